@@ -1,0 +1,31 @@
+// Who may fetch a generated document (.pdf, .xlsx) from a year folder.
+//
+// A document belongs to the company whose code begins its file name, and it
+// is handed out only to a request that carries a valid sign-in proof for that
+// company in its page-state query (the text after "?"). The proof and its
+// check come with the sign-in work; until that check is wired in here, no
+// document is handed out at all.
+#pragma once
+
+#include <string>
+
+namespace server {
+
+class Settings;
+
+struct DocumentRequest {
+  std::string year;          // two digits
+  std::string file_name;     // as asked, for example "ABC_0105C.pdf"
+  std::string company_code;  // its first three characters, letters and digits only
+  std::string query;         // the raw query string: the page state with the proof
+  const Settings *settings = nullptr;  // holds the installation secret
+};
+
+// True when the request may have the document.
+bool document_allowed(const DocumentRequest &request);
+
+// The company code that begins a document's name: three letters or digits
+// (anything else: "", and the document is refused).
+std::string document_company_code(const std::string &file_name);
+
+}  // namespace server

@@ -1,0 +1,404 @@
+#include "server/http_server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "server/access_log.h"
+#include "server/document_access.h"
+#include "server/pages.h"
+#include "server/profile.h"
+#include "server/reply.h"
+#include "server/request_folder.h"
+#include "server/routes.h"
+#include "server/spawn.h"
+#include "server/static_files.h"
+
+namespace server {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool plain_host(const std::string &h) {
+  if (h.empty() || h.size() > 255) return false;
+  for (char c : h)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-')) return false;
+  return true;
+}
+
+// A path that the profile's [Form External] lines can carry: the programs
+// decode those lines and cut them at the first blank.
+bool plain_path(const std::string &p) {
+  for (char c : p)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' || c == '-'))
+      return false;
+  return !p.empty();
+}
+
+long gmt_offset() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm.tm_gmtoff;
+}
+
+void set_page(httplib::Response &res, int status) {
+  res.status = status;
+  res.set_content(status_page(status), "text/html; charset=windows-1252");
+}
+
+std::string query_of(const httplib::Request &req) {
+  size_t q = req.target.find('?');
+  return q == std::string::npos ? "" : req.target.substr(q + 1);
+}
+
+}  // namespace
+
+struct PortalServer::Impl {
+  ServerConfig config;
+  Settings settings;
+  httplib::Server http;
+  AccessLog access_log;
+  std::string program_log;
+  std::vector<std::string> base_environment;
+
+  Impl(ServerConfig c, Settings s) : config(std::move(c)), settings(std::move(s)) {}
+
+  void setup();
+  void handle(const httplib::Request &req, httplib::Response &res, const std::string &body);
+  void serve_file(const std::string &path, const std::string &type, httplib::Response &res);
+  void run_windows_cgi(const httplib::Request &req, httplib::Response &res, const std::string &body,
+                       const std::string &program, const std::string &folder);
+  void run_standard_cgi(const httplib::Request &req, httplib::Response &res, const std::string &body,
+                        const std::string &program, const std::string &folder);
+  bool finish_program(const SpawnResult &result, const std::string &output_file,
+                      const std::string &program, httplib::Response &res);
+  CgiRequest describe(const httplib::Request &req, const std::string &body) const;
+  std::size_t header_bytes(const httplib::Request &req) const;
+};
+
+void PortalServer::Impl::setup() {
+  namespace fs = std::filesystem;
+  if (!plain_path(config.spool_dir))
+    throw std::runtime_error("spool_dir may hold only letters, digits and / . _ - : " + config.spool_dir);
+  for (const std::string &dir : {config.spool_dir, config.log_dir}) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (!fs::is_directory(dir)) throw std::runtime_error("cannot create folder " + dir);
+  }
+  chmod(config.spool_dir.c_str(), 0700);
+  remove_stale_request_folders(config.spool_dir);
+  access_log.open(config.log_dir + "/access.log");
+  program_log = config.log_dir + "/programs.log";
+
+  // The programs get a small, fixed environment: the settings file, and what
+  // the C library needs for the time of day.
+  base_environment = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C",
+                      "PORTAL_SETTINGS=" + config.settings_path};
+  if (const char *tz = std::getenv("TZ")) base_environment.push_back(std::string("TZ=") + tz);
+
+  http.new_task_queue = [n = config.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
+  http.set_payload_max_length(config.max_body_bytes);
+  http.set_keep_alive_timeout(config.keep_alive_timeout);
+  http.set_keep_alive_max_count(1000);
+  http.set_tcp_nodelay(true);
+  http.set_read_timeout(30, 0);
+  http.set_write_timeout(30, 0);
+  http.set_default_headers({{"Referrer-Policy", "same-origin"}});
+
+  http.Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
+    auto start = Clock::now();
+    handle(req, res, "");
+    access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(),
+                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  });
+  http.Post(".*", [this](const httplib::Request &req, httplib::Response &res,
+                         const httplib::ContentReader &reader) {
+    auto start = Clock::now();
+    std::string body;
+    bool too_large = false;
+    // The library caps a body it is told the length of; a chunked one is
+    // capped here.
+    bool ok = reader([&](const char *data, size_t n) {
+      if (body.size() + n > config.max_body_bytes) {
+        too_large = true;
+        return false;
+      }
+      body.append(data, n);
+      return true;
+    });
+    if (!ok || too_large)
+      set_page(res, 413);
+    else
+      handle(req, res, body);
+    access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(),
+                     std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  });
+  http.set_error_handler(httplib::Server::HandlerWithResponse(
+      [this](const httplib::Request &req, httplib::Response &res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        set_page(res, res.status);
+        access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(), 0);
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+}
+
+std::size_t PortalServer::Impl::header_bytes(const httplib::Request &req) const {
+  std::size_t n = req.target.size();
+  for (const auto &[k, v] : req.headers) n += k.size() + v.size() + 4;
+  return n;
+}
+
+void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &res,
+                                const std::string &body) {
+  if (header_bytes(req) > config.max_header_bytes) return set_page(res, 431);
+  Route route = classify(req.path);
+  bool post = req.method == "POST";
+  switch (route.kind) {
+    case RouteKind::not_found:
+      return set_page(res, 404);
+    case RouteKind::default_page:
+    case RouteKind::web_file: {
+      if (post) return set_page(res, 405);
+      std::vector<std::string> segs = route.segments;
+      if (route.kind == RouteKind::default_page) segs = {config.default_page};
+      auto file = resolve_served_file(config.web_root, segs);
+      std::string type = web_file_type(segs.back());
+      if (!file || type.empty()) return set_page(res, 404);
+      return serve_file(*file, type, res);
+    }
+    case RouteKind::year_picture: {
+      if (post) return set_page(res, 405);
+      auto file = resolve_served_file(config.exes_dir, {"dlls" + route.year, route.file_name});
+      if (!file) return set_page(res, 404);
+      return serve_file(*file, year_file_type(route.file_name), res);
+    }
+    case RouteKind::document: {
+      if (post) return set_page(res, 405);
+      DocumentRequest d{route.year, route.file_name, document_company_code(route.file_name),
+                        query_of(req), &settings};
+      if (!document_allowed(d)) return set_page(res, 403);
+      auto file = resolve_served_file(config.exes_dir, {"dlls" + route.year, route.file_name});
+      if (!file) return set_page(res, 404);
+      res.set_header("Cache-Control", "no-store");
+      return serve_file(*file, year_file_type(route.file_name), res);
+    }
+    case RouteKind::signin_program:
+      return run_windows_cgi(req, res, body, config.exes_dir + "/" + route.program, config.web_root);
+    case RouteKind::year_program: {
+      std::string folder = config.exes_dir + "/dlls" + route.year;
+      return run_windows_cgi(req, res, body, folder + "/" + route.program, folder);
+    }
+    case RouteKind::standard_cgi: {
+      std::string folder = config.exes_dir + "/dlls" + route.year;
+      return run_standard_cgi(req, res, body, folder + "/" + route.program, folder);
+    }
+  }
+  set_page(res, 404);
+}
+
+void PortalServer::Impl::serve_file(const std::string &path, const std::string &type,
+                                    httplib::Response &res) {
+  std::string data;
+  if (!read_file(path, data)) return set_page(res, 404);
+  res.status = 200;
+  res.set_content(std::move(data), type);
+}
+
+CgiRequest PortalServer::Impl::describe(const httplib::Request &req, const std::string &body) const {
+  CgiRequest c;
+  c.protocol = req.version.empty() ? "HTTP/1.1" : req.version;
+  c.method = req.method;
+  c.executable_path = req.path;
+  c.query_string = query_of(req);
+  c.remote_address = req.remote_addr;
+  c.document_root = config.web_root;
+  c.server_admin = config.server_admin;
+  c.server_name = config.server_name;
+  if (c.server_name.empty()) {
+    std::string host = req.get_header_value("Host");
+    host = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
+    c.server_name = plain_host(host) ? host : req.local_addr;
+  }
+  c.server_port = config.server_port.empty() ? std::to_string(req.local_port) : config.server_port;
+  c.content_type = req.get_header_value("Content-Type");
+  c.content_length = body.size();
+  c.keep_alive = req.version == "HTTP/1.1" && req.get_header_value("Connection") != "close";
+  c.gmt_offset_seconds = gmt_offset();
+  for (const auto &[k, v] : req.headers) c.headers.emplace_back(k, v);
+  return c;
+}
+
+void PortalServer::Impl::run_windows_cgi(const httplib::Request &req, httplib::Response &res,
+                                         const std::string &body, const std::string &program,
+                                         const std::string &folder) {
+  if (access(program.c_str(), X_OK) != 0) return set_page(res, 404);
+  try {
+    RequestFolder dir(config.spool_dir);
+    CgiRequest c = describe(req, body);
+    ProfilePaths paths{dir.file("output.txt"), dir.file("content.txt")};
+    write_file(paths.content_file, body);
+
+    bool form = req.method == "POST" &&
+                c.content_type.rfind("application/x-www-form-urlencoded", 0) == 0;
+    std::vector<ProfileField> fields;
+    if (form) {
+      int n = 0;
+      for (auto &f : decode_form(body)) {
+        if (!usable_field_name(f.name)) continue;
+        ProfileField p;
+        p.name = std::move(f.name);
+        if (needs_external(f.value)) {
+          p.external_path = dir.file("field" + std::to_string(++n) + ".txt");
+          p.external_size = f.value.size();
+          write_file(p.external_path, f.value);
+        } else {
+          p.literal = encode_literal(f.value);
+        }
+        fields.push_back(std::move(p));
+      }
+    }
+    std::string profile_path = dir.file("request.ini");
+    write_file(profile_path, build_profile(c, paths, fields, form));
+
+    SpawnSpec spec;
+    spec.program = program;
+    spec.arguments = {profile_path};
+    spec.environment = base_environment;
+    spec.working_folder = folder;
+    spec.stderr_path = program_log;
+    spec.timeout_ms = config.program_timeout_seconds * 1000;
+    SpawnResult result = run_program(spec);
+    finish_program(result, paths.output_file, program, res);
+  } catch (const std::exception &e) {
+    std::string line = std::string("server: ") + program + ": " + e.what() + "\n";
+    write_file_append(program_log, line);
+    set_page(res, 500);
+  }
+}
+
+void PortalServer::Impl::run_standard_cgi(const httplib::Request &req, httplib::Response &res,
+                                          const std::string &body, const std::string &program,
+                                          const std::string &folder) {
+  if (access(program.c_str(), X_OK) != 0) return set_page(res, 404);
+  try {
+    RequestFolder dir(config.spool_dir);
+    CgiRequest c = describe(req, body);
+    std::string input = dir.file("content.txt"), output = dir.file("output.txt");
+    write_file(input, body);
+
+    SpawnSpec spec;
+    spec.program = program;
+    spec.environment = base_environment;
+    auto env = [&](const std::string &k, const std::string &v) { spec.environment.push_back(k + "=" + v); };
+    env("GATEWAY_INTERFACE", "CGI/1.1");
+    env("SERVER_SOFTWARE", c.server_software);
+    env("SERVER_NAME", c.server_name);
+    env("SERVER_PORT", c.server_port);
+    env("SERVER_PROTOCOL", c.protocol);
+    env("REQUEST_METHOD", c.method);
+    env("SCRIPT_NAME", req.path);
+    env("SCRIPT_FILENAME", program);
+    env("QUERY_STRING", c.query_string);
+    env("REMOTE_ADDR", c.remote_address);
+    env("DOCUMENT_ROOT", c.document_root);
+    if (!body.empty() || req.method == "POST") {
+      env("CONTENT_LENGTH", std::to_string(body.size()));
+      if (!c.content_type.empty()) env("CONTENT_TYPE", c.content_type);
+    }
+    for (const auto &[name, value] : c.headers) {
+      std::string key = "HTTP_";
+      bool ok = true;
+      for (char ch : name) {
+        if (std::isalnum(static_cast<unsigned char>(ch)))
+          key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        else if (ch == '-')
+          key += '_';
+        else
+          ok = false;
+      }
+      // Framing, credentials, the library's own entries, and "Proxy", which
+      // would pose as the programs' HTTP_PROXY setting.
+      if (!ok || key == "HTTP_CONTENT_TYPE" || key == "HTTP_CONTENT_LENGTH" ||
+          key == "HTTP_AUTHORIZATION" || key == "HTTP_PROXY_AUTHORIZATION" || key == "HTTP_PROXY" ||
+          key == "HTTP_REMOTE_ADDR" || key == "HTTP_REMOTE_PORT" || key == "HTTP_LOCAL_ADDR" ||
+          key == "HTTP_LOCAL_PORT")
+        continue;
+      bool clean = true;
+      for (char ch : value)
+        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') clean = false;
+      if (clean) env(key, value);
+    }
+
+    spec.working_folder = folder;
+    spec.stdin_path = input;
+    spec.stdout_path = output;
+    spec.stderr_path = program_log;
+    spec.timeout_ms = config.program_timeout_seconds * 1000;
+    SpawnResult result = run_program(spec);
+    finish_program(result, output, program, res);
+  } catch (const std::exception &e) {
+    write_file_append(program_log, std::string("server: ") + program + ": " + e.what() + "\n");
+    set_page(res, 500);
+  }
+}
+
+bool PortalServer::Impl::finish_program(const SpawnResult &result, const std::string &output_file,
+                                        const std::string &program, httplib::Response &res) {
+  std::string name = std::filesystem::path(program).filename().string();
+  if (!result.started) {
+    write_file_append(program_log, "server: " + name + ": " + result.error + "\n");
+    set_page(res, 500);
+    return false;
+  }
+  if (result.timed_out) {
+    write_file_append(program_log, "server: " + name + ": stopped at the time limit of " +
+                                       std::to_string(config.program_timeout_seconds) + " s\n");
+    set_page(res, 504);
+    return false;
+  }
+  if (result.signal != 0) {
+    write_file_append(program_log, "server: " + name + ": ended by signal " +
+                                       std::to_string(result.signal) + "\n");
+    set_page(res, 500);
+    return false;
+  }
+  std::string output;
+  std::optional<ProgramReply> reply;
+  if (read_file(output_file, output)) reply = parse_program_output(output);
+  if (!reply) {
+    write_file_append(program_log, "server: " + name + ": no page in its output (exit code " +
+                                       std::to_string(result.exit_code) + ")\n");
+    set_page(res, 500);
+    return false;
+  }
+  res.status = reply->status;
+  for (auto &[k, v] : reply->headers) res.headers.emplace(k, v);
+  res.set_content(std::move(reply->body), reply->content_type);
+  return true;
+}
+
+PortalServer::PortalServer(ServerConfig config, Settings settings)
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(settings))) {
+  impl_->setup();
+}
+
+PortalServer::~PortalServer() = default;
+
+int PortalServer::bind() {
+  if (impl_->config.port == 0) return impl_->http.bind_to_any_port(impl_->config.listen_address);
+  return impl_->http.bind_to_port(impl_->config.listen_address, impl_->config.port) ? impl_->config.port
+                                                                                    : -1;
+}
+
+bool PortalServer::listen() { return impl_->http.listen_after_bind(); }
+void PortalServer::stop() { impl_->http.stop(); }
+const ServerConfig &PortalServer::config() const { return impl_->config; }
+
+}  // namespace server

@@ -1,0 +1,35 @@
+#include "server/programs.h"
+
+#include <algorithm>
+#include <array>
+
+namespace server {
+namespace {
+
+constexpr std::array<std::string_view, 49> year_list = {
+    "accountadmin", "batchdrop",    "batchsend",    "catalogdesk",  "checkappend",
+    "checkdrop",    "chequerun",    "depositsetup", "gatehouse",    "hireintake",
+    "laborsplit",   "leavebook",    "lineitemview", "offsetdesk",   "portalexit",
+    "regionlevy",   "sheetwipe",    "staffedit",    "staffpick",    "statementdraw",
+    "statementview", "tallybook01", "tallybook02",  "tallybook03",  "tallybook04",
+    "tallybook05",  "tallybook06",  "tallybook07",  "tallybook08",  "tallybook09",
+    "tallybook10",  "tallybook11",  "tallybook12",  "tallybook13",  "tallybook14",
+    "tallybook15",  "tallybook16",  "tallybook17",  "tallybook18",  "tallybook19",
+    "tallybook22",  "tallybook23",  "tallybook24",  "tallybook25",  "tallybook26",
+    "tallybook28",  "tallyview",    "wagesheet",    "withholdform",
+};
+
+constexpr std::array<std::string_view, 3> signin_list = {"demogate", "portalgate", "staffgate"};
+
+bool contains(std::span<const std::string_view> list, std::string_view name) {
+  return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+}  // namespace
+
+std::span<const std::string_view> year_programs() { return year_list; }
+std::span<const std::string_view> signin_programs() { return signin_list; }
+bool is_year_program(std::string_view name) { return contains(year_list, name); }
+bool is_signin_program(std::string_view name) { return contains(signin_list, name); }
+
+}  // namespace server

@@ -1,0 +1,54 @@
+// The installation's settings file, <root>/portal.conf: "key = value" lines.
+// The server, the installation tool and the page programs read the same file;
+// each takes the keys it knows and leaves the others alone.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace server {
+
+class Settings {
+public:
+  // Parses settings text. Blank lines and lines starting with '#' or ';' are
+  // skipped; a line without '=' is ignored. Keys are matched ignoring case.
+  static Settings parse(const std::string &text);
+  // Reads the file; throws std::runtime_error when it cannot be read.
+  static Settings load(const std::string &path);
+
+  std::optional<std::string> get(const std::string &key) const;
+  std::string get_or(const std::string &key, const std::string &fallback) const;
+  // A whole non-negative number; throws std::runtime_error on anything else.
+  long long number_or(const std::string &key, long long fallback) const;
+  void set(const std::string &key, const std::string &value);
+
+private:
+  std::map<std::string, std::string> values_;  // lower-case key -> value
+};
+
+// What the server takes from the settings, with its defaults filled in.
+struct ServerConfig {
+  std::string root;            // folder of portal.conf
+  std::string settings_path;   // passed to every program as PORTAL_SETTINGS
+  std::string web_root;        // <root>/www
+  std::string exes_dir;        // <root>/exes (year folders dlls<yy> below it)
+  std::string spool_dir;       // <root>/spool: private request folders
+  std::string log_dir;         // <root>/logs
+  std::string listen_address = "127.0.0.1";
+  int port = 8080;
+  int threads = 64;
+  int program_timeout_seconds = 120;
+  std::size_t max_body_bytes = 8 * 1024 * 1024;
+  std::size_t max_header_bytes = 16 * 1024;
+  int keep_alive_timeout = 5;
+  std::string server_name;     // empty: the request's Host, when it is plain
+  std::string server_port;     // empty: the port the request came in on
+  std::string server_admin;
+  std::string default_page = "velnor.htm";
+};
+
+ServerConfig server_config(const Settings &settings, const std::string &settings_path);
+
+}  // namespace server
