@@ -43,6 +43,22 @@ enum GenCode : int {
 
 // Sub-code of the index driver for a damaged index file.
 inline constexpr int SUB_CORRUPTION = 1012;
+
+// Further sub-codes of the table driver.
+inline constexpr int SUB_OPEN = 1001;       // "Open error" (osCode says why)
+inline constexpr int SUB_CREATE = 1004;     // "Create error"
+inline constexpr int SUB_READ = 1010;       // "Read error"
+inline constexpr int SUB_WRITE = 1011;      // "Write error"
+inline constexpr int SUB_BADTABLE = 1019;   // a table file whose header cannot be right
+inline constexpr int SUB_DATATYPE = 1020;   // "Data type error"
+inline constexpr int SUB_DATAWIDTH = 1021;  // "Data width error" (a number too wide for its field)
+inline constexpr int SUB_UNLOCKED = 1022;   // "Lock required"
+inline constexpr int SUB_EXCLUSIVE = 1023;  // "Exclusive required"
+inline constexpr int SUB_APPENDLOCK = 1024; // "Append lock failed"
+inline constexpr int SUB_READONLY = 1025;   // "Write not allowed"
+inline constexpr int SUB_NOFIELD = 1003;    // "Variable does not exist" (unknown field)
+inline constexpr int SUB_EXPR = 1449;       // "Syntax error" and other expression failures
+inline constexpr int SUB_NOORDER = 1201;    // an operation that needs an active index tag
 inline constexpr const char* DRIVER_NAME = "DBFCDX";
 
 class RtError : public std::runtime_error {

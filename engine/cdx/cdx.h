@@ -1,0 +1,280 @@
+// Compound index (CDX) files: open one, list its tags, navigate a tag in key order, and keep
+// its tags current with inserts and deletes of (key, record number) entries.
+//
+// This layer knows keys only as bytes of the tag's key length and records only by number;
+// evaluating key and FOR expressions and deciding which records belong in a tag is the table
+// layer's work.  Keys are built with the encoders of "engine/cdx/keys.h".
+//
+//   auto cdx = Cdx::open(path, {.key_type = resolver});     // resolver: numeric/date tags
+//   Tag* t = cdx->find_tag("emp_no");                       // case ignored, cut to 10
+//   Cursor c = t->cursor();
+//   if (c.seek("0101")) use(c.recno());                     // prefix seek
+//   for (bool ok = c.first(); ok; ok = c.next()) ...         // tag order
+//   { WriteTxn w(*cdx);                                     // index lock held
+//     t->remove(old_key, recno); t->insert(new_key, recno); // every tag of the record
+//     w.commit(); }                                         // pages written, versions bumped
+//
+// Consistency with other processes: every change happens under the index lock (file.h) and
+// bumps the version counters of the file header and of each changed tag.  Pages are cached
+// per tag and trusted only while both counters and the tag's root are unchanged; a page that
+// is not cached is read under the shared index lock.  Nothing is read at open beyond the file
+// header, the tag directory and the tag headers; every other page is read when a walk first
+// visits it.
+//
+// Corruption found while reading (a page that cannot be a node, keys out of order, broken
+// sibling links, a page past the end) is raised as engine::corruption_error.  One object is for
+// one thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/cdx/file.h"
+#include "engine/cdx/format.h"
+#include "engine/cdx/keys.h"
+
+namespace engine::cdx {
+
+struct TagInfo {
+  std::string name;      // as stored: upper case, at most 10 characters
+  std::string key_expr;  // key expression text
+  std::string for_expr;  // FOR condition text, empty for none
+  int key_len = 0;
+  KeyType key_type = KeyType::Character;  // the file does not say; see OpenOptions::key_type
+  bool unique = false;
+  bool descending = false;
+  bool has_for = false;
+  bool compact = false;
+  bool compound = false;
+  uint8_t options = 0;  // the raw option byte
+  uint32_t header_offset = 0;
+};
+
+struct OpenOptions {
+  bool read_only = false;
+  bool map_headers = true;  // see PageFile; off by itself on network file systems
+  bool sync_on_commit = false;
+  LockConfig lock;
+  // The type of each tag's key (numeric and date keys pad with zero bytes, character keys with
+  // blanks).  The file does not record it; the table layer knows it from the key expression.
+  // Without a resolver every tag is taken as character.
+  std::function<KeyType(const TagInfo&)> key_type;
+};
+
+class Cdx;
+class Tag;
+
+// A position in one tag.  Moves follow the tag's order (descending tags backwards).  A cursor
+// survives changes of the tag, by this process or another: when the tag changed since its last
+// move it finds its entry again (or the place where the entry was) before moving.
+class Cursor {
+ public:
+  bool first();
+  bool last();
+  bool next();  // after the last entry: false, eof()
+  bool prev();  // before the first entry: false, bof()
+  // First entry in tag order whose key, compared on its first prefix.size() bytes, is at or
+  // after prefix; true when that entry's key starts with prefix.  A full-length prefix is an
+  // exact seek; a shorter one is the xBase partial seek.  When false, the cursor is on the
+  // following entry (soft seek) or at eof().
+  bool seek(std::string_view prefix);
+  // Last entry in tag order whose key, compared on its first prefix.size() bytes, is at or
+  // before prefix (the bottom of a scope with prefix semantics); true when it starts with
+  // prefix.
+  bool seek_last(std::string_view prefix);
+  // seek() with the key padded to the key length.
+  bool seek_exact(std::string_view key);
+  // The entry (key, recno) itself; false (and on the entry after it) when it is not there.
+  bool seek_entry(std::string_view key, uint32_t recno);
+
+  bool valid() const { return state_ == On; }
+  bool eof() const;
+  bool bof() const;
+  std::string_view key() const { return key_; }
+  uint32_t recno() const { return recno_; }
+  Tag& tag() const { return *tag_; }
+
+ private:
+  friend class Tag;
+  explicit Cursor(Tag* t) : tag_(t) {}
+  enum State { None, On, BeforeStart, AfterEnd };  // in stored (ascending) order
+  struct Pos;
+  void set(const Pos& p);
+  void refresh();
+  bool move(int stored_dir);
+  bool finish(bool matched);
+
+  Tag* tag_;
+  State state_ = None;
+  uint32_t leaf_ = 0;
+  int idx_ = 0;
+  uint64_t gen_ = 0;
+  bool gone_ = false;  // our entry vanished; leaf_/idx_ is the entry after it
+  std::string key_;
+  uint32_t recno_ = 0;
+};
+
+class Tag {
+ public:
+  const TagInfo& info() const { return info_; }
+  const std::string& name() const { return info_.name; }
+  int key_len() const { return info_.key_len; }
+  uint8_t pad() const { return pad_; }
+  void set_key_type(KeyType t);
+  // The key padded to the key length with the tag's pad byte (longer keys are refused).
+  std::string make_key(std::string_view key) const;
+
+  Cursor cursor() { return Cursor(this); }
+  uint64_t count();
+  bool contains(std::string_view key, uint32_t recno);
+  // Changes; inside a WriteTxn, or each one in a transaction of its own.  insert() is false
+  // when the entry is there already, or for a unique tag when the key is there already.
+  bool insert(std::string_view key, uint32_t recno);
+  bool remove(std::string_view key, uint32_t recno);
+
+  Tag(Cdx& cdx, TagInfo info, bool directory);
+  ~Tag();
+
+ private:
+  friend class Cdx;
+  friend class Cursor;
+  struct Pos {
+    uint32_t leaf = 0;
+    int idx = 0;
+    bool end = false;  // past the last entry
+  };
+  struct PathEl {
+    Node* node;
+    int idx;
+  };
+  enum class Bound { PrefixGE, PrefixGT, EntryGE };
+  struct Restart {};
+
+  template <class F>
+  auto read_op(const char* op, F&& f);
+  void sync();
+  void drop_cache();
+  Node* node(uint32_t off);
+  Node* cached(uint32_t off);
+  [[noreturn]] void corrupt(const char* detail) const;
+  uint64_t pages_bound();
+
+  int search(const Node& n, const uint8_t* key, int len, uint32_t recno, Bound b) const;
+  Pos locate(const uint8_t* key, int len, uint32_t recno, Bound b);
+  Pos edge(bool last);
+  Node* child(Node* parent, int i, int depth);
+  Node* sibling(Node* from, int dir);
+  bool step(Pos& p, int dir);  // false: moved off the end in that direction
+  void normalize(Pos& p);
+
+  // Writing.
+  Node* descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path,
+                          int& pos);
+  void touch(Node* n);
+  Node* new_node(uint16_t attr);
+  void free_node(Node* n);
+  bool set_separator(Node* parent, int i, const Node* child);
+  Node* split(Node* n, bool appending);
+  void insert_entry(Node* parent, int i, const Node* child);
+  void grow_root(Node* left, Node* right);
+  void fix_up(std::vector<PathEl>& path, Node* n, bool appending);
+  void fix_after_delete(std::vector<PathEl>& path, Node* n);
+  bool underfull(const Node* n) const;
+  bool fits(const Node* n) const;
+  bool can_merge(const Node* l, const Node* r) const;
+  void merge(Node* parent, int il, Node* l, Node* r);
+  void unlink(Node* n);
+  void recount(Node* n) const;
+  bool do_insert(const uint8_t* key, uint32_t recno);
+  bool do_remove(const uint8_t* key, uint32_t recno);
+  void commit_pages(std::vector<std::pair<uint32_t, const Node*>>& out);
+  void after_commit(uint32_t new_version);
+
+  Cdx& cdx_;
+  PageFile& file_;
+  TagInfo info_;
+  bool directory_;
+  uint8_t pad_;
+  int klen_;
+  uint32_t root_ = 0;
+  int depth_ = -1;  // levels below the root, learnt on the first descent
+  uint64_t gen_ = 1;
+  PageFile::Probe seen_;      // tag header as last synced
+  uint32_t seen_file_ = 0;    // file version as last synced
+  bool synced_ = false;
+  bool touched_ = false;      // changed in the open transaction
+  std::vector<uint32_t> dirty_;
+  std::unordered_map<uint32_t, std::unique_ptr<Node>> cache_;
+};
+
+class Cdx {
+ public:
+  static std::unique_ptr<Cdx> open(const std::string& path, const OpenOptions& opt = {});
+  // Takes ownership of fd (opened read-write unless opt.read_only).  Locks belong to the open
+  // file description: a dup() of fd shares them.
+  static std::unique_ptr<Cdx> open_fd(int fd, const std::string& path,
+                                      const OpenOptions& opt = {});
+  ~Cdx();
+
+  const std::string& path() const { return file_.path(); }
+  size_t tag_count() const { return tags_.size(); }
+  Tag& tag(size_t i) { return *tags_[i]; }  // in creation order (header offsets)
+  Tag* find_tag(std::string_view name);     // case ignored, cut to 10 characters
+  // The file's version counter as it is now.
+  uint32_t version();
+  const IoStats& stats() const { return file_.stats; }
+  PageFile& file() { return file_; }
+  Tag& directory() { return *dir_; }
+
+  // An explicit transaction: the index lock is held from begin() to commit() or rollback();
+  // changes reach the file at commit().
+  void begin();
+  void commit();
+  void rollback();
+  bool in_transaction() const { return txn_; }
+
+ private:
+  friend class Tag;
+  Cdx(int fd, const std::string& path, const OpenOptions& opt);
+  void load();
+  template <class F>
+  auto write_op(const char* op, F&& f);
+  uint32_t alloc_page();
+  void release_page(uint32_t off);
+
+  PageFile file_;
+  OpenOptions opt_;
+  std::unique_ptr<Tag> dir_;
+  std::vector<std::unique_ptr<Tag>> tags_;
+  bool txn_ = false;
+  PageFile::Probe file_seen_;  // file header at begin()
+  uint32_t free_head_ = NO_PAGE;
+  std::vector<uint32_t> freed_;  // pages freed in this transaction, not yet on the list
+  uint64_t file_end_ = 0;        // 0: not looked up in this transaction
+};
+
+// Holds a transaction open for its lifetime; rolls back unless committed.
+class WriteTxn {
+ public:
+  explicit WriteTxn(Cdx& cdx) : cdx_(cdx) { cdx_.begin(); }
+  ~WriteTxn() {
+    if (open_) cdx_.rollback();
+  }
+  void commit() {
+    open_ = false;
+    cdx_.commit();
+  }
+  WriteTxn(const WriteTxn&) = delete;
+  WriteTxn& operator=(const WriteTxn&) = delete;
+
+ private:
+  Cdx& cdx_;
+  bool open_ = true;
+};
+
+}  // namespace engine::cdx

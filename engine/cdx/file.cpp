@@ -1,0 +1,200 @@
+#include "engine/cdx/file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "engine/cdx/format.h"
+#include "engine/error.h"
+
+namespace engine::cdx {
+
+namespace {
+
+// Sub-codes of the table driver for failed reads, writes and locks of an index file.
+constexpr int SUB_READ_FAILED = 1010;
+constexpr int SUB_WRITE_FAILED = 1011;
+constexpr int SUB_LOCK_FAILED = 1038;
+
+constexpr size_t WINDOW = 4096;
+
+bool network_fs(int fd) {
+  struct statfs st;
+  if (fstatfs(fd, &st) != 0) return true;
+  switch (static_cast<unsigned long>(st.f_type)) {
+    case 0xFF534D42ul:  // CIFS
+    case 0xFE534D42ul:  // SMB2
+    case 0x517Bul:      // SMB
+    case 0x6969ul:      // NFS
+    case 0x65735546ul:  // FUSE
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t load32(const uint8_t* p) {
+  // Another process may store these bytes at any moment; read them once, as a word.
+  return __atomic_load_n(reinterpret_cast<const uint32_t*>(p), __ATOMIC_ACQUIRE);
+}
+
+void store32(uint8_t* p, uint32_t v) {
+  __atomic_store_n(reinterpret_cast<uint32_t*>(p), v, __ATOMIC_RELEASE);
+}
+
+}  // namespace
+
+PageFile::PageFile(int fd, std::string path, bool writable, bool map_headers, LockConfig lock)
+    : fd_(fd), path_(std::move(path)), writable_(writable), map_(map_headers), lock_cfg_(lock) {
+  if (map_ && network_fs(fd_)) map_ = false;
+}
+
+PageFile::~PageFile() {
+  for (auto& w : windows_) munmap(w.base, WINDOW);
+  if (lock_ != Lock::None) unlock();
+  close(fd_);
+}
+
+void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t r = pread(fd_, static_cast<char*>(buf) + done, len - done, off_t(off) + done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw RtError(DRIVER_NAME, EG_READ, SUB_READ_FAILED, "Read error", path_, op, errno);
+    }
+    if (r == 0) corrupt(op, "page past the end of the file");
+    done += size_t(r);
+  }
+  stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+  stats.bytes_read += len;
+}
+
+void PageFile::write(uint32_t off, const void* buf, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t r = pwrite(fd_, static_cast<const char*>(buf) + done, len - done, off_t(off) + done);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "write",
+                    errno);
+    }
+    done += size_t(r);
+  }
+  stats.pages_written += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+}
+
+uint64_t PageFile::size() {
+  struct stat st;
+  if (fstat(fd_, &st) != 0)
+    throw RtError(DRIVER_NAME, EG_READ, SUB_READ_FAILED, "Read error", path_, "stat", errno);
+  return uint64_t(st.st_size);
+}
+
+void PageFile::sync() {
+  if (fdatasync(fd_) != 0)
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
+}
+
+void PageFile::watch(uint32_t header_off) {
+  if (!map_ || window(header_off)) return;
+  uint64_t start = header_off / WINDOW * WINDOW;
+  int prot = PROT_READ | (writable_ ? PROT_WRITE : 0);
+  void* p = mmap(nullptr, WINDOW, prot, MAP_SHARED, fd_, off_t(start));
+  if (p == MAP_FAILED) {
+    map_ = false;  // reads per look still work
+    return;
+  }
+  windows_.push_back({start, static_cast<uint8_t*>(p)});
+}
+
+const uint8_t* PageFile::window(uint32_t header_off) const {
+  uint64_t start = header_off / WINDOW * WINDOW;
+  for (auto& w : windows_)
+    if (w.start == start) return w.base + (header_off - start);
+  return nullptr;
+}
+
+PageFile::Probe PageFile::probe(uint32_t header_off) {
+  Probe p;
+  if (const uint8_t* w = window(header_off)) {
+    p.root = load32(w);
+    p.free_list = load32(w + 4);
+    p.version = load32(w + 8);
+    return p;
+  }
+  uint8_t b[12];
+  read(header_off, b, sizeof b, "read header");
+  stats.pages_read--;  // a look at a header, not a page visit
+  stats.bytes_read -= sizeof b;
+  p.root = get32(b);
+  p.free_list = get32(b + 4);
+  p.version = get32(b + 8);
+  return p;
+}
+
+void PageFile::poke(uint32_t header_off, const Probe& p) {
+  if (const uint8_t* w = window(header_off); w && writable_) {
+    uint8_t* m = const_cast<uint8_t*>(w);
+    store32(m, p.root);
+    store32(m + 4, p.free_list);
+    store32(m + 8, p.version);
+    return;
+  }
+  uint8_t b[12];
+  put32(b, p.root);
+  put32(b + 4, p.free_list);
+  put32(b + 8, p.version);
+  write(header_off, b, sizeof b);
+  stats.pages_written--;
+}
+
+void PageFile::lock(Lock kind, const char* op) {
+  if (kind == Lock::None || lock_ == kind) return;
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = kind == Lock::Exclusive ? F_WRLCK : F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(lock_cfg_.offset);
+  fl.l_len = off_t(lock_cfg_.length);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(lock_cfg_.timeout_ms);
+  auto pause = std::chrono::microseconds(20);
+  for (;;) {
+    if (fcntl(fd_, F_OFD_SETLK, &fl) == 0) {
+      lock_ = kind;
+      return;
+    }
+    if (errno != EAGAIN && errno != EACCES && errno != EINTR)
+      throw RtError(DRIVER_NAME, EG_LOCK, SUB_LOCK_FAILED, "Lock error", path_, op, errno);
+    stats.lock_waits++;
+    if (std::chrono::steady_clock::now() >= deadline)
+      throw RtError(DRIVER_NAME, EG_LOCK, SUB_LOCK_FAILED, "Index lock not granted", path_, op,
+                    errno);
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(2)) pause *= 2;
+  }
+}
+
+void PageFile::unlock() {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = off_t(lock_cfg_.offset);
+  fl.l_len = off_t(lock_cfg_.length);
+  fcntl(fd_, F_OFD_SETLK, &fl);
+  lock_ = Lock::None;
+}
+
+void PageFile::corrupt(const std::string& op, const char* detail) const {
+  throw corruption_error(path_, op + ": " + detail);
+}
+
+}  // namespace engine::cdx

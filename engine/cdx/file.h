@@ -1,0 +1,87 @@
+// The CDX file as pages on a descriptor: reads and writes of whole pages, the index lock, and
+// cheap looks at the header fields (root, free list, version counter) that tell whether what
+// this process has cached is still what the file holds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine::cdx {
+
+// The index lock: a byte-range lock on the CDX file itself, taken with Linux
+// open-file-description locks (F_OFD_SETLK), so that closing another descriptor of the same
+// file never drops it.  Writers hold it exclusively for a whole change (all node splits and
+// merges of all tags of one record write); readers hold it shared only while they fetch pages
+// that are not cached.  The default byte, 0x7FFFFFFE, lies past the end of any CDX file (the
+// format's offsets are 32-bit) and apart from the record and file lock ranges, which live in
+// the table file, not here.
+struct LockConfig {
+  uint64_t offset = 0x7FFFFFFEu;
+  uint64_t length = 1;
+  int timeout_ms = 10000;  // how long a writer or reader waits for the other side
+};
+
+struct IoStats {
+  uint64_t pages_read = 0;
+  uint64_t bytes_read = 0;
+  uint64_t pages_written = 0;
+  uint64_t lock_waits = 0;  // lock attempts refused before one succeeded
+};
+
+class PageFile {
+ public:
+  // Takes ownership of fd.  map_headers: look at header fields through a shared read-write
+  // mapping instead of a read per look (refused for network file systems, where mappings are
+  // not kept coherent with other clients).
+  PageFile(int fd, std::string path, bool writable, bool map_headers, LockConfig lock);
+  ~PageFile();
+  PageFile(const PageFile&) = delete;
+  PageFile& operator=(const PageFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool writable() const { return writable_; }
+  int fd() const { return fd_; }
+
+  // Reads exactly len bytes at off; a short read is corruption (a page past the end).
+  void read(uint32_t off, void* buf, size_t len, const char* op);
+  void write(uint32_t off, const void* buf, size_t len);
+  uint64_t size();
+  void sync();
+
+  // Root, free-list head and version counter of the header at off.
+  struct Probe {
+    uint32_t root = 0, free_list = 0, version = 0;
+    bool operator==(const Probe&) const = default;
+  };
+  void watch(uint32_t header_off);  // makes later probes of this header cheap
+  Probe probe(uint32_t header_off);
+  void poke(uint32_t header_off, const Probe& p);
+
+  enum class Lock { None, Shared, Exclusive };
+  void lock(Lock kind, const char* op);
+  void unlock();
+  Lock lock_held() const { return lock_; }
+
+  [[noreturn]] void corrupt(const std::string& op, const char* detail) const;
+
+  IoStats stats;
+
+ private:
+  const uint8_t* window(uint32_t header_off) const;
+
+  int fd_;
+  std::string path_;
+  bool writable_;
+  bool map_;
+  LockConfig lock_cfg_;
+  Lock lock_ = Lock::None;
+  struct Window {
+    uint64_t start;
+    uint8_t* base;
+  };
+  std::vector<Window> windows_;
+};
+
+}  // namespace engine::cdx

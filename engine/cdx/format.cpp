@@ -1,0 +1,208 @@
+#include "engine/cdx/format.h"
+
+#include <algorithm>
+
+namespace engine::cdx {
+
+namespace {
+
+// The expression text stored at p, up to its NUL, within at most `len` bytes.
+std::string pool_text(const uint8_t* p, int len) {
+  int n = 0;
+  while (n < len && p[n]) n++;
+  return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+}  // namespace
+
+const char* parse_header(const uint8_t* p, bool directory, Header& h) {
+  h.root = get32(p);
+  h.free_list = get32(p + 4);
+  if (h.free_list == 0) h.free_list = NO_PAGE;
+  h.version = get32(p + 8);
+  h.key_len = get16(p + 12);
+  h.options = p[14];
+  h.signature = p[15];
+  h.descending = get16(p + 502) != 0;
+  int for_len = get16(p + 506);
+  int key_pool = get16(p + 510);
+  if (!valid_node_offset(h.root)) return "bad root offset in header";
+  // Only the file header's list is ours to follow; a tag header's field is kept as found.
+  if (directory && h.free_list != NO_PAGE && !valid_node_offset(h.free_list))
+    return "bad free list head";
+  if (h.key_len < 1 || h.key_len > MAX_KEY_LEN) return "bad key length in header";
+  if (directory && h.key_len != DIR_KEY_LEN) return "bad key length of the tag directory";
+  if (key_pool > 512 || for_len > 512 || key_pool + for_len > 512) return "bad expression pool";
+  h.key_expr = pool_text(p + 512, key_pool);
+  h.for_expr = pool_text(p + 512 + key_pool, for_len);
+  if (!directory && h.key_expr.empty()) return "tag without key expression";
+  return nullptr;
+}
+
+void write_header(uint8_t* p, const Header& h) {
+  std::memset(p, 0, HEADER_SIZE);
+  put32(p, h.root);
+  put32(p + 4, h.free_list);
+  put32(p + 8, h.version);
+  put16(p + 12, uint16_t(h.key_len));
+  p[14] = h.options;
+  p[15] = h.signature;
+  put16(p + 16, HEADER_SIZE);
+  put16(p + 18, PAGE_SIZE);
+  put16(p + 502, h.descending ? 1 : 0);
+  size_t key_len = std::min<size_t>(h.key_expr.size(), 255);
+  size_t for_len = std::min<size_t>(h.for_expr.size(), 510 - key_len);
+  put16(p + 504, uint16_t(key_len + 1));
+  put16(p + 506, uint16_t(for_len + 1));
+  put16(p + 510, uint16_t(key_len + 1));
+  std::memcpy(p + 512, h.key_expr.data(), key_len);
+  std::memcpy(p + 512 + key_len + 1, h.for_expr.data(), for_len);
+}
+
+int bits_for(uint32_t v) {
+  int b = 0;
+  while (v) {
+    b++;
+    v >>= 1;
+  }
+  return b;
+}
+
+int leaf_entry_bytes(uint32_t max_recno, int key_len) {
+  int count_bits = bits_for(uint32_t(key_len));
+  return (bits_for(max_recno) + 2 * count_bits + 7) / 8;
+}
+
+int stored_len(const uint8_t* prev, const uint8_t* key, int key_len, uint8_t pad) {
+  int trail = 0;
+  while (trail < key_len && key[key_len - 1 - trail] == pad) trail++;
+  int dup = 0;
+  if (prev) {
+    int limit = key_len - trail;
+    while (dup < limit && prev[dup] == key[dup]) dup++;
+  }
+  return key_len - dup - trail;
+}
+
+int leaf_bytes(int n, int stored, uint32_t max_recno, int key_len) {
+  return n * leaf_entry_bytes(max_recno, key_len) + stored;
+}
+
+int interior_capacity(int key_len) { return INTERIOR_AREA / (key_len + 8); }
+
+const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8_t pad,
+                        Node& out) {
+  out.offset = offset;
+  out.attr = get16(page);
+  out.n = get16(page + 2);
+  out.left = get32(page + 4);
+  out.right = get32(page + 8);
+  out.dirty = false;
+  out.stored = 0;
+  if (out.attr > 3) return "bad node attributes";
+  if (out.left != NO_PAGE && !valid_node_offset(out.left)) return "bad left sibling";
+  if (out.right != NO_PAGE && !valid_node_offset(out.right)) return "bad right sibling";
+  const int n = out.n;
+  out.keys.resize(size_t(n) * key_len);
+  out.recnos.resize(n);
+  if (!(out.attr & ATTR_LEAF)) {
+    if (n == 0) return "interior node without keys";
+    if (n > interior_capacity(key_len)) return "too many keys in interior node";
+    out.children.resize(n);
+    const uint8_t* e = page + INTERIOR_HEAD;
+    for (int i = 0; i < n; i++, e += key_len + 8) {
+      std::memcpy(out.key(i, key_len), e, key_len);
+      out.recnos[i] = get32be(e + key_len);
+      out.children[i] = get32be(e + key_len + 4);
+      if (!valid_node_offset(out.children[i]) || out.children[i] == offset)
+        return "bad child offset";
+      if (i && compare_entry(out.key(i - 1, key_len), out.recnos[i - 1], out.key(i, key_len),
+                             out.recnos[i], key_len) >= 0)
+        return "interior keys out of order";
+    }
+    return nullptr;
+  }
+  out.children.clear();
+  const uint32_t mask = get32(page + 14);
+  const uint32_t dup_mask = page[18], trail_mask = page[19];
+  const int rec_bits = page[20], dup_bits = page[21], trail_bits = page[22], nb = page[23];
+  if (nb < 1 || nb > 8 || dup_bits > 8 || trail_bits > 8 ||
+      rec_bits + dup_bits + trail_bits > nb * 8)
+    return "bad leaf bit fields";
+  if (dup_mask >= (1u << dup_bits) || trail_mask >= (1u << trail_bits))
+    return "bad leaf count masks";
+  if (n * nb > LEAF_AREA) return "too many keys in leaf";
+  const int entries_end = LEAF_HEAD + n * nb;
+  int pos = PAGE_SIZE;
+  const uint8_t* e = page + LEAF_HEAD;
+  uint8_t* prev = nullptr;
+  for (int i = 0; i < n; i++, e += nb) {
+    uint64_t v = 0;
+    for (int b = nb - 1; b >= 0; b--) v = v << 8 | e[b];
+    uint32_t recno = uint32_t(v & mask);
+    int dup = int((v >> rec_bits) & dup_mask);
+    int trail = int((v >> (rec_bits + dup_bits)) & trail_mask);
+    if (dup + trail > key_len || (i == 0 && dup)) return "bad leaf counts";
+    int len = key_len - dup - trail;
+    pos -= len;
+    if (pos < entries_end) return "leaf keys overlap entries";
+    uint8_t* k = out.key(i, key_len);
+    if (dup) std::memcpy(k, prev, dup);
+    std::memcpy(k + dup, page + pos, len);
+    std::memset(k + dup + len, pad, trail);
+    out.recnos[i] = recno;
+    out.stored += len;
+    if (prev && compare_entry(prev, out.recnos[i - 1], k, recno, key_len) >= 0)
+      return "leaf keys out of order";
+    prev = k;
+  }
+  return nullptr;
+}
+
+void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
+  std::memset(page, 0, PAGE_SIZE);
+  put16(page, node.attr);
+  put16(page + 2, uint16_t(node.n));
+  put32(page + 4, node.left);
+  put32(page + 8, node.right);
+  if (!node.leaf()) {
+    uint8_t* e = page + INTERIOR_HEAD;
+    for (int i = 0; i < node.n; i++, e += key_len + 8) {
+      std::memcpy(e, node.key(i, key_len), key_len);
+      put32be(e + key_len, node.recnos[i]);
+      put32be(e + key_len + 4, node.children[i]);
+    }
+    return;
+  }
+  uint32_t max_recno = 0;
+  for (int i = 0; i < node.n; i++) max_recno = std::max(max_recno, node.recnos[i]);
+  const int count_bits = bits_for(uint32_t(key_len));
+  const int nb = leaf_entry_bytes(max_recno, key_len);
+  const int rec_bits = nb * 8 - 2 * count_bits;
+  const uint32_t mask = rec_bits >= 32 ? 0xFFFFFFFFu : (1u << rec_bits) - 1;
+  page[18] = page[19] = uint8_t((1u << count_bits) - 1);
+  page[20] = uint8_t(rec_bits);
+  page[21] = page[22] = uint8_t(count_bits);
+  page[23] = uint8_t(nb);
+  put32(page + 14, mask);
+  int pos = PAGE_SIZE;
+  uint8_t* e = page + LEAF_HEAD;
+  for (int i = 0; i < node.n; i++, e += nb) {
+    const uint8_t* k = node.key(i, key_len);
+    const uint8_t* prev = i ? node.key(i - 1, key_len) : nullptr;
+    int trail = 0;
+    while (trail < key_len && k[key_len - 1 - trail] == pad) trail++;
+    int dup = 0;
+    if (prev)
+      while (dup < key_len - trail && prev[dup] == k[dup]) dup++;
+    int len = key_len - dup - trail;
+    pos -= len;
+    std::memcpy(page + pos, k + dup, len);
+    uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << rec_bits |
+                 uint64_t(trail) << (rec_bits + count_bits);
+    for (int b = 0; b < nb; b++) e[b] = uint8_t(v >> (8 * b));
+  }
+  put16(page + 12, uint16_t(pos - (LEAF_HEAD + node.n * nb)));
+}
+
+}  // namespace engine::cdx

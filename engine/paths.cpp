@@ -1,0 +1,105 @@
+#include "engine/paths.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <memory>
+
+#include "engine/error.h"
+
+namespace engine {
+
+namespace {
+
+bool exists(const std::string& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
+// `component` inside `dir`, exact spelling first, then ignoring case.
+std::optional<std::string> match_in(const std::string& dir, const std::string& component) {
+  std::string exact = join(dir, component);
+  if (exists(exact)) return exact;
+  std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
+  if (!d) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* e = ::readdir(d.get())) {
+    if (::strcasecmp(e->d_name, component.c_str()) != 0) continue;
+    if (found)
+      throw RtError(DRIVER_NAME, EG_OPEN, 1001, "Ambiguous file name (differs only in case)",
+                    join(dir, component), "OPEN");
+    found = join(dir, e->d_name);
+  }
+  return found;
+}
+
+// Walks the components of `rel` below `start`, matching each one.
+std::optional<std::string> resolve_below(const std::string& start, const std::string& rel) {
+  std::string cur = start;
+  size_t i = 0;
+  while (i <= rel.size()) {
+    size_t j = rel.find('/', i);
+    if (j == std::string::npos) j = rel.size();
+    std::string comp = rel.substr(i, j - i);
+    i = j + 1;
+    if (comp.empty() || comp == ".") {
+      if (j == rel.size()) break;
+      continue;
+    }
+    if (comp == "..") {
+      cur = join(cur, comp);
+      continue;
+    }
+    auto m = match_in(cur, comp);
+    if (!m) return std::nullopt;
+    cur = *m;
+  }
+  return cur;
+}
+
+}  // namespace
+
+std::optional<std::string> find_existing(const Settings& settings, const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (name[0] == '/') return resolve_below("/", name.substr(1));
+  if (auto p = resolve_below(settings.default_folder, name)) return p;
+  for (const auto& dir : settings.search_path)
+    if (auto p = resolve_below(dir, name)) return p;
+  return std::nullopt;
+}
+
+std::string path_for_new(const Settings& settings, const std::string& name) {
+  std::string dir = dir_name(name), base = base_name(name);
+  if (name.empty()) return settings.default_folder;
+  std::string start = name[0] == '/' ? "/" : settings.default_folder;
+  if (name[0] == '/') dir = dir.size() > 1 ? dir.substr(1) : std::string();
+  if (dir.empty()) return join(start, base);
+  auto folder = resolve_below(start, dir);
+  return join(folder ? *folder : join(start, dir), base);
+}
+
+std::string with_default_extension(const std::string& name, const char* ext) {
+  std::string base = base_name(name);
+  if (base.find('.') != std::string::npos) return name;
+  return name + ext;
+}
+
+std::string base_name(const std::string& path) {
+  size_t k = path.rfind('/');
+  return k == std::string::npos ? path : path.substr(k + 1);
+}
+
+std::string dir_name(const std::string& path) {
+  size_t k = path.rfind('/');
+  if (k == std::string::npos) return std::string();
+  return k == 0 ? std::string("/") : path.substr(0, k);
+}
+
+}  // namespace engine

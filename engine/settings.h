@@ -1,0 +1,56 @@
+// Process-wide defaults of the table engine, and the byte-range locking scheme.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Where record, append and file locks sit in the table file. Desktop engines lock
+// bytes far beyond the data so that readers are never blocked; two engines respect
+// each other's locks only when they use the same scheme, hence a setting.
+//
+// Record n (1-based) locks `record_len` bytes at base + n (ascending) or base − n
+// (descending). The append lock is "record 0", the byte at `base`. The whole-file
+// lock covers the append lock and every possible record lock: for a descending
+// scheme the range below `base` down to the highest record number a table of this
+// header and record size can reach within `limit` bytes; for an ascending one
+// `file_len` bytes from `base`.
+//
+// Share modes do not exist on Linux. A shared open holds a read lock and an
+// exclusive open a write lock on the byte at `share_offset`, far beyond either
+// scheme's range; an exclusive open takes the whole-file lock as well, so that it
+// is also refused while any other process holds a record lock.
+struct LockScheme {
+  uint64_t base = 0x7FFFFFFE;
+  bool descending = true;
+  uint64_t record_len = 1;
+  uint64_t limit = 0x80000000;  // descending: the file size the scheme is laid out for
+  uint64_t file_len = 0;        // ascending: length of the whole-file lock
+  uint64_t share_offset = uint64_t(1) << 40;
+
+  // One byte at 2,147,483,646 − recno; the header byte at 2,147,483,646.
+  static LockScheme foxpro() { return LockScheme{}; }
+  // One byte at 1,000,000,000 + recno; the file lock 1,000,000,000 bytes from there.
+  static LockScheme clipper() {
+    LockScheme s;
+    s.base = 1000000000;
+    s.descending = false;
+    s.file_len = 1000000000;
+    return s;
+  }
+};
+
+struct Settings {
+  bool deleted_hidden = true;  // navigation, searches and index reads skip deleted records
+  int epoch = 1990;            // two-digit years of "mm/dd/yy" texts fall in epoch .. epoch+99
+  // Relative table names are looked up in default_folder, then in each folder of
+  // search_path; new tables are created in default_folder. Empty means the
+  // working folder.
+  std::string default_folder;
+  std::vector<std::string> search_path;
+  LockScheme locks = LockScheme::foxpro();
+};
+
+}  // namespace engine

@@ -1,0 +1,1049 @@
+#include "engine/table.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/error.h"
+#include "engine/locks.h"
+
+namespace engine {
+
+namespace {
+
+// Records read ahead by a sequential skip.
+constexpr size_t kWindowBytes = 64 * 1024;
+
+int os_open(const std::string& path, int flags, int perm = 0666) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC, perm);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+struct Fd {
+  int fd = -1;
+  ~Fd() { if (fd >= 0) ::close(fd); }
+  int release() { int f = fd; fd = -1; return f; }
+};
+
+void write_all(int fd, const char* buf, size_t len, uint64_t off, const std::string& filename) {
+  while (len > 0) {
+    ssize_t n = ::pwrite(fd, buf, len, static_cast<off_t>(off));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", filename, "WRITE", errno);
+    buf += n;
+    len -= static_cast<size_t>(n);
+    off += static_cast<uint64_t>(n);
+  }
+}
+
+// Opens `path` for a new table: refused when it exists (New) or while another
+// handle has it open (Replace). Returns the descriptor, emptied.
+int open_for_create(const std::string& path, CreateMode mode) {
+  int flags = O_RDWR | O_CREAT | (mode == CreateMode::New ? O_EXCL : 0);
+  Fd f;
+  f.fd = os_open(path, flags);
+  if (f.fd < 0)
+    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "CREATE", errno);
+  // Emptying a table someone else is using would pull it from under them.
+  LockScheme s;
+  if (!try_lock(f.fd, share_lock(s), true, path.c_str()))
+    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error: the file is in use", path, "CREATE", EACCES);
+  if (::ftruncate(f.fd, 0) != 0)
+    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "CREATE", errno);
+  return f.release();
+}
+
+std::string today_bytes() {
+  Date t = Date::today();
+  std::string b(3, '\0');
+  b[0] = static_cast<char>(t.year() - 1900);
+  b[1] = static_cast<char>(t.month());
+  b[2] = static_cast<char>(t.day());
+  return b;
+}
+
+std::string upper10(std::string_view s) {
+  std::string k = field_key(s);
+  while (!k.empty() && k.back() == ' ') k.pop_back();
+  return k;
+}
+
+}  // namespace
+
+int compare_keys(const Key& key, const Key& bound, bool prefix) {
+  if (key.type != bound.type) return static_cast<char>(key.type) < static_cast<char>(bound.type) ? -1 : 1;
+  switch (key.type) {
+    case Type::Number: {
+      auto c = key.number <=> bound.number;
+      return c < 0 ? -1 : c > 0 ? 1 : 0;
+    }
+    case Type::Date:
+      return key.date < bound.date ? -1 : key.date > bound.date ? 1 : 0;
+    default: {
+      size_t kl = key.chars.size(), bl = bound.chars.size();
+      size_t n = kl < bl ? kl : bl;
+      int c = std::memcmp(key.chars.data(), bound.chars.data(), n);
+      if (c != 0) return c < 0 ? -1 : 1;
+      if (prefix && kl >= bl) return 0;
+      return kl < bl ? -1 : kl > bl ? 1 : 0;
+    }
+  }
+}
+
+// --- opening and creating -------------------------------------------------------------
+
+Table::Table(std::string path, OpenMode mode, const Settings& settings)
+    : path_(std::move(path)), mode_(mode), settings_(settings) {}
+
+Table::~Table() {
+  if (fd_ < 0) return;
+  try {
+    if (index_) index_->flush();
+  } catch (...) {
+    // A destructor cannot report; commit() is where failures are seen.
+  }
+  ::close(fd_);  // drops every lock of this open file description
+}
+
+std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, const Settings& settings,
+                                   IndexDriver* driver) {
+  std::unique_ptr<Table> t(new Table(path, mode, settings));
+  t->fd_ = os_open(path, O_RDWR);
+  if (t->fd_ < 0 && (errno == EACCES || errno == EROFS)) {
+    t->fd_ = os_open(path, O_RDONLY);
+    t->read_only_ = true;
+  }
+  if (t->fd_ < 0) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", path, "OPEN", errno);
+  struct stat st;
+  if (::fstat(t->fd_, &st) != 0 || !S_ISREG(st.st_mode))
+    throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error: not a file", path, "OPEN", EISDIR);
+  const LockScheme& s = settings.locks;
+  if (!try_lock(t->fd_, share_lock(s), mode == OpenMode::Exclusive, path.c_str())) return nullptr;
+  t->read_header();
+  if (mode == OpenMode::Exclusive &&
+      !try_lock(t->fd_, file_lock(s, t->hdr_.header_len, t->hdr_.record_len), true, path.c_str()))
+    return nullptr;
+  t->blank_.assign(t->hdr_.record_len, ' ');
+  t->rec_ = t->blank_.data();
+  t->recno_ = t->count_ + 1;
+  t->attach_indexes(driver);
+  return t;
+}
+
+void Table::read_header() {
+  char first[32];
+  ssize_t n = ::pread(fd_, first, 32, 0);
+  if (n < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "OPEN", errno);
+  hdr_ = parse_prefix(std::string_view(first, static_cast<size_t>(n)), path_);
+  std::string whole(hdr_.header_len, '\0');
+  n = ::pread(fd_, whole.data(), whole.size(), 0);
+  if (n < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "OPEN", errno);
+  whole.resize(static_cast<size_t>(n));
+  uint32_t count = hdr_.count;
+  parse_fields(hdr_, whole, path_);
+  hdr_.count = count;
+  names_.clear();
+  for (size_t i = 0; i < hdr_.fields.size(); ++i)
+    if (!hdr_.fields[i].name.empty()) names_.emplace(hdr_.fields[i].name, i);
+  count_ = hdr_.count;
+  refresh_count();
+}
+
+void Table::refresh_count() {
+  char b[4];
+  if (::pread(fd_, b, 4, 4) == 4) hdr_.count = get_u32(b);
+  struct stat st;
+  uint64_t whole = 0;
+  if (::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) > hdr_.header_len)
+    whole = (static_cast<uint64_t>(st.st_size) - hdr_.header_len) / hdr_.record_len;
+  // A header that promises more records than the file holds (another program's
+  // interrupted append) is read as the records that are there.
+  count_ = hdr_.count < whole ? hdr_.count : static_cast<uint32_t>(whole);
+}
+
+uint32_t Table::reccount() {
+  if (!exclusive()) refresh_count();
+  return count_;
+}
+
+Date Table::last_update() const {
+  char b[3];
+  if (::pread(fd_, b, 3, 1) != 3) return Date();
+  return Date::from_ymd(1900 + static_cast<unsigned char>(b[0]), b[1], b[2]);
+}
+
+void Table::create(const std::string& path, const Layout& layout, CreateMode mode, uint8_t codepage) {
+  std::string header = build_header(layout, 0x03, codepage);
+  Fd f;
+  f.fd = open_for_create(path, mode);
+  header.push_back(kEofByte);
+  write_all(f.fd, header.data(), header.size(), 0, path);
+}
+
+// --- helpers -------------------------------------------------------------------------
+
+void Table::fail(int gen, int sub, const std::string& what, const char* op) const {
+  throw RtError(DRIVER_NAME, gen, sub, what, path_, op);
+}
+
+int Table::field_index(std::string_view name) const {
+  auto it = names_.find(upper10(name));
+  return it == names_.end() ? -1 : static_cast<int>(it->second);
+}
+
+size_t Table::field_number(std::string_view name) const {
+  int i = field_index(name);
+  if (i < 0)
+    throw RtError("BASE", EG_NOVAR, SUB_NOFIELD, "Variable does not exist: " + std::string(name), path_, "FIELD");
+  return static_cast<size_t>(i);
+}
+
+std::string Table::get_string(std::string_view name) const {
+  const DbfField& f = hdr_.fields[field_number(name)];
+  return std::string(rec_ + f.offset, f.len);
+}
+
+Decimal Table::get_number(std::string_view name) const {
+  Value v = get(name);
+  if (!v.is_number()) fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not numeric", "GET");
+  return v.num();
+}
+
+bool Table::get_logical(std::string_view name) const {
+  Value v = get(name);
+  if (!v.is_logical()) fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not logical", "GET");
+  return v.logical();
+}
+
+Date Table::get_date(std::string_view name) const {
+  Value v = get(name);
+  if (!v.is_date()) fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not a date", "GET");
+  return v.date();
+}
+
+void Table::pread_exact(char* buf, size_t len, uint64_t off) const {
+  while (len > 0) {
+    ssize_t n = ::pread(fd_, buf, len, static_cast<off_t>(off));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "READ", n < 0 ? errno : 0);
+    buf += n;
+    len -= static_cast<size_t>(n);
+    off += static_cast<uint64_t>(n);
+  }
+}
+
+void Table::pwrite_exact(const char* buf, size_t len, uint64_t off) { write_all(fd_, buf, len, off, path_); }
+
+// --- reading records ----------------------------------------------------------------
+
+void Table::drop_window() {
+  // An exclusive table cannot change under us: its read-ahead stays good.
+  if (!exclusive()) win_count_ = 0;
+}
+
+// Makes `recno` current in the buffer, reading ahead in `direction` (+1 forward,
+// −1 backward, 0 just this record). false when the record is not in the file.
+bool Table::load(uint32_t recno, int direction) {
+  if (recno < 1 || recno > count_) return false;
+  if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
+    rec_ = win_.data() + size_t(recno - win_first_) * hdr_.record_len;
+    return true;
+  }
+  size_t per = kWindowBytes / hdr_.record_len;
+  if (per < 1) per = 1;
+  uint32_t first = recno, n = 1;
+  if (direction > 0) {
+    n = static_cast<uint32_t>(std::min<uint64_t>(per, uint64_t(count_) - recno + 1));
+  } else if (direction < 0) {
+    n = static_cast<uint32_t>(std::min<uint64_t>(per, recno));
+    first = recno - n + 1;
+  }
+  win_.resize(size_t(n) * hdr_.record_len);
+  win_count_ = 0;
+  size_t want = win_.size();
+  uint64_t off = record_offset(first);
+  size_t got = 0;
+  while (got < want) {
+    ssize_t r = ::pread(fd_, win_.data() + got, want - got, static_cast<off_t>(off + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "READ", errno);
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  uint32_t have = static_cast<uint32_t>(got / hdr_.record_len);
+  if (recno - first >= have) {
+    // The file ended early (it was cut by another program): there is no such record.
+    count_ = first - 1 + have;
+    return false;
+  }
+  win_first_ = first;
+  win_count_ = have;
+  rec_ = win_.data() + size_t(recno - first) * hdr_.record_len;
+  return true;
+}
+
+void Table::position(uint32_t recno) {
+  recno_ = recno;
+  eof_ = bof_ = false;
+}
+
+void Table::set_eof() {
+  recno_ = count_ + 1;
+  eof_ = true;
+  rec_ = blank_.data();
+}
+
+bool Table::visible(uint32_t recno) const {
+  if (settings_.deleted_hidden && rec_[0] == '*') return false;
+  if (filter_.valid() && !filter_.test(RecordRef{rec_, recno}, env())) return false;
+  return true;
+}
+
+// --- navigation ------------------------------------------------------------------------
+
+void Table::go_top() {
+  found_ = false;
+  drop_window();
+  if (!exclusive()) refresh_count();
+  bof_ = false;
+  if (active()) return order_top();
+  for (uint32_t n = 1; load(n, 1); ++n)
+    if (visible(n)) return position(n);
+  set_eof();
+  bof_ = true;
+}
+
+void Table::go_bottom() {
+  found_ = false;
+  drop_window();
+  if (!exclusive()) refresh_count();
+  if (active()) return order_bottom();
+  for (uint32_t n = count_; n >= 1 && load(n, -1); --n)
+    if (visible(n)) return position(n);
+  set_eof();
+  bof_ = true;
+}
+
+void Table::go_to(uint32_t recno) {
+  found_ = false;
+  drop_window();
+  if (recno > count_ && !exclusive()) refresh_count();
+  cursor_synced_ = false;
+  if (!load(recno, 0)) return set_eof();
+  position(recno);
+}
+
+void Table::skip(long n) {
+  found_ = false;
+  if (n == 0) {
+    // Reread the current record.
+    if (!eof_) {
+      drop_window();
+      if (!load(recno_, 0)) set_eof();
+    }
+    return;
+  }
+  if (active()) {
+    while (n > 0 && !eof_) order_skip(1), --n;
+    while (n < 0) {
+      order_skip(-1), ++n;
+      if (bof_) break;
+    }
+    return;
+  }
+  for (; n > 0 && !eof_; --n) {
+    uint32_t r = recno_ + 1;
+    bool moved = false;
+    while (true) {
+      if (r > count_ && !exclusive()) refresh_count();
+      if (!load(r, 1)) break;
+      if (visible(r)) {
+        moved = true;
+        break;
+      }
+      ++r;
+    }
+    if (!moved) {
+      set_eof();
+      return;
+    }
+    position(r);
+  }
+  for (; n < 0; ++n) {
+    uint32_t from = recno_;
+    uint32_t r = eof_ ? count_ : recno_ - 1;
+    if (eof_ && !exclusive()) {
+      refresh_count();
+      r = count_;
+    }
+    bool moved = false;
+    for (; r >= 1; --r) {
+      if (!load(r, -1)) break;
+      if (visible(r)) {
+        moved = true;
+        break;
+      }
+    }
+    if (!moved) {
+      // Before the first record: stay where we were, flagged.
+      if (eof_) {
+        set_eof();
+      } else if (!load(from, 0)) {
+        set_eof();
+      }
+      bof_ = true;
+      return;
+    }
+    position(r);
+  }
+}
+
+// --- orders ------------------------------------------------------------------------------
+
+const TagInfo& Table::tag_info(size_t i) const { return tags_.at(i).tag->info(); }
+
+std::string Table::order() const { return order_ >= 0 ? tags_[order_].tag->info().name : std::string(); }
+
+bool Table::set_order(std::string_view name) {
+  std::string want = upper10(name);
+  order_ = -1;
+  cursor_.reset();
+  scope_top_.reset();
+  scope_bottom_.reset();
+  if (want.empty()) return true;
+  for (size_t i = 0; i < tags_.size(); ++i) {
+    if (upper10(tags_[i].tag->info().name) != want) continue;
+    if (!tags_[i].error.empty())
+      fail(EG_CORRUPTION, SUB_EXPR, "Cannot evaluate the key of tag " + want + ": " + tags_[i].error, "ORDER");
+    order_ = static_cast<int>(i);
+    cursor_ = tags_[i].tag->cursor();
+    cursor_synced_ = false;
+    return true;
+  }
+  return false;
+}
+
+Table::Image Table::image(const Binding& b, const char* rec, uint32_t recno) const {
+  Image im;
+  RecordRef ref{rec, recno};
+  im.in = !b.cond.valid() || b.cond.test(ref, env());
+  if (!im.in) return im;
+  Value v = b.key.eval(ref, env());
+  const TagInfo& info = b.tag->info();
+  switch (v.type()) {
+    case Type::Number: im.key = Key::of_number(v.num()); break;
+    case Type::Date: im.key = Key::of_date(v.date()); break;
+    case Type::Logical: im.key = Key::of_chars(v.logical() ? "T" : "F"); break;
+    case Type::Char: im.key = Key::of_chars(std::move(v.str())); break;
+  }
+  if (im.key.type == Type::Char && info.key_len > 0) im.key.chars.resize(static_cast<size_t>(info.key_len), ' ');
+  return im;
+}
+
+Key Table::search_key(const Binding& b, const Value& v, bool exact) const {
+  const TagInfo& info = b.tag->info();
+  Key k;
+  switch (v.type()) {
+    case Type::Number: k = Key::of_number(v.num()); break;
+    case Type::Date: k = Key::of_date(v.date()); break;
+    case Type::Logical: k = Key::of_chars(v.logical() ? "T" : "F"); break;
+    case Type::Char: k = Key::of_chars(v.str()); break;
+  }
+  if (k.type != info.key_type)
+    fail(EG_DATATYPE, SUB_DATATYPE,
+         std::string("Data type error: ") + type_name(v.type()) + " search key for tag " + info.name, "SEEK");
+  if (k.type == Type::Char && info.key_len > 0) {
+    size_t len = static_cast<size_t>(info.key_len);
+    if (k.chars.size() > len || exact) k.chars.resize(len, ' ');
+  }
+  return k;
+}
+
+int Table::tag_compare(const Binding& b, const Key& key, const Key& bound) const {
+  int c = compare_keys(key, bound, true);
+  return b.tag->info().descending ? -c : c;
+}
+
+bool Table::within_bottom(const Binding& b) const {
+  return !scope_bottom_ || tag_compare(b, cursor_->key(), *scope_bottom_) <= 0;
+}
+
+bool Table::within_top(const Binding& b) const {
+  return !scope_top_ || tag_compare(b, cursor_->key(), *scope_top_) >= 0;
+}
+
+void Table::set_scope(std::optional<Value> top, std::optional<Value> bottom) {
+  Binding* b = active();
+  if (!b) fail(EG_ARG, SUB_NOORDER, "A scope needs an active index order", "SCOPE");
+  scope_top_.reset();
+  scope_bottom_.reset();
+  if (top) scope_top_ = search_key(*b, *top, false);
+  if (bottom) scope_bottom_ = search_key(*b, *bottom, false);
+}
+
+void Table::clear_scope() {
+  scope_top_.reset();
+  scope_bottom_.reset();
+}
+
+// From the cursor's entry, moves in `direction` to the first visible record
+// inside the scope; `ok` says whether the cursor is on an entry at all.
+bool Table::order_settle(bool ok, int direction) {
+  Binding& b = *active();
+  while (ok) {
+    if (direction > 0 ? !within_bottom(b) : !within_top(b)) break;
+    uint32_t r = cursor_->recno();
+    if (r > count_ && !exclusive()) refresh_count();
+    if (load(r, 0) && visible(r)) {
+      position(r);
+      cursor_synced_ = true;
+      return true;
+    }
+    ok = direction > 0 ? cursor_->next() : cursor_->prev();
+  }
+  return false;
+}
+
+void Table::order_top() {
+  index_->refresh();
+  bool ok = scope_top_ ? cursor_->seek(*scope_top_) : cursor_->first();
+  if (!order_settle(ok, 1)) {
+    set_eof();
+    bof_ = true;
+  }
+}
+
+void Table::order_bottom() {
+  index_->refresh();
+  bool ok = scope_bottom_ ? cursor_->seek_last(*scope_bottom_) : cursor_->last();
+  if (!order_settle(ok, -1)) {
+    set_eof();
+    bof_ = true;
+  }
+}
+
+// Puts the cursor on the current record's entry (after a goto or a write).
+bool Table::sync_cursor() {
+  if (cursor_synced_) return true;
+  index_->refresh();
+  Binding& b = *active();
+  Image im = image(b, rec_, recno_);
+  if (im.in && cursor_->find(im.key, recno_)) {
+    cursor_synced_ = true;
+    return true;
+  }
+  // The record is not in this tag (its FOR condition fails): go on from where its
+  // key would be.
+  if (!im.in) return false;
+  bool ok = cursor_->seek(im.key);
+  cursor_synced_ = ok;
+  return ok;
+}
+
+void Table::order_skip(int direction) {
+  if (direction > 0) {
+    if (eof_) return;
+    bool ok = sync_cursor() ? cursor_->next() : false;
+    if (!order_settle(ok, 1)) set_eof();
+    return;
+  }
+  if (eof_) {
+    order_bottom();
+    return;
+  }
+  uint32_t from = recno_;
+  bool ok = sync_cursor() ? cursor_->prev() : false;
+  if (!order_settle(ok, -1)) {
+    if (!load(from, 0)) set_eof();
+    else position(from);
+    cursor_synced_ = false;
+    bof_ = true;
+  }
+}
+
+bool Table::seek(const Value& value, bool exact) {
+  Binding* b = active();
+  if (!b) fail(EG_ARG, SUB_NOORDER, "Seek needs an active index order", "SEEK");
+  Key k = search_key(*b, value, exact);
+  drop_window();
+  if (!exclusive()) refresh_count();
+  index_->refresh();
+  bof_ = false;
+  found_ = false;
+  bool ok = cursor_->seek(k);
+  if (ok && scope_top_ && tag_compare(*b, cursor_->key(), *scope_top_) < 0) ok = cursor_->seek(*scope_top_);
+  if (order_settle(ok, 1) && compare_keys(cursor_->key(), k, true) == 0) {
+    found_ = true;
+    return true;
+  }
+  set_eof();
+  return false;
+}
+
+// --- filters, locate, loops ------------------------------------------------------------------
+
+void Table::set_filter(std::string_view condition) {
+  if (condition.empty()) return clear_filter();
+  set_filter(compile(condition));
+}
+
+void Table::set_filter(Expr condition) {
+  if (condition.valid() && condition.type() != Type::Logical)
+    throw RtError("BASE", EG_ARG, SUB_EXPR, "Argument error: filter is not logical", path_, condition.text());
+  filter_ = std::move(condition);
+}
+
+bool Table::locate(const Expr& condition) {
+  go_top();
+  while (!eof_) {
+    if (test(condition)) return found_ = true;
+    skip(1);
+  }
+  return found_ = false;
+}
+
+bool Table::locate_next(const Expr& condition) {
+  if (eof_) return found_ = false;
+  skip(1);
+  while (!eof_) {
+    if (test(condition)) return found_ = true;
+    skip(1);
+  }
+  return found_ = false;
+}
+
+size_t Table::for_each(const std::function<void()>& step, const Expr* condition) {
+  size_t n = 0;
+  for (go_top(); !eof_; skip(1)) {
+    if (condition && !test(*condition)) continue;
+    step();
+    ++n;
+  }
+  return n;
+}
+
+size_t Table::count(const Expr* condition) {
+  return for_each([] {}, condition);
+}
+
+// --- locks -----------------------------------------------------------------------------------
+
+bool Table::lock_record() {
+  if (eof_) return false;
+  return lock_record(recno_);
+}
+
+bool Table::lock_record(uint32_t recno) {
+  if (recno < 1) return false;
+  if (!exclusive() && !file_locked_ && !locked_.count(recno)) {
+    if (!try_lock(fd_, record_lock(settings_.locks, recno), true, path_.c_str())) return false;
+  }
+  locked_.insert(recno);
+  if (exclusive()) return true;
+  // What we hold the lock for must be what is on disk now.
+  if (recno > count_) refresh_count();
+  if (recno == recno_ && !eof_) {
+    win_count_ = 0;
+    if (!load(recno_, 0)) set_eof();
+    cursor_synced_ = false;
+  } else if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
+    win_count_ = 0;
+    if (!eof_ && !load(recno_, 0)) set_eof();
+  }
+  return true;
+}
+
+bool Table::is_locked(uint32_t recno) const { return exclusive() || file_locked_ || locked_.count(recno) > 0; }
+
+void Table::unlock_record(uint32_t recno) {
+  if (!locked_.erase(recno) || exclusive() || file_locked_) return;
+  unlock(fd_, record_lock(settings_.locks, recno));
+}
+
+bool Table::lock_file() {
+  if (exclusive() || file_locked_) return file_locked_ = true;
+  if (!try_lock(fd_, file_lock(settings_.locks, hdr_.header_len, hdr_.record_len), true, path_.c_str()))
+    return false;
+  file_locked_ = true;
+  locked_.clear();
+  drop_window();
+  refresh_count();
+  if (!eof_ && !load(recno_, 0)) set_eof();
+  return true;
+}
+
+void Table::unlock_all() {
+  if (!exclusive() && (file_locked_ || !locked_.empty()))
+    unlock(fd_, file_lock(settings_.locks, hdr_.header_len, hdr_.record_len));
+  locked_.clear();
+  file_locked_ = false;
+}
+
+// --- writes ------------------------------------------------------------------------------------
+
+void Table::require_writable(const char* op) {
+  if (read_only_) fail(EG_WRITE, SUB_READONLY, "Write not allowed (the file is read-only)", op);
+  for (const Binding& b : tags_)
+    if (!b.error.empty())
+      fail(EG_CORRUPTION, SUB_EXPR,
+           "Cannot maintain index tag " + b.tag->info().name + ": " + b.error, op);
+}
+
+void Table::require_exclusive(const char* op) {
+  if (!exclusive()) fail(EG_SHARED, SUB_EXCLUSIVE, "Exclusive required", op);
+  require_writable(op);
+}
+
+void Table::require_current_lock(const char* op) {
+  require_writable(op);
+  if (eof_) fail(EG_BOUND, SUB_WRITE, "No current record to write (end of file)", op);
+  if (!is_locked(recno_)) fail(EG_UNLOCKED, SUB_UNLOCKED, "Lock required", op);
+}
+
+void Table::mark_modified() {
+  if (modified_) return;
+  modified_ = true;
+  std::string d = today_bytes();
+  pwrite_exact(d.data(), 3, 1);
+}
+
+void Table::write_count(uint32_t count) {
+  char b[7];
+  std::string d = today_bytes();
+  std::memcpy(b, d.data(), 3);
+  put_u32(b + 3, count);
+  pwrite_exact(b, 7, 1);
+  modified_ = true;
+  hdr_.count = count;
+}
+
+// Keeps every tag right for one record going from `before` to `after` (`field` is
+// the one field written, −1 for the deletion flag, ignored for an append).
+void Table::change_record(const std::string& before, const std::string& after, long field, bool append) {
+  if (tags_.empty()) return;
+  struct Op {
+    Tag* tag;
+    bool remove;
+    Key key;
+  };
+  std::vector<Op> ops;
+  for (Binding& b : tags_) {
+    bool affected = append;
+    if (!affected && field >= 0) {
+      size_t f = static_cast<size_t>(field);
+      affected = b.key.uses_field(f) || b.cond.uses_field(f);
+    }
+    if (!affected && field < 0) affected = b.key.uses_deleted() || b.cond.uses_deleted();
+    if (!affected) continue;
+    Image now = image(b, after.data(), recno_);
+    if (append) {
+      if (now.in) ops.push_back({b.tag, false, std::move(now.key)});
+      continue;
+    }
+    Image was = image(b, before.data(), recno_);
+    if (was.in && now.in && compare_keys(was.key, now.key, false) == 0) continue;
+    if (was.in) ops.push_back({b.tag, true, std::move(was.key)});
+    if (now.in) ops.push_back({b.tag, false, std::move(now.key)});
+  }
+  if (ops.empty()) return;
+  index_->begin_update();
+  try {
+    for (Op& op : ops) {
+      if (op.remove)
+        op.tag->remove(op.key, recno_);
+      else
+        op.tag->insert(op.key, recno_);
+    }
+  } catch (...) {
+    try {
+      index_->end_update();
+    } catch (...) {
+    }
+    throw;
+  }
+  index_->end_update();
+  cursor_synced_ = false;
+}
+
+void Table::put(size_t index, const Value& v) {
+  const DbfField& f = hdr_.fields.at(index);
+  require_current_lock("PUT");
+  std::string before(rec_, hdr_.record_len);
+  std::string after = before;
+  encode_field(f, v, after.data(), path_);
+  if (after == before) return;
+  pwrite_exact(after.data() + f.offset, f.len, record_offset(recno_) + f.offset);
+  std::memcpy(const_cast<char*>(rec_) + f.offset, after.data() + f.offset, f.len);
+  mark_modified();
+  change_record(before, after, static_cast<long>(index), false);
+}
+
+void Table::delete_record() {
+  require_current_lock("DELETE");
+  if (rec_[0] == '*') return;
+  std::string before(rec_, hdr_.record_len), after = before;
+  after[0] = '*';
+  pwrite_exact("*", 1, record_offset(recno_));
+  const_cast<char*>(rec_)[0] = '*';
+  mark_modified();
+  change_record(before, after, -1, false);
+}
+
+void Table::recall() {
+  require_current_lock("RECALL");
+  if (rec_[0] != '*') return;
+  std::string before(rec_, hdr_.record_len), after = before;
+  after[0] = ' ';
+  pwrite_exact(" ", 1, record_offset(recno_));
+  const_cast<char*>(rec_)[0] = ' ';
+  mark_modified();
+  change_record(before, after, -1, false);
+}
+
+bool Table::append_blank() {
+  require_writable("APPEND");
+  const LockScheme& s = settings_.locks;
+  bool shared = !exclusive() && !file_locked_;
+  if (shared && !try_lock(fd_, append_lock(s), true, path_.c_str())) return false;
+  struct Release {
+    Table* t;
+    bool on;
+    ~Release() {
+      if (on) unlock(t->fd_, append_lock(t->settings_.locks));
+    }
+  } release{this, shared};
+
+  // Under the append lock the header's count is the truth; another process may
+  // have appended since we last looked.
+  uint32_t count = count_;
+  if (!exclusive()) {
+    char b[4];
+    pread_exact(b, 4, 4);
+    count = get_u32(b);
+  }
+  uint32_t recno = count + 1;
+  if (shared && !locked_.count(recno) && !try_lock(fd_, record_lock(s, recno), true, path_.c_str())) return false;
+  locked_.insert(recno);
+
+  // Record and end-of-file byte first, the count last.
+  std::string rec = blank_;
+  rec.push_back(kEofByte);
+  pwrite_exact(rec.data(), rec.size(), record_offset(recno));
+  write_count(recno);
+  count_ = recno;
+  win_.assign(blank_.begin(), blank_.end());
+  win_first_ = recno;
+  win_count_ = 1;
+  rec_ = win_.data();
+  position(recno);
+  found_ = false;
+  change_record(std::string(), blank_, -1, true);
+  return true;
+}
+
+void Table::commit() {
+  if (index_) index_->flush();
+  if (modified_ && !read_only_) {
+    std::string d = today_bytes();
+    pwrite_exact(d.data(), 3, 1);
+  }
+  if (!read_only_ && ::fdatasync(fd_) != 0 && errno != EINVAL)
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "COMMIT", errno);
+}
+
+// --- whole-table operations ----------------------------------------------------------------
+
+void Table::pack() {
+  require_exclusive("PACK");
+  refresh_count();
+  uint32_t out = 0;
+  std::vector<char> buf;
+  // Live records move down in place, block by block; nothing is lost if this is
+  // interrupted (at worst records stand twice beyond the old count).
+  for (uint32_t r = 1; r <= count_; ++r) {
+    if (!load(r, 1)) break;
+    if (rec_[0] == '*') continue;
+    ++out;
+    if (out != r) {
+      buf.assign(rec_, rec_ + hdr_.record_len);
+      pwrite_exact(buf.data(), buf.size(), record_offset(out));
+    }
+  }
+  win_count_ = 0;
+  char eof = kEofByte;
+  pwrite_exact(&eof, 1, record_offset(out + 1));
+  if (::fdatasync(fd_) != 0 && errno != EINVAL)
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "PACK", errno);
+  write_count(out);
+  if (::ftruncate(fd_, static_cast<off_t>(record_offset(out + 1) + 1)) != 0)
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "PACK", errno);
+  count_ = out;
+  rebuild_all_tags();
+  go_top();
+}
+
+void Table::zap() {
+  require_exclusive("ZAP");
+  win_count_ = 0;
+  char eof = kEofByte;
+  write_count(0);
+  pwrite_exact(&eof, 1, hdr_.header_len);
+  if (::ftruncate(fd_, static_cast<off_t>(hdr_.header_len) + 1) != 0)
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "ZAP", errno);
+  count_ = 0;
+  rebuild_all_tags();
+  go_top();
+}
+
+std::vector<IndexEntry> Table::entries_for(const Binding& b) {
+  std::vector<IndexEntry> entries;
+  entries.reserve(count_);
+  for (uint32_t r = 1; r <= count_; ++r) {
+    if (!load(r, 1)) break;
+    Image im = image(b, rec_, r);
+    if (im.in) entries.push_back(IndexEntry{std::move(im.key), r});
+  }
+  win_count_ = 0;
+  return entries;
+}
+
+void Table::rebuild_all_tags() {
+  if (!index_) return;
+  for (Binding& b : tags_) index_->rebuild(*b.tag, entries_for(b));
+  cursor_synced_ = false;
+}
+
+void Table::attach_indexes(IndexDriver* driver) {
+  driver_ = driver;
+  tags_.clear();
+  if (!driver) return;
+  index_ = driver->open(path_, exclusive(), settings_);
+  if (index_) bind_tags();
+}
+
+void Table::bind_tags() {
+  tags_.clear();
+  order_ = -1;
+  cursor_.reset();
+  for (size_t i = 0; i < index_->tag_count(); ++i) {
+    Binding b;
+    b.tag = &index_->tag(i);
+    const TagInfo& info = b.tag->info();
+    try {
+      b.key = compile(info.key_expr);
+      if (!info.for_expr.empty()) b.cond = compile(info.for_expr);
+      if (b.cond.valid() && b.cond.type() != Type::Logical) b.error = "FOR condition " + info.for_expr + " is not logical";
+    } catch (const RtError& e) {
+      b.error = e.description + " in " + e.operation;
+    }
+    tags_.push_back(std::move(b));
+  }
+}
+
+void Table::create_tag(const TagSpec& spec) {
+  if (!exclusive() && !file_locked_) fail(EG_SHARED, SUB_EXCLUSIVE, "Exclusive required", "INDEX");
+  require_writable("INDEX");
+  if (!driver_) fail(EG_CREATE, SUB_CREATE, "No index driver for tag " + spec.name, "INDEX");
+  Binding b;
+  b.key = compile(spec.key);
+  if (!spec.forExpr.empty()) {
+    b.cond = compile(spec.forExpr);
+    if (b.cond.type() != Type::Logical)
+      throw RtError("BASE", EG_ARG, SUB_EXPR, "Argument error: FOR condition is not logical", path_, spec.forExpr);
+  }
+  TagInfo info;
+  info.name = upper10(spec.name);
+  info.key_expr = spec.key;
+  info.for_expr = spec.forExpr;
+  info.descending = spec.descending;
+  info.unique = spec.unique;
+  info.key_type = b.key.type() == Type::Logical ? Type::Char : b.key.type();
+  if (info.key_type == Type::Char) {
+    int w = b.key.type() == Type::Logical ? 1 : b.key.width();
+    if (w < 0) {
+      // The width varies (TRIM and the like): take it from the first record, or a
+      // blank one, as desktop engines do.
+      refresh_count();
+      const char* r = load(1, 0) ? rec_ : blank_.data();
+      w = static_cast<int>(b.key.eval(RecordRef{r, 1}, env()).str().size());
+      win_count_ = 0;
+    }
+    if (w < 1 || w > 240) fail(EG_CREATE, SUB_CREATE, "Key of tag " + info.name + " has an unusable length", "INDEX");
+    info.key_len = w;
+  } else {
+    info.key_len = 8;
+  }
+  if (!index_) {
+    index_ = driver_->create(path_, settings_);
+    if (!(hdr_.flags & kFlagStructuralIndex)) {
+      hdr_.flags |= kFlagStructuralIndex;
+      char f = static_cast<char>(hdr_.flags);
+      pwrite_exact(&f, 1, 28);
+    }
+  }
+  std::string current = order();
+  Tag& tag = index_->create_tag(info);
+  // Rebind: create_tag may have replaced a tag of the same name.
+  uint32_t keep = recno_;
+  bool was_eof = eof_;
+  bind_tags();
+  for (Binding& nb : tags_)
+    if (nb.tag == &tag) index_->rebuild(tag, entries_for(nb));
+  if (!current.empty()) set_order(current);
+  if (was_eof)
+    set_eof();
+  else
+    go_to(keep);
+}
+
+// --- copies -------------------------------------------------------------------------------------
+
+void Table::copy_structure(const std::string& path, CreateMode mode) const {
+  std::string h = hdr_.raw;
+  put_u32(h.data() + 4, 0);
+  h[28] = static_cast<char>(h[28] & ~kFlagStructuralIndex);
+  std::string d = today_bytes();
+  std::memcpy(h.data() + 1, d.data(), 3);
+  h.push_back(kEofByte);
+  Fd f;
+  f.fd = open_for_create(path, mode);
+  write_all(f.fd, h.data(), h.size(), 0, path);
+}
+
+size_t Table::copy_to(const std::string& path, const Expr* condition, CreateMode mode) {
+  copy_structure(path, mode);
+  Fd f;
+  f.fd = os_open(path, O_RDWR);
+  if (f.fd < 0) throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "COPY", errno);
+  uint32_t keep = recno_;
+  bool was_eof = eof_;
+  std::string buf;
+  uint64_t off = hdr_.header_len;
+  uint32_t n = 0;
+  for (go_top(); !eof_; skip(1)) {
+    if (condition && !test(*condition)) continue;
+    buf.append(rec_, hdr_.record_len);
+    ++n;
+    if (buf.size() >= kWindowBytes) {
+      write_all(f.fd, buf.data(), buf.size(), off, path);
+      off += buf.size();
+      buf.clear();
+    }
+  }
+  buf.push_back(kEofByte);
+  write_all(f.fd, buf.data(), buf.size(), off, path);
+  char c[4];
+  put_u32(c, n);
+  write_all(f.fd, c, 4, 4, path);
+  if (was_eof)
+    set_eof();
+  else
+    go_to(keep);
+  return n;
+}
+
+}  // namespace engine

@@ -1,0 +1,274 @@
+// One open table: a DBF file, its place in it, its locks, and the indexes that
+// belong to it.
+//
+// Opening. Table::open() takes a resolved path (Workspace resolves names). A shared
+// open holds a read lock on the scheme's share byte, an exclusive open a write lock
+// there and the whole-file lock; either is refused at once (nullptr, never a wait)
+// when another handle holds the table in a conflicting way.
+//
+// Position. As in xBase: recno() is 1-based; past the last visible record eof() is
+// true and recno() is reccount()+1 (a blank "phantom" record whose fields read as
+// blanks); skipping back before the first visible record sets bof() and stays on
+// it. Deleted records are skipped when Settings::deleted_hidden is set; the filter
+// and, in an index order, the scope also hide records. go_to() positions on any
+// existing record regardless.
+//
+// Freshness in shared mode. Reads see the file as it is: each top, bottom, goto
+// and seek rereads from disk; sequential skips read ahead a block of records (a
+// scan's snapshot is at most one block old). A record is reread when its lock is
+// granted, and the record count is reread under the append lock, so no write of
+// this process lands on another process's changes.
+//
+// Writes. In a shared table every change of a record needs that record's lock (or
+// the file lock); a write without it is the "Lock required" error. A field write
+// changes only that field's bytes in the file, at once. An append writes the blank
+// record and the end-of-file byte before it raises the record count in the header,
+// so a crash between the two leaves a table that reads right.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/dbf.h"
+#include "engine/expr.h"
+#include "engine/field.h"
+#include "engine/index.h"
+#include "engine/settings.h"
+#include "engine/value.h"
+
+namespace engine {
+
+enum class OpenMode { Shared, Exclusive };
+
+// What creating a table does when the file exists: Replace empties it (refused
+// while another handle has it open); New refuses.
+enum class CreateMode { Replace, New };
+
+class Table {
+ public:
+  // `settings` and `driver` must outlive the table. Returns nullptr when the
+  // share lock is refused; throws RtError for a missing or damaged file.
+  static std::unique_ptr<Table> open(const std::string& path, OpenMode mode, const Settings& settings,
+                                     IndexDriver* driver = nullptr);
+  // Writes a new empty table of this layout at `path` (exact name). Throws RtError.
+  static void create(const std::string& path, const Layout& layout, CreateMode mode = CreateMode::Replace,
+                     uint8_t codepage = 0x03);
+
+  ~Table();
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // --- the file ------------------------------------------------------------------
+  const std::string& path() const { return path_; }
+  bool exclusive() const { return mode_ == OpenMode::Exclusive; }
+  bool read_only() const { return read_only_; }
+  uint8_t version() const { return hdr_.version; }
+  uint8_t codepage() const { return hdr_.codepage; }
+  bool has_structural_index_flag() const { return hdr_.flags & kFlagStructuralIndex; }
+  // The date of the last update from the header, as the file has it now.
+  Date last_update() const;
+  uint32_t record_len() const { return hdr_.record_len; }
+  // LASTREC: the number of records, reread from the header in a shared table.
+  uint32_t reccount();
+
+  const std::vector<DbfField>& fields() const { return hdr_.fields; }
+  Layout layout() const { return layout_of(hdr_); }
+  // -1 when the table has no such field (case ignored, first ten characters).
+  int field_index(std::string_view name) const;
+  bool has_field(std::string_view name) const { return field_index(name) >= 0; }
+
+  // --- position --------------------------------------------------------------------
+  void go_top();
+  void go_bottom();
+  void skip(long n = 1);
+  void go_to(uint32_t recno);
+  bool eof() const { return eof_; }
+  bool bof() const { return bof_; }
+  bool found() const { return found_; }
+  uint32_t recno() const { return recno_; }
+  bool deleted() const { return rec_[0] == '*'; }
+
+  // --- orders, searches, ranges ------------------------------------------------------
+  size_t tag_count() const { return tags_.size(); }
+  const TagInfo& tag_info(size_t i) const;
+  // Selects the tag by name (case ignored, cut to ten characters). An empty name,
+  // or a name the index lacks (the return value is then false), gives record order.
+  // The position is kept.
+  bool set_order(std::string_view tag);
+  std::string order() const;  // the active tag's name, "" in record order
+  // Searches the active tag. A character key shorter than the key length matches
+  // as a prefix unless `exact`, which pads it to the key length. Found: positioned
+  // there and found() is true; otherwise eof() and found() is false.
+  bool seek(const Value& key, bool exact = false);
+  // Bounds of the active order, inclusive, with prefix semantics for character
+  // keys; either may be absent. Bounds are in tag order (for a descending tag `top`
+  // is the larger key). Cleared when the order changes.
+  void set_scope(std::optional<Value> top, std::optional<Value> bottom);
+  void clear_scope();
+  void set_filter(std::string_view condition);  // "" clears
+  void set_filter(Expr condition);
+  void clear_filter() { filter_ = Expr(); }
+  const Expr& filter() const { return filter_; }
+  // LOCATE: the first visible record, in the active order, that meets `condition`;
+  // locate_next() continues after the current record. Not found: eof().
+  bool locate(const Expr& condition);
+  bool locate_next(const Expr& condition);
+  // Runs `step` on each visible record from the top, in the active order, that
+  // meets `condition` (when given); returns how many. The position ends at eof().
+  size_t for_each(const std::function<void()>& step, const Expr* condition = nullptr);
+  size_t count(const Expr* condition = nullptr);
+
+  // --- expressions -------------------------------------------------------------------
+  Expr compile(std::string_view text) const { return Expr::compile(text, hdr_.fields); }
+  Value eval(const Expr& e) const { return e.eval(current_ref(), env()); }
+  bool test(const Expr& e) const { return e.test(current_ref(), env()); }
+
+  // --- fields of the current record ------------------------------------------------
+  // Reading an unknown field name is an RtError ("Variable does not exist").
+  Value get(std::string_view name) const { return get(field_number(name)); }
+  Value get(size_t index) const { return decode_field(hdr_.fields.at(index), rec_); }
+  std::string get_string(std::string_view name) const;  // C: the bytes with their padding
+  Decimal get_number(std::string_view name) const;
+  bool get_logical(std::string_view name) const;
+  Date get_date(std::string_view name) const;
+  Decimal get_number(size_t index) const {
+    const DbfField& f = hdr_.fields[index];
+    return Decimal::from_field(std::string_view(rec_ + f.offset, f.len));
+  }
+  std::string_view raw(size_t index) const {
+    const DbfField& f = hdr_.fields.at(index);
+    return std::string_view(rec_ + f.offset, f.len);
+  }
+  // The whole current record image, deletion flag first.
+  std::string_view record() const { return std::string_view(rec_, hdr_.record_len); }
+
+  // Writes are checked first (type, width, lock), then written through.
+  void put(std::string_view name, const Value& v) { put(field_number(name), v); }
+  void put(size_t index, const Value& v);
+
+  // --- records --------------------------------------------------------------------
+  // Appends a blank record and makes it current, locked for the caller (other locks
+  // stay). false when the append lock or the new record's lock is refused.
+  bool append_blank();
+  void delete_record();
+  void recall();
+  // Writes what is pending (header date, index buffers) and asks the system to put
+  // the file's data on disk.
+  void commit();
+
+  // --- locks (no-ops that succeed in an exclusive table) ---------------------------
+  bool lock_record();  // the current record; false at eof()
+  bool lock_record(uint32_t recno);
+  bool is_locked(uint32_t recno) const;
+  void unlock_record(uint32_t recno);
+  bool lock_file();
+  void unlock_all();  // every record lock and the file lock of this table
+
+  // --- whole table (exclusive only) -------------------------------------------------
+  void pack();
+  void zap();
+  // Creates a tag over all records (exclusive, or with the file lock), adding a
+  // structural index when the table has none; needs an index driver.
+  void create_tag(const TagSpec& spec);
+
+  // --- copies ------------------------------------------------------------------------
+  // A new empty table with the same fields (and version, code page) at `path`.
+  void copy_structure(const std::string& path, CreateMode mode = CreateMode::Replace) const;
+  // The visible records, in the active order, that meet `condition`, into a new
+  // table of the same structure; the position is restored. Returns how many.
+  size_t copy_to(const std::string& path, const Expr* condition = nullptr, CreateMode mode = CreateMode::Replace);
+
+ private:
+  struct Binding {
+    Tag* tag = nullptr;
+    Expr key;
+    Expr cond;
+    std::string error;  // why an expression could not be compiled
+  };
+  struct Image {
+    bool in = false;
+    Key key;
+  };
+
+  Table(std::string path, OpenMode mode, const Settings& settings);
+
+  EvalEnv env() const { return EvalEnv{settings_.epoch}; }
+  RecordRef current_ref() const { return RecordRef{rec_, recno_}; }
+  size_t field_number(std::string_view name) const;
+  [[noreturn]] void fail(int gen, int sub, const std::string& what, const char* op) const;
+
+  void read_header();
+  void attach_indexes(IndexDriver* driver);
+  void bind_tags();
+  void refresh_count();
+  uint64_t record_offset(uint32_t recno) const {
+    return hdr_.header_len + uint64_t(recno - 1) * hdr_.record_len;
+  }
+  void pread_exact(char* buf, size_t len, uint64_t off) const;
+  void pwrite_exact(const char* buf, size_t len, uint64_t off);
+  void drop_window();
+  bool load(uint32_t recno, int direction);
+  void position(uint32_t recno);
+  void set_eof();
+  bool visible(uint32_t recno) const;
+
+  // Index order helpers.
+  Binding* active() { return order_ >= 0 ? &tags_[order_] : nullptr; }
+  Image image(const Binding& b, const char* rec, uint32_t recno) const;
+  Key search_key(const Binding& b, const Value& v, bool exact) const;
+  int tag_compare(const Binding& b, const Key& key, const Key& bound) const;
+  bool within_bottom(const Binding& b) const;
+  bool within_top(const Binding& b) const;
+  bool order_settle(bool ok, int direction);
+  bool sync_cursor();
+  void order_top();
+  void order_bottom();
+  void order_skip(int direction);
+
+  void require_writable(const char* op);
+  void require_exclusive(const char* op);
+  void require_current_lock(const char* op);
+  void change_record(const std::string& before, const std::string& after, long field, bool append);
+  void mark_modified();
+  void write_count(uint32_t count);
+  void rebuild_all_tags();
+  std::vector<IndexEntry> entries_for(const Binding& b);
+
+  std::string path_;
+  OpenMode mode_;
+  const Settings& settings_;
+  int fd_ = -1;
+  bool read_only_ = false;
+  DbfHeader hdr_;
+  std::unordered_map<std::string, size_t> names_;
+  uint32_t count_ = 0;
+
+  uint32_t recno_ = 1;
+  bool eof_ = true, bof_ = true, found_ = false;
+  const char* rec_ = nullptr;
+  std::string blank_;
+  std::vector<char> win_;
+  uint32_t win_first_ = 0, win_count_ = 0;
+
+  std::set<uint32_t> locked_;
+  bool file_locked_ = false;
+  bool modified_ = false;
+
+  IndexDriver* driver_ = nullptr;
+  std::unique_ptr<IndexFile> index_;
+  std::vector<Binding> tags_;
+  int order_ = -1;
+  std::unique_ptr<OrderCursor> cursor_;
+  bool cursor_synced_ = false;
+  std::optional<Key> scope_top_, scope_bottom_;
+  Expr filter_;
+};
+
+}  // namespace engine
