@@ -19,6 +19,7 @@
 #include "server/routes.h"
 #include "server/spawn.h"
 #include "server/static_files.h"
+#include "server/text.h"
 
 namespace server {
 namespace {
@@ -73,10 +74,12 @@ struct PortalServer::Impl {
   void setup();
   void handle(const httplib::Request &req, httplib::Response &res, const std::string &body);
   void serve_file(const std::string &path, const std::string &type, httplib::Response &res);
-  void run_windows_cgi(const httplib::Request &req, httplib::Response &res, const std::string &body,
-                       const std::string &program, const std::string &folder);
-  void run_standard_cgi(const httplib::Request &req, httplib::Response &res, const std::string &body,
-                        const std::string &program, const std::string &folder);
+  void run(const httplib::Request &req, httplib::Response &res, const std::string &body,
+           const std::string &program, const std::string &folder, bool standard_cgi);
+  std::string windows_cgi_profile(const CgiRequest &c, const RequestFolder &dir,
+                                  const std::string &content, const std::string &output) const;
+  void add_cgi_environment(const CgiRequest &c, const std::string &script, const std::string &program,
+                           std::vector<std::string> &environment) const;
   bool finish_program(const SpawnResult &result, const std::string &output_file,
                       const std::string &program, httplib::Response &res);
   CgiRequest describe(const httplib::Request &req, const std::string &body) const;
@@ -173,9 +176,12 @@ void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &
       if (!file || type.empty()) return set_page(res, 404);
       return serve_file(*file, type, res);
     }
+    case RouteKind::exes_picture:
     case RouteKind::year_picture: {
       if (post) return set_page(res, 405);
-      auto file = resolve_served_file(config.exes_dir, {"dlls" + route.year, route.file_name});
+      std::vector<std::string> segs = {route.file_name};
+      if (route.kind == RouteKind::year_picture) segs.insert(segs.begin(), "dlls" + route.year);
+      auto file = resolve_served_file(config.exes_dir, segs);
       if (!file) return set_page(res, 404);
       return serve_file(*file, year_file_type(route.file_name), res);
     }
@@ -190,14 +196,14 @@ void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &
       return serve_file(*file, year_file_type(route.file_name), res);
     }
     case RouteKind::signin_program:
-      return run_windows_cgi(req, res, body, config.exes_dir + "/" + route.program, config.web_root);
+      return run(req, res, body, config.exes_dir + "/" + route.program, config.web_root, false);
     case RouteKind::year_program: {
       std::string folder = config.exes_dir + "/dlls" + route.year;
-      return run_windows_cgi(req, res, body, folder + "/" + route.program, folder);
+      return run(req, res, body, folder + "/" + route.program, folder, false);
     }
     case RouteKind::standard_cgi: {
       std::string folder = config.exes_dir + "/dlls" + route.year;
-      return run_standard_cgi(req, res, body, folder + "/" + route.program, folder);
+      return run(req, res, body, folder + "/" + route.program, folder, true);
     }
   }
   set_page(res, 404);
@@ -229,123 +235,109 @@ CgiRequest PortalServer::Impl::describe(const httplib::Request &req, const std::
   c.server_port = config.server_port.empty() ? std::to_string(req.local_port) : config.server_port;
   c.content_type = req.get_header_value("Content-Type");
   c.content_length = body.size();
+  c.body = body;
   c.keep_alive = req.version == "HTTP/1.1" && req.get_header_value("Connection") != "close";
   c.gmt_offset_seconds = gmt_offset();
   for (const auto &[k, v] : req.headers) c.headers.emplace_back(k, v);
   return c;
 }
 
-void PortalServer::Impl::run_windows_cgi(const httplib::Request &req, httplib::Response &res,
-                                         const std::string &body, const std::string &program,
-                                         const std::string &folder) {
+void PortalServer::Impl::run(const httplib::Request &req, httplib::Response &res,
+                             const std::string &body, const std::string &program,
+                             const std::string &folder, bool standard_cgi) {
   if (access(program.c_str(), X_OK) != 0) return set_page(res, 404);
   try {
     RequestFolder dir(config.spool_dir);
     CgiRequest c = describe(req, body);
-    ProfilePaths paths{dir.file("output.txt"), dir.file("content.txt")};
-    write_file(paths.content_file, body);
-
-    bool form = req.method == "POST" &&
-                c.content_type.rfind("application/x-www-form-urlencoded", 0) == 0;
-    std::vector<ProfileField> fields;
-    if (form) {
-      int n = 0;
-      for (auto &f : decode_form(body)) {
-        if (!usable_field_name(f.name)) continue;
-        ProfileField p;
-        p.name = std::move(f.name);
-        if (needs_external(f.value)) {
-          p.external_path = dir.file("field" + std::to_string(++n) + ".txt");
-          p.external_size = f.value.size();
-          write_file(p.external_path, f.value);
-        } else {
-          p.literal = encode_literal(f.value);
-        }
-        fields.push_back(std::move(p));
-      }
-    }
-    std::string profile_path = dir.file("request.ini");
-    write_file(profile_path, build_profile(c, paths, fields, form));
-
+    std::string content = dir.file("content.txt"), output = dir.file("output.txt");
+    write_file(content, body);
     SpawnSpec spec;
     spec.program = program;
-    spec.arguments = {profile_path};
     spec.environment = base_environment;
     spec.working_folder = folder;
     spec.stderr_path = program_log;
     spec.timeout_ms = config.program_timeout_seconds * 1000;
-    SpawnResult result = run_program(spec);
-    finish_program(result, paths.output_file, program, res);
+    if (standard_cgi) {
+      add_cgi_environment(c, req.path, program, spec.environment);
+      spec.stdin_path = content;
+      spec.stdout_path = output;
+    } else {
+      std::string profile = dir.file("request.ini");
+      write_file(profile, windows_cgi_profile(c, dir, content, output));
+      spec.arguments = {profile};
+    }
+    finish_program(run_program(spec), output, program, res);
   } catch (const std::exception &e) {
-    std::string line = std::string("server: ") + program + ": " + e.what() + "\n";
-    write_file_append(program_log, line);
+    write_file_append(program_log, std::string("server: ") + program + ": " + e.what() + "\n");
     set_page(res, 500);
   }
 }
 
-void PortalServer::Impl::run_standard_cgi(const httplib::Request &req, httplib::Response &res,
-                                          const std::string &body, const std::string &program,
-                                          const std::string &folder) {
-  if (access(program.c_str(), X_OK) != 0) return set_page(res, 404);
-  try {
-    RequestFolder dir(config.spool_dir);
-    CgiRequest c = describe(req, body);
-    std::string input = dir.file("content.txt"), output = dir.file("output.txt");
-    write_file(input, body);
-
-    SpawnSpec spec;
-    spec.program = program;
-    spec.environment = base_environment;
-    auto env = [&](const std::string &k, const std::string &v) { spec.environment.push_back(k + "=" + v); };
-    env("GATEWAY_INTERFACE", "CGI/1.1");
-    env("SERVER_SOFTWARE", c.server_software);
-    env("SERVER_NAME", c.server_name);
-    env("SERVER_PORT", c.server_port);
-    env("SERVER_PROTOCOL", c.protocol);
-    env("REQUEST_METHOD", c.method);
-    env("SCRIPT_NAME", req.path);
-    env("SCRIPT_FILENAME", program);
-    env("QUERY_STRING", c.query_string);
-    env("REMOTE_ADDR", c.remote_address);
-    env("DOCUMENT_ROOT", c.document_root);
-    if (!body.empty() || req.method == "POST") {
-      env("CONTENT_LENGTH", std::to_string(body.size()));
-      if (!c.content_type.empty()) env("CONTENT_TYPE", c.content_type);
-    }
-    for (const auto &[name, value] : c.headers) {
-      std::string key = "HTTP_";
-      bool ok = true;
-      for (char ch : name) {
-        if (std::isalnum(static_cast<unsigned char>(ch)))
-          key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        else if (ch == '-')
-          key += '_';
-        else
-          ok = false;
+std::string PortalServer::Impl::windows_cgi_profile(const CgiRequest &c, const RequestFolder &dir,
+                                                    const std::string &content,
+                                                    const std::string &output) const {
+  bool form = c.method == "POST" && lower(c.content_type).rfind("application/x-www-form-urlencoded", 0) == 0;
+  std::vector<ProfileField> fields;
+  if (form) {
+    int n = 0;
+    for (auto &f : decode_form(c.body)) {
+      if (!usable_field_name(f.name)) continue;
+      ProfileField p;
+      p.name = std::move(f.name);
+      if (needs_external(f.value)) {
+        p.external_path = dir.file("field" + std::to_string(++n) + ".txt");
+        p.external_size = f.value.size();
+        write_file(p.external_path, f.value);
+      } else {
+        p.literal = encode_literal(f.value);
       }
-      // Framing, credentials, the library's own entries, and "Proxy", which
-      // would pose as the programs' HTTP_PROXY setting.
-      if (!ok || key == "HTTP_CONTENT_TYPE" || key == "HTTP_CONTENT_LENGTH" ||
-          key == "HTTP_AUTHORIZATION" || key == "HTTP_PROXY_AUTHORIZATION" || key == "HTTP_PROXY" ||
-          key == "HTTP_REMOTE_ADDR" || key == "HTTP_REMOTE_PORT" || key == "HTTP_LOCAL_ADDR" ||
-          key == "HTTP_LOCAL_PORT")
-        continue;
-      bool clean = true;
-      for (char ch : value)
-        if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') clean = false;
-      if (clean) env(key, value);
+      fields.push_back(std::move(p));
     }
+  }
+  return build_profile(c, ProfilePaths{output, content}, fields, form);
+}
 
-    spec.working_folder = folder;
-    spec.stdin_path = input;
-    spec.stdout_path = output;
-    spec.stderr_path = program_log;
-    spec.timeout_ms = config.program_timeout_seconds * 1000;
-    SpawnResult result = run_program(spec);
-    finish_program(result, output, program, res);
-  } catch (const std::exception &e) {
-    write_file_append(program_log, std::string("server: ") + program + ": " + e.what() + "\n");
-    set_page(res, 500);
+void PortalServer::Impl::add_cgi_environment(const CgiRequest &c, const std::string &script,
+                                             const std::string &program,
+                                             std::vector<std::string> &environment) const {
+  auto env = [&](const std::string &k, const std::string &v) { environment.push_back(k + "=" + v); };
+  env("GATEWAY_INTERFACE", "CGI/1.1");
+  env("SERVER_SOFTWARE", c.server_software);
+  env("SERVER_NAME", c.server_name);
+  env("SERVER_PORT", c.server_port);
+  env("SERVER_PROTOCOL", c.protocol);
+  env("REQUEST_METHOD", c.method);
+  env("SCRIPT_NAME", script);
+  env("SCRIPT_FILENAME", program);
+  env("QUERY_STRING", c.query_string);
+  env("REMOTE_ADDR", c.remote_address);
+  env("DOCUMENT_ROOT", c.document_root);
+  if (c.method == "POST" || c.content_length > 0) {
+    env("CONTENT_LENGTH", std::to_string(c.content_length));
+    if (!c.content_type.empty()) env("CONTENT_TYPE", c.content_type);
+  }
+  for (const auto &[name, value] : c.headers) {
+    std::string key = "HTTP_";
+    bool ok = true;
+    for (char ch : name) {
+      if (std::isalnum(static_cast<unsigned char>(ch)))
+        key += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      else if (ch == '-')
+        key += '_';
+      else
+        ok = false;
+    }
+    // Framing, credentials, the library's own entries, and "Proxy", which
+    // would pose as the programs' HTTP_PROXY setting.
+    if (!ok || key == "HTTP_CONTENT_TYPE" || key == "HTTP_CONTENT_LENGTH" ||
+        key == "HTTP_AUTHORIZATION" || key == "HTTP_PROXY_AUTHORIZATION" || key == "HTTP_PROXY" ||
+        key == "HTTP_REMOTE_ADDR" || key == "HTTP_REMOTE_PORT" || key == "HTTP_LOCAL_ADDR" ||
+        key == "HTTP_LOCAL_PORT")
+      continue;
+    bool clean = true;
+    for (char ch : value)
+      if (static_cast<unsigned char>(ch) < 0x20 && ch != '\t') clean = false;
+    if (clean) env(key, value);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "server/profile.h"
 
+#include "server/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -32,12 +34,6 @@ std::string url_decode(std::string_view s) {
 }
 
 bool is_control(unsigned char c) { return c < 0x20 || c == 0x7f; }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 // A header value on one profile line: line breaks and other control bytes
 // cannot be part of it.

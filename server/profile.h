@@ -57,6 +57,7 @@ struct CgiRequest {
   bool keep_alive = false;
   long gmt_offset_seconds = 0;
   std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;  // the posted content
 };
 
 // One form field as it is placed in the profile.

@@ -1,5 +1,7 @@
 #include "server/reply.h"
 
+#include "server/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -7,18 +9,6 @@
 
 namespace server {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
 
 bool valid_header_name(std::string_view n) {
   if (n.empty()) return false;
@@ -65,12 +55,12 @@ std::optional<ProgramReply> parse_program_output(const std::string &output) {
     size_t nl = head.find('\n');
     std::string_view ln = head.substr(0, nl);
     head = nl == std::string_view::npos ? std::string_view() : head.substr(nl + 1);
-    ln = trim(ln);
+    ln = trim_view(ln);
     if (ln.empty()) continue;
     size_t colon = ln.find(':');
     if (colon == std::string_view::npos) return std::nullopt;
-    std::string_view name = trim(ln.substr(0, colon));
-    std::string_view value = trim(ln.substr(colon + 1));
+    std::string_view name = trim_view(ln.substr(0, colon));
+    std::string_view value = trim_view(ln.substr(colon + 1));
     if (!valid_header_name(name) || !valid_header_value(value)) return std::nullopt;
     any = true;
     std::string l = lower(name);

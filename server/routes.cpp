@@ -1,6 +1,7 @@
 #include "server/routes.h"
 
 #include "server/programs.h"
+#include "server/text.h"
 
 #include <array>
 #include <cctype>
@@ -8,12 +9,6 @@
 
 namespace server {
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char &c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string extension(std::string_view name) {
   size_t dot = name.rfind('.');
@@ -117,6 +112,14 @@ Route classify(std::string_view path) {
     return r;
   }
   if (lower(segs[0]) == "exes") {
+    if (segs.size() == 2) {
+      std::string ext = extension(segs[1]);
+      if (ext != "pdf" && ext != "xlsx" && !year_file_type(segs[1]).empty()) {
+        r.kind = RouteKind::exes_picture;
+        r.file_name = segs[1];
+      }
+      return r;
+    }
     if (segs.size() != 3 || !year_folder(segs[1], r.year)) return r;
     const std::string &file = segs[2];
     if (program_name(file, "dll", name)) {

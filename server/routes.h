@@ -6,6 +6,7 @@
 //   /<signin>.dll                      portalgate, staffgate, demogate
 //   /exes/dlls<yy>/<program>.dll       a page program of that payroll year
 //   /exes/dlls<yy>/statementview.exe   the pay-stub viewer (standard CGI)
+//   /exes/<picture>                    the bureau logos (userlogo.gif, userlogod.gif)
 //   /exes/dlls<yy>/<picture>           .gif .jpg .jpeg .png .bmp .ico
 //   /exes/dlls<yy>/<document>          .pdf .xlsx, with a sign-in proof only
 //   /<path>                            a static file of the web root
@@ -23,6 +24,7 @@ enum class RouteKind {
   signin_program,
   year_program,
   standard_cgi,
+  exes_picture,
   year_picture,
   document,
   web_file,

@@ -1,5 +1,7 @@
 #include "server/settings.h"
 
+#include "server/text.h"
+
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -9,17 +11,7 @@
 namespace server {
 namespace {
 
-std::string trim(const std::string &s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
-
-std::string lower(std::string s) {
-  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+std::string trim(std::string_view s) { return std::string(trim_view(s)); }
 
 }  // namespace
 

@@ -1,0 +1,231 @@
+#include "tools/install/layout.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <stdexcept>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "server/programs.h"
+#include "server/request_folder.h"
+
+extern char **environ;
+
+namespace install {
+namespace fs = std::filesystem;
+namespace {
+
+void fail(const std::string &what) { throw std::runtime_error(what); }
+
+void make_dir(const fs::path &p) {
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (!fs::is_directory(p)) fail("cannot create folder " + p.string() + ": " + ec.message());
+}
+
+std::string random_hex(size_t bytes) {
+  std::string raw(bytes, '\0');
+  size_t got = 0;
+  while (got < bytes) {
+    ssize_t n = getrandom(raw.data() + got, bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(std::string("no random numbers: ") + std::strerror(errno));
+    got += static_cast<size_t>(n);
+  }
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : raw) {
+    hex += digits[c >> 4];
+    hex += digits[c & 15];
+  }
+  return hex;
+}
+
+std::string this_year(int offset) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", (tm.tm_year + 1900 + offset) % 100);
+  return buf;
+}
+
+// Writes a file that is not there yet; an existing one is the bureau's and stays.
+bool write_new(const fs::path &p, const std::string &text, mode_t mode) {
+  if (fs::exists(p)) return false;
+  int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) fail("cannot create " + p.string() + ": " + std::strerror(errno));
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ok = close(fd) == 0 && ok;
+  if (!ok) fail("cannot write " + p.string());
+  return true;
+}
+
+void write_settings(const Options &o, std::ostream &log) {
+  fs::path conf = fs::path(o.root) / "portal.conf";
+  std::string text =
+      "# Settings of this portal installation (key = value). Keep this file private:\n"
+      "# it holds the installation secret that signs every sign-in proof.\n"
+      "secret = " + random_hex(32) + "\n"
+      "listen_address = 127.0.0.1\n"
+      "port = " + (o.port.empty() ? std::string("8080") : o.port) + "\n"
+      "# seconds a page program may run before it is stopped\n"
+      "program_timeout = 120\n"
+      "max_body_bytes = 8388608\n"
+      "max_header_bytes = 16384\n";
+  if (write_new(conf, text, 0600))
+    log << "settings: " << conf.string() << " (new installation secret)\n";
+  else
+    log << "settings: " << conf.string() << " kept\n";
+  chmod(conf.c_str(), 0600);
+}
+
+void place_program(const fs::path &from, const fs::path &to, bool copy) {
+  std::error_code ec;
+  fs::remove(to, ec);
+  if (copy) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::permissions(to, fs::perms(0755), ec);
+  } else {
+    fs::create_symlink(fs::absolute(from), to, ec);
+  }
+  if (ec) fail("cannot place " + to.string() + ": " + ec.message());
+}
+
+// Puts each listed program that was built into the folder and takes out the
+// ones of an earlier installation that are no longer built.
+int place_programs(const Options &o, const fs::path &folder, std::span<const std::string_view> names) {
+  int placed = 0;
+  for (std::string_view name : names) {
+    fs::path built = fs::path(o.bin_dir) / name;
+    fs::path there = folder / name;
+    if (access(built.c_str(), X_OK) == 0) {
+      place_program(built, there, o.copy_programs);
+      ++placed;
+    } else {
+      std::error_code ec;
+      fs::remove(there, ec);
+    }
+  }
+  return placed;
+}
+
+void copy_tree(const fs::path &from, const fs::path &to) {
+  if (!fs::is_directory(from)) return;
+  make_dir(to);
+  std::error_code ec;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  if (ec) fail("cannot copy " + from.string() + " to " + to.string() + ": " + ec.message());
+}
+
+bool empty_folder(const fs::path &p) {
+  std::error_code ec;
+  return fs::is_directory(p) && fs::is_empty(p, ec);
+}
+
+int run(const std::vector<std::string> &args) {
+  std::vector<char *> argv;
+  for (const auto &a : args) argv.push_back(const_cast<char *>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void make_data_folders(const Options &o, const std::string &yy, std::ostream &log) {
+  fs::path registered = fs::path(o.root) / "data" / ("DATA" + yy);
+  fs::path demo = fs::path(o.root) / "data" / ("DEMO" + yy);
+  make_dir(registered);
+  make_dir(demo);
+  fs::path tool = fs::path(o.bin_dir) / data_tool_name;
+  if (access(tool.c_str(), X_OK) != 0) {
+    log << "data: " << data_tool_name << " is not built; " << registered.string() << " and "
+        << demo.string() << " are left as they are\n";
+    return;
+  }
+  std::vector<std::string> args = {tool.string(), "layout", "--settings",
+                                   (fs::path(o.root) / "portal.conf").string(), "--year", yy};
+  if (empty_folder(registered)) args.insert(args.end(), {"--registered", registered.string()});
+  if (empty_folder(demo)) args.insert(args.end(), {"--demo", demo.string()});
+  if (args.size() == 6) {
+    log << "data: DATA" << yy << " and DEMO" << yy << " already hold data; kept\n";
+    return;
+  }
+  if (run(args) != 0) fail(std::string(data_tool_name) + " could not lay out the data folders");
+  log << "data: made by " << data_tool_name << " for year " << yy << "\n";
+}
+
+void write_ini_files(const Options &o, const fs::path &folder, const std::string &yy) {
+  fs::path data = fs::path(o.root) / "data";
+  write_new(folder / "PATH.INI", "[PATHS]\r\ndbfpath=" + (data / ("DATA" + yy)).string() + "\r\n", 0644);
+  write_new(folder / "PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + (data / ("DEMO" + yy)).string() + "\r\n",
+            0644);
+  std::string version = o.version_text.empty() ? "20" + yy + ".1" : o.version_text;
+  // The readers take the text from the ninth character of the line on.
+  write_new(folder / "VERSION.INI", "[VERSION]\r\nversion=" + version + "\r\n", 0644);
+}
+
+bool plain_path(const std::string &p) {
+  for (char c : p)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '.' || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string default_web_dir() { return std::string(PORTAL_SOURCE_DIR) + "/web"; }
+
+void install(const Options &given, std::ostream &log) {
+  Options o = given;
+  if (o.root.empty()) fail("no installation folder given");
+  o.root = fs::absolute(o.root).lexically_normal().string();
+  while (o.root.size() > 1 && o.root.back() == '/') o.root.pop_back();
+  // The server writes request file paths into the programs' data files,
+  // which decode "+" and "%" and cut at blanks.
+  if (!plain_path(o.root)) fail("the installation folder may hold only letters, digits and / . _ -");
+  if (o.years.empty()) o.years = {this_year(0)};
+  for (const auto &y : o.years)
+    if (y.size() != 2 || !std::isdigit(static_cast<unsigned char>(y[0])) ||
+        !std::isdigit(static_cast<unsigned char>(y[1])))
+      fail("a payroll year is two digits, not \"" + y + "\"");
+
+  fs::path root = o.root;
+  for (const char *sub : {"www", "www/htms", "exes", "data", "logs", "spool"}) make_dir(root / sub);
+  chmod((root / "spool").c_str(), 0700);
+  write_settings(o, log);
+
+  int signin = place_programs(o, root / "exes", server::signin_programs());
+  log << "programs: " << signin << " sign-in programs in " << (root / "exes").string() << "\n";
+  copy_tree(fs::path(o.web_dir) / "www", root / "www");
+  for (const auto &yy : o.years) {
+    fs::path folder = root / "exes" / ("dlls" + yy);
+    make_dir(folder);
+    int n = place_programs(o, folder, server::year_programs());
+    write_ini_files(o, folder, yy);
+    copy_tree(fs::path(o.web_dir) / "htms", root / "www" / "htms" / ("htms" + yy));
+    log << "programs: " << n << " in " << folder.string() << "\n";
+    make_data_folders(o, yy, log);
+  }
+
+  if (o.pictures) {
+    std::vector<std::string> args = {(fs::path(o.web_dir) / "pictures" / "make-pictures").string(),
+                                     (fs::path(o.web_dir) / "pictures" / "pictures.list").string(),
+                                     o.root};
+    args.insert(args.end(), o.years.begin(), o.years.end());
+    if (run(args) != 0) fail("the pictures could not be made (is ImageMagick installed?)");
+    log << "pictures: made from " << args[1] << "\n";
+  }
+  log << "installed in " << o.root << "\n";
+}
+
+}  // namespace install
