@@ -1,0 +1,27 @@
+// Small byte-string helpers shared by the framework's readers.
+//
+// Text is Windows-1252 bytes end to end; case folding touches only the ASCII
+// letters, as the xBase run time this portal grew up with did.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace framework {
+
+inline bool is_blank(char c) { return c == ' '; }
+
+// Blanks (spaces) removed from the ends; tabs and other bytes stay.
+std::string_view trim(std::string_view s);
+std::string_view trim_right(std::string_view s);
+std::string_view trim_left(std::string_view s);
+
+// True when the text holds nothing but blanks, tabs, carriage returns and line feeds.
+bool is_empty_text(std::string_view s);
+
+char ascii_upper(char c);
+std::string ascii_upper(std::string_view s);
+bool iequals(std::string_view a, std::string_view b);
+bool icontains(std::string_view haystack, std::string_view needle);
+
+}  // namespace framework
