@@ -59,12 +59,20 @@ std::string query_of(const httplib::Request &req) {
   return q == std::string::npos ? "" : req.target.substr(q + 1);
 }
 
+// The library listens with a queue of five connections; a burst of browsers
+// (a page with many pictures, many users at once) would then wait a second
+// for the kernel to retry their connection. The socket is reachable here to
+// lengthen that queue.
+struct HttpServer : httplib::Server {
+  void lengthen_listen_queue() { ::listen(svr_sock_, 1024); }
+};
+
 }  // namespace
 
 struct PortalServer::Impl {
   ServerConfig config;
   Settings settings;
-  httplib::Server http;
+  HttpServer http;
   AccessLog access_log;
   std::string program_log;
   std::vector<std::string> base_environment;
@@ -384,9 +392,13 @@ PortalServer::PortalServer(ServerConfig config, Settings settings)
 PortalServer::~PortalServer() = default;
 
 int PortalServer::bind() {
-  if (impl_->config.port == 0) return impl_->http.bind_to_any_port(impl_->config.listen_address);
-  return impl_->http.bind_to_port(impl_->config.listen_address, impl_->config.port) ? impl_->config.port
-                                                                                    : -1;
+  int port = -1;
+  if (impl_->config.port == 0)
+    port = impl_->http.bind_to_any_port(impl_->config.listen_address);
+  else if (impl_->http.bind_to_port(impl_->config.listen_address, impl_->config.port))
+    port = impl_->config.port;
+  if (port > 0) impl_->http.lengthen_listen_queue();
+  return port;
 }
 
 bool PortalServer::listen() { return impl_->http.listen_after_bind(); }

@@ -210,18 +210,23 @@ std::string build_profile(const CgiRequest &r, const ProfilePaths &paths,
     for (const auto &[k, v] : extra) line(out, k, v);
   }
 
-  bool any_literal = false, any_external = false;
-  for (const auto &f : fields) (f.external_path.empty() ? any_literal : any_external) = true;
-  if (has_form || any_literal) {
+  // Fields in the order they were posted: a run of literal values, then a run
+  // of external ones and so on, each run under its own section header, since
+  // the first of two fields of one name is the one the programs see.
+  enum { none, literal, external } open = none;
+  if (has_form && (fields.empty() || !fields.front().external_path.empty())) {
     out += "\r\n[Form Literal]\r\n";
-    for (const auto &f : fields)
-      if (f.external_path.empty()) line(out, f.name, f.literal);
+    open = literal;
   }
-  if (any_external) {
-    out += "\r\n[Form External]\r\n";
-    for (const auto &f : fields)
-      if (!f.external_path.empty())
-        line(out, f.name, f.external_path + " " + std::to_string(f.external_size));
+  for (const auto &f : fields) {
+    bool ext = !f.external_path.empty();
+    if (ext && open != external) out += "\r\n[Form External]\r\n";
+    if (!ext && open != literal) out += "\r\n[Form Literal]\r\n";
+    open = ext ? external : literal;
+    if (ext)
+      line(out, f.name, f.external_path + " " + std::to_string(f.external_size));
+    else
+      line(out, f.name, f.literal);
   }
   out += "\r\n";
   return out;

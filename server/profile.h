@@ -73,9 +73,9 @@ struct ProfilePaths {
   std::string content_file;  // empty: no Content File line
 };
 
-// The whole data file (CRLF line ends). has_form writes the [Form Literal]
-// section even when it is empty, so that the programs never fall back to
-// reading the content file for a form post.
+// The whole data file (CRLF line ends). has_form writes a [Form Literal]
+// section even when there is no literal field, so that the programs never
+// fall back to reading the content file for a form post.
 std::string build_profile(const CgiRequest &request, const ProfilePaths &paths,
                           const std::vector<ProfileField> &fields, bool has_form);
 

@@ -1,0 +1,346 @@
+// End to end: the server on a loopback port in front of the test page
+// program (echo_page.cpp), linked into a small installation in a temporary
+// folder.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "server/http_server.h"
+#include "server/settings.h"
+
+namespace server {
+namespace {
+
+namespace fs = std::filesystem;
+
+void put(const fs::path &p, const std::string &text) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+std::string slurp(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string unhex(const std::string &h) {
+  std::string out;
+  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+// As a browser encodes a form of a windows-1252 page.
+std::string form_encode(const std::vector<std::pair<std::string, std::string>> &fields) {
+  static const char d[] = "0123456789ABCDEF";
+  auto enc = [](const std::string &s) {
+    std::string o;
+    for (unsigned char c : s) {
+      if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') o += static_cast<char>(c);
+      else if (c == ' ') o += '+';
+      else {
+        o += '%';
+        o += d[c >> 4];
+        o += d[c & 15];
+      }
+    }
+    return o;
+  };
+  std::string body;
+  for (const auto &[n, v] : fields) body += (body.empty() ? "" : "&") + enc(n) + "=" + enc(v);
+  return body;
+}
+
+struct Echo {
+  std::map<std::string, std::string> info;  // cwd, settings, query, data
+  std::vector<std::pair<std::string, std::string>> fields;
+};
+
+Echo parse_echo(const std::string &body) {
+  Echo e;
+  std::istringstream in(body);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("field ", 0) == 0) {
+      std::istringstream f(line.substr(6));
+      std::string n, v;
+      f >> n >> v;
+      e.fields.emplace_back(unhex(n), unhex(v));
+    } else if (auto eq = line.find('='); eq != std::string::npos) {
+      e.info[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+  }
+  return e;
+}
+
+class ServerTest : public ::testing::Test {
+protected:
+  static inline fs::path root;
+  static inline std::unique_ptr<PortalServer> srv;
+  static inline std::thread loop;
+  static inline int port = 0;
+
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/portal-server-test-XXXXXX";
+    root = mkdtemp(tmpl);
+    put(root / "portal.conf",
+        "secret = 00112233445566778899aabbccddeeff\nport = 0\nprogram_timeout = 1\n"
+        "max_body_bytes = 65536\nmax_header_bytes = 4096\nthreads = 64\n");
+    chmod((root / "portal.conf").c_str(), 0600);
+    put(root / "www/velnor.htm", "<HTML>start</HTML>");
+    put(root / "www/htms/htms26/QA.jpg", "JPEGDATA");
+    put(root / "exes/dlls26/PATH.INI", "[PATHS]\r\ndbfpath=/x/DATA26\r\n");
+    put(root / "exes/dlls26/taxyear.gif", "GIF89a");
+    put(root / "exes/dlls26/ABC_0105C.pdf", "%PDF-1.4");
+    put(root / "exes/dlls26/ABC_report.xlsx", "PK");
+    put(root / "exes/userlogo.gif", "GIF89a-logo");
+    put(root / "data/DATA26/PRTAX.dbf", "dbf");
+    put(root / "logs/old.log", "x");
+    fs::create_symlink(root / "portal.conf", root / "www/settings.htm");
+    for (const char *name : {"gatehouse", "wagesheet", "tallyview", "batchsend", "statementview", "checkdrop"})
+      fs::create_symlink(SERVER_ECHO_PAGE, root / "exes/dlls26" / name);
+    fs::create_symlink(SERVER_ECHO_PAGE, root / "exes/portalgate");
+
+    Settings s = Settings::load((root / "portal.conf").string());
+    srv = std::make_unique<PortalServer>(server_config(s, (root / "portal.conf").string()), s);
+    port = srv->bind();
+    ASSERT_GT(port, 0);
+    loop = std::thread([] { srv->listen(); });
+    for (int i = 0; i < 200; ++i) {
+      httplib::Client c("127.0.0.1", port);
+      if (c.Get("/velnor.htm")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  static void TearDownTestSuite() {
+    srv->stop();
+    loop.join();
+    srv.reset();
+    fs::remove_all(root);
+  }
+
+  static httplib::Client client() {
+    httplib::Client c("127.0.0.1", port);
+    c.set_read_timeout(20, 0);
+    c.set_url_encode(false);  // send paths and queries exactly as written here
+    return c;
+  }
+
+  static size_t request_folders_left() {
+    size_t n = 0;
+    for (auto &e : fs::directory_iterator(root / "spool")) (void)e, ++n;
+    return n;
+  }
+};
+
+TEST_F(ServerTest, PostedValuesReachTheProgramUnchanged) {
+  std::vector<std::pair<std::string, std::string>> sent = {
+      {"plus", "a+b"},
+      {"blank", "a b"},
+      {"encplus", "%2B"},
+      {"encpercent", "%25"},
+      {"trap", "%2526"},
+      {"amp", "Smith & Sons"},
+      {"eq", "x=y=z"},
+      {"latin", "Gr\xfc\xdf" "e, caf\xe9 \x80 \xa0\xff"},
+      {"long", std::string(150, 'a') + std::string(150, '%')},
+      {"lines", "first line\r\nsecond line\r\n"},
+      {"edges", "  padded  "},
+      {"bracket", "[Form Literal]"},
+      {"empty", ""},
+      {"plus", "second of the same name"},
+      {"hcompany", "O'Brien_Co"},
+  };
+  auto c = client();
+  auto res = c.Post("/exes/dlls26/gatehouse.dll", form_encode(sent), "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  Echo e = parse_echo(res->body);
+  ASSERT_EQ(e.fields.size(), sent.size());
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(e.fields[i].first, sent[i].first);
+    EXPECT_EQ(e.fields[i].second, sent[i].second) << sent[i].first;
+  }
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; charset=windows-1252");
+  EXPECT_EQ(res->get_header_value_count("Set-Cookie"), 2u);
+}
+
+TEST_F(ServerTest, QueryStringAndRequestDescription) {
+  auto c = client();
+  auto res = c.Get("/exes/dlls26/gatehouse.dll?ABC|Smith_Co|x%2B1|a+b|%7C", {{"Cookie", "yPos=10"}});
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  Echo e = parse_echo(res->body);
+  EXPECT_EQ(e.info["query"], "ABC|Smith_Co|x%2B1|a+b|%7C");
+  EXPECT_EQ(fs::path(e.info["cwd"]), root / "exes/dlls26");
+  EXPECT_EQ(e.info["settings"], (root / "portal.conf").string());
+  EXPECT_TRUE(e.fields.empty());
+  // The data file lay in a private folder of the spool, gone by now.
+  EXPECT_EQ(fs::path(e.info["data"]).parent_path().parent_path(), root / "spool");
+  EXPECT_FALSE(fs::exists(e.info["data"]));
+
+  // The sign-in programs run at the root, in the web root.
+  res = c.Get("/portalgate.dll");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(fs::path(parse_echo(res->body).info["cwd"]), root / "www");
+}
+
+TEST_F(ServerTest, StandardCgiForTheViewer) {
+  auto c = client();
+  auto res = c.Post("/exes/dlls26/statementview.exe?a%2Bb", {{"Cookie", "xcYear=26"}}, "getYearE=26&x=%2B",
+                    "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  Echo e = parse_echo(res->body);
+  EXPECT_EQ(e.info["query"], "a%2Bb");
+  EXPECT_EQ(e.info["method"], "POST");
+  EXPECT_EQ(e.info["cookie"], "xcYear=26");
+  EXPECT_EQ(e.info["length"], "17");
+  EXPECT_EQ(e.info["input"], "getYearE=26&x=%2B");
+  EXPECT_EQ(fs::path(e.info["cwd"]), root / "exes/dlls26");
+  EXPECT_EQ(res->get_header_value("Set-Cookie"), "xcYear=26; Path=/");
+}
+
+TEST_F(ServerTest, StaticFilesAndRefusals) {
+  struct Case {
+    const char *path;
+    int status;
+  } cases[] = {
+      {"/", 200},
+      {"/velnor.htm", 200},
+      {"/VELNOR.HTM", 200},
+      {"/htms/htms26/qa.jpg", 200},
+      {"/exes/dlls26/taxyear.gif", 200},
+      {"/exes/userlogo.gif", 200},
+      {"/exes/dlls26/nosuch.dll", 404},
+      {"/exes/dlls26/accountadmin.dll", 404},  // a program this installation lacks
+      {"/exes/dlls27/gatehouse.dll", 404},
+      {"/exes/dlls26/gatehouse", 404},
+      {"/exes/dlls26/gatehouse.exe", 404},
+      {"/exes/dlls26/PATH.INI", 404},
+      {"/exes/dlls26/path.ini", 404},
+      {"/portal.conf", 404},
+      {"/../portal.conf", 404},
+      {"/htms/../../portal.conf", 404},
+      {"/htms/%2e%2e/%2e%2e/portal.conf", 404},
+      {"/exes/dlls26/%2e%2e/%2e%2e/portal.conf", 404},
+      {"/settings.htm", 404},  // a link out of the web root
+      {"/data/DATA26/PRTAX.dbf", 404},
+      {"/exes/../data/DATA26/PRTAX.dbf", 404},
+      {"/logs/old.log", 404},
+      {"/exes/dlls26/ABC_0105C.pdf", 403},
+      {"/exes/dlls26/ABC_0105C.pdf?ABC|proof|1", 403},
+      {"/exes/dlls26/abc_report.xlsx", 403},
+  };
+  auto c = client();
+  for (const auto &k : cases) {
+    auto res = c.Get(k.path);
+    ASSERT_TRUE(res) << k.path;
+    EXPECT_EQ(res->status, k.status) << k.path;
+    if (k.status != 200) {
+      EXPECT_NE(res->body.find("<TITLE>Wagora Web"), std::string::npos) << k.path;
+      EXPECT_EQ(res->body.find("secret"), std::string::npos) << k.path;
+      EXPECT_EQ(res->body.find("dbfpath"), std::string::npos) << k.path;
+    }
+  }
+  EXPECT_EQ(c.Get("/velnor.htm")->get_header_value("Content-Type"), "text/html; charset=windows-1252");
+  EXPECT_EQ(c.Get("/velnor.htm")->body, "<HTML>start</HTML>");
+  EXPECT_EQ(c.Post("/velnor.htm", "a=1", "application/x-www-form-urlencoded")->status, 405);
+}
+
+TEST_F(ServerTest, OversizeRequestsAreRefused) {
+  auto c = client();
+  std::string big = "field=" + std::string(70000, 'x');
+  auto res = c.Post("/exes/dlls26/gatehouse.dll", big, "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+  EXPECT_NE(res->body.find("Nothing was saved"), std::string::npos);
+
+  // The same body sent in chunks, without a length up front.
+  auto c2 = client();
+  res = c2.Post(
+      "/exes/dlls26/gatehouse.dll",
+      [&](size_t offset, httplib::DataSink &sink) {
+        if (offset < big.size()) sink.write(big.data() + offset, std::min<size_t>(8192, big.size() - offset));
+        else sink.done();
+        return true;
+      },
+      "application/x-www-form-urlencoded");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 413);
+
+  auto c3 = client();
+  res = c3.Get("/exes/dlls26/gatehouse.dll", {{"Cookie", std::string(3000, 'c')}, {"X-More", std::string(3000, 'm')}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 431);
+  EXPECT_EQ(request_folders_left(), 0u);
+}
+
+TEST_F(ServerTest, FailingProgramsGetAnErrorPage) {
+  auto c = client();
+  auto start = std::chrono::steady_clock::now();
+  auto res = c.Get("/exes/dlls26/wagesheet.dll");
+  auto took = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 504);
+  EXPECT_NE(res->body.find("took too long"), std::string::npos);
+  EXPECT_LT(took, std::chrono::seconds(10));  // stopped, not waited out (it sleeps an hour)
+
+  for (const char *path : {"/exes/dlls26/tallyview.dll", "/exes/dlls26/batchsend.dll"}) {
+    res = c.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->status, 500) << path;
+    EXPECT_NE(res->body.find("could not be produced"), std::string::npos) << path;
+  }
+  EXPECT_EQ(request_folders_left(), 0u);
+  std::string log = slurp(root / "logs/programs.log");
+  EXPECT_NE(log.find("wagesheet: stopped at the time limit"), std::string::npos);
+  EXPECT_NE(log.find("tallyview: no page"), std::string::npos);
+}
+
+TEST_F(ServerTest, FiftyConcurrentRequests) {
+  constexpr int n = 50;
+  std::atomic<int> ok{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < n; ++i)
+    threads.emplace_back([&, i] {
+      auto c = client();
+      std::string value = "request " + std::to_string(i);
+      auto res = c.Post("/exes/dlls26/gatehouse.dll", form_encode({{"n", value}}),
+                        "application/x-www-form-urlencoded");
+      if (res && res->status == 200) {
+        Echo e = parse_echo(res->body);
+        if (e.fields.size() == 1 && e.fields[0].second == value) ++ok;
+      }
+    });
+  for (auto &t : threads) t.join();
+  EXPECT_EQ(ok.load(), n);
+  EXPECT_EQ(request_folders_left(), 0u);
+}
+
+TEST_F(ServerTest, AccessLogKeepsNoQueryFormOrCookie) {
+  auto c = client();
+  c.Get("/exes/dlls26/gatehouse.dll?ABC|proofQUERYSECRET", {{"Cookie", "xcUserPasswordE=COOKIESECRET"}});
+  c.Post("/exes/dlls26/gatehouse.dll", "xxUpass=FORMSECRET", "application/x-www-form-urlencoded");
+  std::string log = slurp(root / "logs/access.log");
+  EXPECT_NE(log.find("GET /exes/dlls26/gatehouse.dll 200"), std::string::npos);
+  EXPECT_NE(log.find("POST /exes/dlls26/gatehouse.dll 200"), std::string::npos);
+  for (const char *secret : {"QUERYSECRET", "COOKIESECRET", "FORMSECRET", "proof"})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+}  // namespace
+}  // namespace server
