@@ -197,9 +197,9 @@ Decimal operator*(const Decimal& a, const Decimal& b) {
 }
 
 Decimal Decimal::divide(const Decimal& a, const Decimal& b, int decimals) {
-  if (b.units_ == 0) return Decimal();
   if (decimals < 0) decimals = 0;
   if (decimals > kMaxScale) decimals = kMaxScale;
+  if (b.units_ == 0) return from_raw(0, decimals);
   int e = decimals + b.scale_ - a.scale_;
   Units num = a.units_, den = b.units_;
   if (e >= 0)

@@ -639,13 +639,14 @@ bool Table::lock_record() {
 
 bool Table::lock_record(uint32_t recno) {
   if (recno < 1) return false;
+  if (recno > count_ && !exclusive()) refresh_count();
+  if (recno > count_) return false;  // no such record (the end-of-file position)
   if (!exclusive() && !file_locked_ && !locked_.count(recno)) {
     if (!try_lock(fd_, record_lock(settings_.locks, recno), true, path_.c_str())) return false;
   }
   locked_.insert(recno);
   if (exclusive()) return true;
   // What we hold the lock for must be what is on disk now.
-  if (recno > count_) refresh_count();
   if (recno == recno_ && !eof_) {
     win_count_ = 0;
     if (!load(recno_, 0)) set_eof();

@@ -1,0 +1,45 @@
+#include "common/locking.h"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/process.h"
+
+namespace common {
+
+namespace {
+
+constexpr double kRetry = 0.5;
+
+bool retry(double seconds, const Sleeper& sleep, const std::function<bool()>& attempt) {
+  while (seconds > 0) {
+    if (attempt()) return true;
+    sleep(kRetry);
+    seconds -= kRetry;
+  }
+  return false;
+}
+
+}  // namespace
+
+void sleep_seconds(double seconds) {
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+bool lock_record(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep) {
+  engine::Table& t = ws[area];
+  // The record is taken once: a lock is for the record that was current when asked.
+  uint32_t recno = t.recno();
+  return retry(seconds, sleep, [&] { return t.lock_record(recno); });
+}
+
+bool record_add(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep) {
+  return retry(seconds, sleep, [&] { return ws.append_blank(area); });
+}
+
+engine::Workspace& workspace() { return framework::P().part<engine::Workspace>(); }
+
+bool LOCKRECORD(double seconds, engine::Area area) { return lock_record(workspace(), seconds, area); }
+bool RECORDADD(double seconds, engine::Area area) { return record_add(workspace(), seconds, area); }
+
+}  // namespace common

@@ -1,0 +1,31 @@
+// Waiting for a record lock or an append: the two library routines most writers use.
+//
+// Both try once, then every half second while time is left: with 3 seconds, attempts
+// at 0, 0.5, 1, 1.5, 2 and 2.5 seconds and false after 3; with 0 seconds or less,
+// false at once without an attempt. Locks already held in the table stay held. The
+// wait is a plain sleep; tests pass their own sleeper.
+#pragma once
+
+#include <functional>
+
+#include "engine/workspace.h"
+
+namespace common {
+
+// Sleeps for the given number of seconds.
+using Sleeper = std::function<void(double)>;
+void sleep_seconds(double seconds);
+
+// The current record of `area` locked (added to this process's locks in that table).
+bool lock_record(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep = sleep_seconds);
+// A blank record appended to `area`, current and locked for the caller.
+bool record_add(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep = sleep_seconds);
+
+// The same on the process's work areas (framework::P()).
+bool LOCKRECORD(double seconds, engine::Area area);
+bool RECORDADD(double seconds, engine::Area area);
+
+// The process's work areas.
+engine::Workspace& workspace();
+
+}  // namespace common
