@@ -3,25 +3,28 @@
 //   wagesheet      hangs (the server must stop it at the time limit)
 //   tallyview      writes nothing (no page)
 //   batchsend      crashes
+//   sheetwipe      answers with a redirect and two cookies, written by hand
 //   statementview  answers as a standard CGI program: environment and input back
-//   checkdrop      answers with only a blank line after a plain header (a trivial page)
-//   anything else  a Windows CGI page listing what it was given: working folder,
-//                  settings path, the raw query line, and every form field
-//                  (name and value in hex, so that every byte can be compared)
-//
-// The form fields are read from the data file the way the portal's programs
-// read them: [Form Literal] values decoded with the fixed escape list and
-// trimmed; [Form External] values read raw from their files.
+//   checkdrop      a trivial page through the page framework
+//   anything else  a page through the page framework listing what it was given:
+//                  working folder, settings path, the raw query line of the data
+//                  file, slot 40 as the framework reads it, and every form field
+//                  as CGIFIELD's list holds it (name and value in hex, so that
+//                  every byte can be compared)
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
-#include <vector>
+
+#include "framework/end_request.h"
+#include "framework/output.h"
+#include "framework/process.h"
+#include "framework/request.h"
 
 namespace {
 
@@ -42,72 +45,43 @@ std::string hex(const std::string &s) {
   return out;
 }
 
-std::string trim(const std::string &s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(' ') - b + 1);
-}
-
-// The programs' fixed escape list, one pass, upper case only.
-std::string fixed_decoding(const std::string &s) {
-  static const char *from[] = {"%20", "%21", "%23", "%24", "%25", "%26", "%27", "%28",
-                               "%29", "%2B", "%2C", "%2F", "%5E", "%60", "%7E"};
-  static const char to[] = {' ', '!', '#', '$', '%', '&', '\'', '(', ')', '+', ',', '/', '^', '`', '~'};
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '+') {
-      out += ' ';
-      continue;
+// A line of the data file as the server wrote it, before any decoding.
+std::string raw_line(const std::string &data_file, const std::string &key) {
+  std::istringstream in(read_all(data_file));
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key + "=", 0) == 0) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line.substr(key.size() + 1);
     }
-    bool done = false;
-    if (s[i] == '%') {
-      for (int k = 0; k < 15; ++k)
-        if (s.compare(i, 3, from[k]) == 0) {
-          out += to[k];
-          i += 2;
-          done = true;
-          break;
-        }
-    }
-    if (!done) out += s[i];
-  }
-  return out;
-}
-
-struct Profile {
-  std::vector<std::pair<std::string, std::string>> fields;
-  std::string output_file, query_line;
-};
-
-Profile read_profile(const std::string &path) {
-  Profile p;
-  std::istringstream in(read_all(path));
-  std::string line, section;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    if (line.front() == '[' && line.back() == ']' && line.find('=') == std::string::npos) {
-      section = line;
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string key = line.substr(0, eq);
-    while (!key.empty() && key.back() == ' ') key.pop_back();
-    if (section == "[System]" && key == "Output File") p.output_file = line.substr(eq + 1);
-    if (section == "[CGI]" && key == "Query String") p.query_line = line.substr(eq + 1);
-    if (section == "[Form Literal]") p.fields.emplace_back(key, trim(fixed_decoding(line.substr(eq + 1))));
-    if (section == "[Form External]") {
-      std::string v = trim(fixed_decoding(line.substr(eq + 1)));
-      p.fields.emplace_back(key, read_all(v.substr(0, v.find(' '))));
-    }
-  }
-  return p;
+  return "(none)";
 }
 
 std::string environment_value(const char *name) {
   const char *v = std::getenv(name);
   return v ? v : "(none)";
+}
+
+int page(int argc, char **argv, const std::string &name, const std::string &cwd) {
+  using namespace framework;
+  CGIINIT();
+  if (argc < 2) return 0;
+  OutputPage &out = CGIFORM(argv[1]);
+  if (name == "checkdrop") {
+    PUT("ok");
+    CLOSECGISESSION();
+    return 0;
+  }
+  Process &p = P();
+  out.write("\ncwd=" + cwd + "\n");
+  out.write("settings=" + environment_value("PORTAL_SETTINGS") + "\n");
+  out.write("query=" + raw_line(argv[1], "Query String") + "\n");
+  out.write("slot40=" + p.VARARRAY[40] + "\n");
+  out.write("data=" + std::string(argv[1]) + "\n");
+  for (const FormField &f : p.AFIELDARRAY) out.write("field " + hex(f.name) + " " + hex(f.value) + "\n");
+  out.write("first " + hex(CGIFIELD("plus")) + "\n");
+  CLOSECGISESSION();
+  return 0;
 }
 
 }  // namespace
@@ -123,6 +97,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (name == "batchsend") std::abort();
+  if (name == "tallyview") return 0;
   if (name == "statementview") {
     std::string input((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     std::cout << "Content-Type: text/plain\nSet-Cookie: xcYear=26; Path=/\n\n"
@@ -135,19 +110,17 @@ int main(int argc, char **argv) {
               << "input=" << input;
     return 0;
   }
-  if (argc < 2) return 0;
-  Profile p = read_profile(argv[1]);
-  if (name == "tallyview") return 0;
-  std::ofstream out(p.output_file, std::ios::binary);
-  if (name == "checkdrop") {
-    out << "Content-type: text/html\r\n\r\n\r\n<P>ok</P>";
+  if (name == "sheetwipe") {
+    if (argc < 2) return 0;
+    std::ofstream(raw_line(argv[1], "Output File"), std::ios::binary)
+        << "Location: /exes/dlls26/gatehouse.dll?ABC\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n\r\n";
     return 0;
   }
-  out << "Content-type: text/plain\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n\r\n";
-  out << "cwd=" << cwd << "\n";
-  out << "settings=" << environment_value("PORTAL_SETTINGS") << "\n";
-  out << "query=" << p.query_line << "\n";
-  out << "data=" << argv[1] << "\n";
-  for (const auto &[n, v] : p.fields) out << "field " << hex(n) << " " << hex(v) << "\n";
-  return 0;
+  framework::Process process;
+  framework::ProcessScope scope(process);
+  try {
+    return page(argc, argv, name, cwd);
+  } catch (const framework::EndRequest &end) {
+    return end.exit_code;
+  }
 }

@@ -108,7 +108,8 @@ protected:
     put(root / "data/DATA26/PRTAX.dbf", "dbf");
     put(root / "logs/old.log", "x");
     fs::create_symlink(root / "portal.conf", root / "www/settings.htm");
-    for (const char *name : {"gatehouse", "wagesheet", "tallyview", "batchsend", "statementview", "checkdrop"})
+    for (const char *name :
+         {"gatehouse", "wagesheet", "tallyview", "batchsend", "statementview", "checkdrop", "sheetwipe"})
       fs::create_symlink(SERVER_ECHO_PAGE, root / "exes/dlls26" / name);
     fs::create_symlink(SERVER_ECHO_PAGE, root / "exes/portalgate");
 
@@ -173,8 +174,21 @@ TEST_F(ServerTest, PostedValuesReachTheProgramUnchanged) {
     EXPECT_EQ(e.fields[i].first, sent[i].first);
     EXPECT_EQ(e.fields[i].second, sent[i].second) << sent[i].first;
   }
-  EXPECT_EQ(res->get_header_value("Content-Type"), "text/plain; charset=windows-1252");
-  EXPECT_EQ(res->get_header_value_count("Set-Cookie"), 2u);
+  // CGIFIELD finds the first of two fields of one name.
+  EXPECT_NE(res->body.find("first 612b62\n"), std::string::npos);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "text/html; charset=windows-1252");
+}
+
+TEST_F(ServerTest, RedirectAndCookiesFromAProgram) {
+  auto c = client();
+  auto res = c.Get("/exes/dlls26/sheetwipe.dll");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 302);
+  EXPECT_EQ(res->get_header_value("Location"), "/exes/dlls26/gatehouse.dll?ABC");
+  ASSERT_EQ(res->get_header_value_count("Set-Cookie"), 2u);
+  EXPECT_EQ(res->get_header_value("Set-Cookie", 0), "a=1");
+  EXPECT_EQ(res->get_header_value("Set-Cookie", 1), "b=2");
+  EXPECT_EQ(res->get_header_value("Referrer-Policy"), "same-origin");
 }
 
 TEST_F(ServerTest, QueryStringAndRequestDescription) {
@@ -184,6 +198,8 @@ TEST_F(ServerTest, QueryStringAndRequestDescription) {
   ASSERT_EQ(res->status, 200);
   Echo e = parse_echo(res->body);
   EXPECT_EQ(e.info["query"], "ABC|Smith_Co|x%2B1|a+b|%7C");
+  // ... and the framework decodes it with its fixed list, as it always has.
+  EXPECT_EQ(e.info["slot40"], "ABC|Smith_Co|x+1|a b|%7C");
   EXPECT_EQ(fs::path(e.info["cwd"]), root / "exes/dlls26");
   EXPECT_EQ(e.info["settings"], (root / "portal.conf").string());
   EXPECT_TRUE(e.fields.empty());
