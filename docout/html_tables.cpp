@@ -6,6 +6,7 @@
 
 #include "docout/cp1252.h"
 #include "docout/regex.h"
+#include "framework/output.h"
 
 namespace docout {
 
@@ -186,7 +187,10 @@ bool ISDOLLARAMOUNT(std::string_view text, double& number) {
     if (c != '$' && c != ',') digits += c;
   double value = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (ec != std::errc() || end != digits.data() + digits.size()) return false;
+  if (ec != std::errc() || end != digits.data() + digits.size()) {
+    framework::DEBUGSTRING("error to convert to number: " + std::string(text));
+    return false;
+  }
   number = value;
   return true;
 }

@@ -1,6 +1,5 @@
 #include "docout/pdf.h"
 
-#include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstring>
 
 #include "engine/error.h"
+#include "framework/files.h"
+#include "framework/process.h"
 
 namespace docout {
 
@@ -105,23 +106,6 @@ std::string replace_page_number(std::string_view text, int page) {
   return out;
 }
 
-// fonts.dat in `dir`, whatever the case of its name (the desktop side writes it).
-std::string find_fonts_dat(const std::string& dir) {
-  std::string exact = dir + "/fonts.dat";
-  if (access(exact.c_str(), R_OK) == 0) return exact;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return {};
-  std::string found;
-  while (dirent* e = readdir(d)) {
-    if (strcasecmp(e->d_name, "fonts.dat") == 0) {
-      found = dir + "/" + e->d_name;
-      break;
-    }
-  }
-  closedir(d);
-  return found;
-}
-
 }  // namespace
 
 std::string pdf_number(double value) {
@@ -131,13 +115,10 @@ std::string pdf_number(double value) {
 }
 
 bool load_fonts_dat(const std::string& path, WidthTable& out) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
-  unsigned char raw[3 * 224 * 4 * 2 + 1];
-  size_t n = std::fread(raw, 1, sizeof raw, f);
-  std::fclose(f);
-  if (n != sizeof raw - 1) return false;
-  const unsigned char* p = raw;
+  constexpr size_t SIZE = 3 * 224 * 4 * 2;
+  std::optional<std::string> raw = framework::read_whole_file(path, SIZE);
+  if (!raw || raw->size() != SIZE) return false;
+  const auto* p = reinterpret_cast<const unsigned char*>(raw->data());
   for (auto& family : out)
     for (auto& code : family)
       for (auto& w : code) {
@@ -175,8 +156,9 @@ void PdfDocument::open(const std::string& path, int columns) {
   path_ = path;
   columns_ = columns > 0 ? columns : 200;
   widths_ = BUILTIN_WIDTHS;
-  std::string dat = find_fonts_dat(options_.fonts_dat_dir);
-  if (!dat.empty()) load_fonts_dat(dat, widths_);
+  // The desktop side may write the name in any case.
+  if (auto dat = framework::find_file_nocase(options_.fonts_dat_dir, "fonts.dat"))
+    load_fonts_dat(*dat, widths_);
   last_row_ = static_cast<int>(height_ / 72.0 * lpi_) - 1;
 
   file_ = std::fopen(path.c_str(), "wb");
@@ -628,10 +610,7 @@ void PdfDocument::close() {
 
 // The process's document and the routines the report programs call.
 
-PdfDocument& AREPORT() {
-  static PdfDocument document;
-  return document;
-}
+PdfDocument& AREPORT() { return framework::P().part<PdfDocument>(); }
 
 void PDFOPEN(const std::string& fileName, int columns, bool) { AREPORT().open(fileName, columns); }
 

@@ -68,8 +68,9 @@ struct PageSetup {
 class PdfDocument {
  public:
   struct Options {
-    // Folder searched (case-insensitively) for fonts.dat; the built-in widths otherwise.
-    std::string fonts_dat_dir = ".";
+    // Folder searched (case-insensitively) for fonts.dat ("" = the working folder); the
+    // built-in widths serve when there is none.
+    std::string fonts_dat_dir;
     // Source of /CreationDate; the system clock when empty.
     std::function<std::time_t()> clock;
   };
@@ -200,7 +201,7 @@ class PdfDocument {
   std::vector<int> fonts_on_page_;  // font numbers
 };
 
-// The process's document, as the report programs use it.
+// The process's document (a part of framework::P()), as the report programs use it.
 PdfDocument& AREPORT();
 
 void PDFOPEN(const std::string& fileName, int columns = 200, bool optimize = false);

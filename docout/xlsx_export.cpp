@@ -1,5 +1,9 @@
 #include "docout/xlsx_export.h"
 
+#include "framework/output.h"
+#include "framework/process.h"
+#include "framework/text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -87,14 +91,6 @@ std::string lower_trimmed(std::string_view s) {
   return out;
 }
 
-bool icontains(std::string_view haystack, std::string_view needle) {
-  return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end(),
-                     [](char a, char b) {
-                       return std::tolower(static_cast<unsigned char>(a)) ==
-                              std::tolower(static_cast<unsigned char>(b));
-                     }) != haystack.end();
-}
-
 }  // namespace
 
 void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables,
@@ -129,7 +125,7 @@ void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables,
           font->size = 12;
           full_width = true;
         }
-        if (icontains(cell.text, "selected employee:")) {
+        if (framework::icontains(cell.text, "selected employee:")) {
           format->fill_pattern = xl::FILLPATTERN_GRAY12P5;
           font->bold = true;
           full_width = true;
@@ -190,7 +186,7 @@ void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables,
 
 void export_workbook(std::string_view page, const std::string& path) {
   xl::Workbook book;
-  fill_workbook(book, EXTRACTTABLEDATA(page), path, icontains(page, "selected employee:"));
+  fill_workbook(book, EXTRACTTABLEDATA(page), path, framework::icontains(page, "selected employee:"));
   book.save(path);
 }
 
@@ -201,6 +197,35 @@ void export_workbook(const std::vector<std::string>& pieces, const std::string& 
   page.reserve(size);
   for (const std::string& p : pieces) page += p;
   export_workbook(std::string_view(page), path);
+}
+
+}  // namespace docout
+
+namespace docout {
+
+ExportNames& export_names() { return framework::P().part<ExportNames>(); }
+
+void start_report_capture() {
+  export_names().CFILEXLXS.clear();
+  framework::__SETBUFFER(true);
+}
+
+std::string __GETBUFFERFROMVELNOR() {
+  std::optional<framework::Capture> pieces = framework::__GETBUFFER(false);
+  std::string page;
+  if (pieces)
+    for (const std::string& p : *pieces) page += p;
+  return page;
+}
+
+void CREATEXLXS() {
+  if (!export_names().CFILEXLXS.empty()) EXTRACT(export_names().CFILEXLXS);
+}
+
+void EXTRACT(const std::string& fileName) {
+  std::string page = __GETBUFFERFROMVELNOR();
+  framework::__SETBUFFER(true);
+  export_workbook(std::string_view(page), fileName);
 }
 
 }  // namespace docout

@@ -36,4 +36,26 @@ void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables,
 void export_workbook(std::string_view page, const std::string& path);
 void export_workbook(const std::vector<std::string>& pieces, const std::string& path);
 
+// ---- the routines of the report programs, on the current process (framework::P()) ----
+
+// The export's process-wide name: the workbook to write, "" for none. The report frame
+// sets it (for example ABC_20240131_R05_CHECK_REGISTER.XLSX, in the working folder).
+struct ExportNames {
+  std::string CFILEXLXS;
+};
+ExportNames& export_names();
+
+// Start-up step of every report program, before its main routine: no workbook named yet,
+// and every PUT piece of the page captured from here on.
+void start_report_capture();
+
+// The captured pieces joined ("" when capture is off); capture then stops.
+std::string __GETBUFFERFROMVELNOR();
+
+// The workbook of the page written so far, when CFILEXLXS names one.
+void CREATEXLXS();
+// Builds and saves the workbook `fileName` from the captured page; capture goes on with
+// an empty list. Throws engine::RtError when the file cannot be written.
+void EXTRACT(const std::string& fileName);
+
 }  // namespace docout

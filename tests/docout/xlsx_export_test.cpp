@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "docout/html_tables.h"
+#include "framework/output.h"
+#include "framework/process.h"
 #include "tests/docout/xlsx_reader.h"
 
 using namespace docout;
@@ -282,4 +284,39 @@ TEST(ExcelExport, PageWithoutTablesGivesAnEmptySheet) {
   auto s = read_sheet(dir / "empty.XLSX");
   EXPECT_EQ(s["name"], "Sheet1");
   EXPECT_TRUE(s["cells"].empty());
+}
+
+TEST(ExcelExport, ReportProgramRoutinesUseTheCapture) {
+  ScratchDir dir;
+  framework::Process process;
+  framework::ProcessScope scope(process);
+  framework::P().NHOUT.open_memory();
+
+  start_report_capture();
+  EXPECT_EQ(export_names().CFILEXLXS, "");
+  framework::PUTBEGINHTML();  // tag writers are not captured
+  framework::PUT("<TABLE><TR><TD CLASS=\"TitleText\">Terminated Employees Report</TD></TR></TABLE>");
+  framework::PUT("<TABLE><TR><TD>0101</TD>");
+  framework::PUT("<TD>7,321.05</TD></TR></TABLE>", true);
+
+  // No workbook named: nothing is written and the capture goes on.
+  CREATEXLXS();
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  export_names().CFILEXLXS = dir / "ABC_20240131_R25_TERMINATED_EMPLOYEES_REPORT.XLSX";
+  CREATEXLXS();
+  auto s = read_sheet(export_names().CFILEXLXS);
+  EXPECT_EQ(s["cells"]["A1"]["value"], "Terminated Employees Report");
+  EXPECT_EQ(s["cells"]["A3"]["value"], "0101");
+  EXPECT_DOUBLE_EQ(s["cells"]["B3"]["value"].get<double>(), 7321.05);
+  EXPECT_NEAR(span_width_px(s, 2), 400, 1);  // report 25's own widths
+
+  // Capture starts again, empty, after the workbook took the page.
+  auto after = framework::__GETBUFFER(true);
+  ASSERT_TRUE(after.has_value());
+  EXPECT_TRUE(after->empty());
+  framework::PUT("x");
+  EXPECT_EQ(__GETBUFFERFROMVELNOR(), "x");
+  EXPECT_FALSE(framework::__GETBUFFER().has_value());  // stopped
+  EXPECT_EQ(__GETBUFFERFROMVELNOR(), "");
 }
