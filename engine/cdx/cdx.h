@@ -69,6 +69,14 @@ struct OpenOptions {
 class Cdx;
 class Tag;
 
+// A place in a tag's leaf level: entry idx of the leaf at offset `leaf`, or, when `end` is
+// set, past the last entry (idx +1) or before the first (idx -1).
+struct TreePos {
+  uint32_t leaf = 0;
+  int idx = 0;
+  bool end = false;
+};
+
 // A position in one tag.  Moves follow the tag's order (descending tags backwards).  A cursor
 // survives changes of the tag, by this process or another: when the tag changed since its last
 // move it finds its entry again (or the place where the entry was) before moving.
@@ -103,10 +111,9 @@ class Cursor {
   friend class Tag;
   explicit Cursor(Tag* t) : tag_(t) {}
   enum State { None, On, BeforeStart, AfterEnd };  // in stored (ascending) order
-  struct Pos;
-  void set(const Pos& p);
-  void refresh();
+  void set(const TreePos& p);
   bool move(int stored_dir);
+  bool seek_side(std::string_view prefix, bool stored_last);
   bool finish(bool matched);
 
   Tag* tag_;
@@ -114,7 +121,6 @@ class Cursor {
   uint32_t leaf_ = 0;
   int idx_ = 0;
   uint64_t gen_ = 0;
-  bool gone_ = false;  // our entry vanished; leaf_/idx_ is the entry after it
   std::string key_;
   uint32_t recno_ = 0;
 };
@@ -143,11 +149,7 @@ class Tag {
  private:
   friend class Cdx;
   friend class Cursor;
-  struct Pos {
-    uint32_t leaf = 0;
-    int idx = 0;
-    bool end = false;  // past the last entry
-  };
+  using Pos = TreePos;
   struct PathEl {
     Node* node;
     int idx;
@@ -190,9 +192,16 @@ class Tag {
   void merge(Node* parent, int il, Node* l, Node* r);
   void unlink(Node* n);
   void recount(Node* n) const;
+  void insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32_t child);
+  void erase_at(Node* n, int pos);
   bool do_insert(const uint8_t* key, uint32_t recno);
   bool do_remove(const uint8_t* key, uint32_t recno);
-  void commit_pages(std::vector<std::pair<uint32_t, const Node*>>& out);
+  struct PageOut {
+    uint32_t off;
+    const Node* node;
+    const Tag* tag;
+  };
+  void commit_pages(std::vector<PageOut>& out);
   void after_commit(uint32_t new_version);
 
   Cdx& cdx_;

@@ -124,6 +124,7 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
   }
   out.children.clear();
   const uint32_t mask = get32(page + 14);
+  out.recno_floor = mask;
   const uint32_t dup_mask = page[18], trail_mask = page[19];
   const int rec_bits = page[20], dup_bits = page[21], trail_bits = page[22], nb = page[23];
   if (nb < 1 || nb > 8 || dup_bits > 8 || trail_bits > 8 ||
@@ -174,7 +175,7 @@ void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     }
     return;
   }
-  uint32_t max_recno = 0;
+  uint32_t max_recno = node.recno_floor;
   for (int i = 0; i < node.n; i++) max_recno = std::max(max_recno, node.recnos[i]);
   const int count_bits = bits_for(uint32_t(key_len));
   const int nb = leaf_entry_bytes(max_recno, key_len);

@@ -133,6 +133,10 @@ struct Node {
   // Leaves: the key bytes the compressed form stores (sum over entries), kept current by the
   // writer so that the fit of a changed leaf is known without re-encoding it.
   int stored = 0;
+  // Leaves: the record numbers the layout keeps room for.  A page read from the file keeps
+  // the widths it was written with (its record-number mask), so that rewriting it changes no
+  // more than the entries; a build sets it from the table's record count.
+  uint32_t recno_floor = 0;
   bool dirty = false;
 
   bool leaf() const { return attr & ATTR_LEAF; }

@@ -1,0 +1,311 @@
+#include "engine/cdx/build.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <numeric>
+
+#include "engine/cdx/format.h"
+#include "engine/error.h"
+
+namespace engine::cdx {
+
+namespace {
+
+constexpr int SUB_CREATE_FAILED = 1004;
+constexpr int SUB_WRITE_FAILED = 1011;
+
+[[noreturn]] void bad_tag(const std::string& path, const std::string& why) {
+  throw RtError(DRIVER_NAME, EG_ARG, 0, why, path, "create index");
+}
+
+// One level of nodes under construction: the entries each node ends with, for the level above.
+struct Upper {
+  std::vector<uint8_t> keys;
+  std::vector<uint32_t> recnos;
+  std::vector<uint32_t> offsets;
+};
+
+class TagImage {
+ public:
+  TagImage(const BuildTag& t, uint32_t header_off, double fill, uint32_t floor)
+      : t_(t),
+        klen_(t.key_len),
+        pad_(pad_byte(t.type)),
+        base_(header_off),
+        fill_(fill),
+        floor_(floor) {}
+
+  // Lays out the tag (header, leaves, interior levels) at base_; returns the bytes.
+  std::vector<uint8_t> build(const std::vector<uint32_t>& order) {
+    std::vector<size_t> starts = pack_leaves(order);
+    size_t leaves = starts.size() - 1;
+    uint32_t first = base_ + HEADER_SIZE;
+    image_.assign(HEADER_SIZE, 0);
+    Upper up;
+    for (size_t l = 0; l < leaves; l++) {
+      Node n;
+      n.offset = first + uint32_t(l) * PAGE_SIZE;
+      n.attr = ATTR_LEAF | (leaves == 1 ? ATTR_ROOT : 0);
+      n.left = l ? n.offset - PAGE_SIZE : NO_PAGE;
+      n.right = l + 1 < leaves ? n.offset + PAGE_SIZE : NO_PAGE;
+      n.recno_floor = floor_;
+      for (size_t i = starts[l]; i < starts[l + 1]; i++) add(n, order[i]);
+      emit(n, up);
+    }
+    uint32_t root = first;
+    uint32_t next = first + uint32_t(leaves) * PAGE_SIZE;
+    const int cap = interior_capacity(klen_);
+    while (up.offsets.size() > 1) {
+      Upper below = std::move(up);
+      up = Upper{};
+      size_t count = below.offsets.size();
+      size_t nodes = (count + cap - 1) / cap;
+      for (size_t k = 0; k < nodes; k++) {
+        Node n;
+        n.offset = next + uint32_t(k) * PAGE_SIZE;
+        n.attr = nodes == 1 ? ATTR_ROOT : 0;
+        n.left = k ? n.offset - PAGE_SIZE : NO_PAGE;
+        n.right = k + 1 < nodes ? n.offset + PAGE_SIZE : NO_PAGE;
+        for (size_t i = k * cap; i < std::min(count, (k + 1) * cap); i++) {
+          n.keys.insert(n.keys.end(), below.keys.begin() + i * klen_,
+                        below.keys.begin() + (i + 1) * klen_);
+          n.recnos.push_back(below.recnos[i]);
+          n.children.push_back(below.offsets[i]);
+          n.n++;
+        }
+        emit(n, up);
+        root = n.offset;
+      }
+      next += uint32_t(nodes) * PAGE_SIZE;
+    }
+    Header h;
+    h.root = root;
+    h.free_list = NO_PAGE;
+    h.key_len = klen_;
+    h.options = OPT_COMPACT | OPT_COMPOUND | (t_.spec.unique ? OPT_UNIQUE : 0) |
+                (t_.spec.forExpr.empty() ? 0 : OPT_FOR);
+    h.descending = t_.spec.descending;
+    h.key_expr = t_.spec.key;
+    h.for_expr = t_.spec.forExpr;
+    write_header(image_.data(), h);
+    return std::move(image_);
+  }
+
+ private:
+  const uint8_t* key(uint32_t i) const { return t_.keys.data() + size_t(i) * klen_; }
+
+  // Leaf boundaries: entries [starts[l], starts[l+1]) go to leaf l.
+  std::vector<size_t> pack_leaves(const std::vector<uint32_t>& order) {
+    const int limit = std::max(1, int(LEAF_AREA * fill_));
+    std::vector<size_t> starts{0};
+    int count = 0, stored = 0;
+    uint32_t maxrec = floor_;
+    for (size_t i = 0; i < order.size(); i++) {
+      const uint8_t* k = key(order[i]);
+      int s = stored_len(count ? key(order[i - 1]) : nullptr, k, klen_, pad_);
+      uint32_t m = std::max(maxrec, t_.recnos[order[i]]);
+      if (count && leaf_bytes(count + 1, stored + s, m, klen_) > std::min(limit, LEAF_AREA)) {
+        starts.push_back(i);
+        count = 0;
+        s = stored_len(nullptr, k, klen_, pad_);
+        m = std::max(floor_, t_.recnos[order[i]]);
+      }
+      count++;
+      stored += s;
+      if (count == 1) stored = s;
+      maxrec = m;
+    }
+    starts.push_back(order.size());
+    if (order.empty()) starts = {0, 0};  // one empty root leaf
+    return starts;
+  }
+
+  void add(Node& n, uint32_t i) {
+    n.keys.insert(n.keys.end(), key(i), key(i) + klen_);
+    n.recnos.push_back(t_.recnos[i]);
+    n.n++;
+  }
+
+  void emit(const Node& n, Upper& up) {
+    size_t at = image_.size();
+    image_.resize(at + PAGE_SIZE);
+    encode_node(n, klen_, pad_, image_.data() + at);
+    if (n.n) {
+      up.keys.insert(up.keys.end(), n.keys.end() - klen_, n.keys.end());
+      up.recnos.push_back(n.recnos.back());
+    } else {
+      up.keys.insert(up.keys.end(), size_t(klen_), pad_);
+      up.recnos.push_back(0);
+    }
+    up.offsets.push_back(n.offset);
+  }
+
+  const BuildTag& t_;
+  int klen_;
+  uint8_t pad_;
+  uint32_t base_;
+  double fill_;
+  uint32_t floor_;
+  std::vector<uint8_t> image_;
+};
+
+std::vector<uint32_t> entry_order(const BuildTag& t) {
+  const int len = t.key_len;
+  const uint8_t* keys = t.keys.data();
+  auto less = [&](uint32_t a, uint32_t b) {
+    int c = std::memcmp(keys + size_t(a) * len, keys + size_t(b) * len, len);
+    return c < 0 || (c == 0 && t.recnos[a] < t.recnos[b]);
+  };
+  std::vector<uint32_t> order(t.recnos.size());
+  std::iota(order.begin(), order.end(), 0u);
+  bool in_order = t.sorted;
+  for (size_t i = 1; in_order && i < order.size(); i++) in_order = less(order[i - 1], order[i]);
+  if (!in_order) std::sort(order.begin(), order.end(), less);
+  // Equal (key, recno) pairs and, for unique tags, equal keys are kept once.
+  std::vector<uint32_t> kept;
+  kept.reserve(order.size());
+  for (uint32_t i : order) {
+    if (!kept.empty()) {
+      uint32_t p = kept.back();
+      bool same_key = std::memcmp(keys + size_t(p) * len, keys + size_t(i) * len, len) == 0;
+      if (same_key && (t.spec.unique || t.recnos[p] == t.recnos[i])) continue;
+    }
+    kept.push_back(i);
+  }
+  return kept;
+}
+
+std::string stored_name(const std::string& name) {
+  std::string s = name.substr(0, DIR_KEY_LEN);
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void write_all(int fd, const std::string& path, uint64_t off, const std::vector<uint8_t>& b) {
+  size_t done = 0;
+  while (done < b.size()) {
+    ssize_t r = pwrite(fd, b.data() + done, b.size() - done, off_t(off + done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path,
+                    "create index", errno);
+    }
+    done += size_t(r);
+  }
+}
+
+}  // namespace
+
+void BuildTag::add(std::string_view key, uint32_t recno) {
+  if (key.size() > size_t(key_len))
+    throw RtError(DRIVER_NAME, EG_DATAWIDTH, 0, "Key longer than the tag's key", {}, spec.name);
+  keys.insert(keys.end(), key.begin(), key.end());
+  keys.insert(keys.end(), size_t(key_len) - key.size(), pad_byte(type));
+  recnos.push_back(recno);
+}
+
+void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const BuildOptions& opt) {
+  // Check the descriptions before anything is written.
+  std::vector<std::pair<std::string, size_t>> names;
+  for (size_t i = 0; i < tags.size(); i++) {
+    const BuildTag& t = tags[i];
+    std::string name = stored_name(t.spec.name);
+    if (name.empty()) bad_tag(path, "Tag without a name");
+    if (t.key_len < 1 || t.key_len > MAX_KEY_LEN) bad_tag(path, "Bad key length for tag " + name);
+    if (t.spec.key.empty()) bad_tag(path, "Tag without key expression: " + name);
+    if (t.spec.key.size() + t.spec.forExpr.size() > 508 || t.spec.key.size() > 255)
+      bad_tag(path, "Expressions too long for tag " + name);
+    if (t.keys.size() != t.recnos.size() * size_t(t.key_len))
+      bad_tag(path, "Key list does not match the key length of tag " + name);
+    names.emplace_back(name, i);
+  }
+  std::sort(names.begin(), names.end());
+  for (size_t i = 1; i < names.size(); i++)
+    if (names[i].first == names[i - 1].first) bad_tag(path, "Tag name used twice: " + names[i].first);
+
+  // The directory goes right after the file header when it fits one leaf with the widest
+  // offsets; a larger one goes at the end.
+  BuildTag dir(TagSpec{"", "-", "", false, false}, DIR_KEY_LEN, KeyType::Character);
+  for (auto& [name, i] : names) dir.add(name, 0xFFFFFFFFu);
+  int dir_stored = 0;
+  for (size_t i = 0; i < names.size(); i++)
+    dir_stored += stored_len(i ? dir.keys.data() + (i - 1) * DIR_KEY_LEN : nullptr,
+                             dir.keys.data() + i * DIR_KEY_LEN, DIR_KEY_LEN, ' ');
+  bool dir_first = leaf_bytes(int(names.size()), dir_stored, 0xFFFFFFFFu, DIR_KEY_LEN) <= LEAF_AREA;
+
+  std::string tmpl = path + ".XXXXXX";
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0)
+    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path,
+                  "create index", errno);
+  try {
+    struct stat st;
+    mode_t mode;
+    if (stat(path.c_str(), &st) == 0) {
+      mode = st.st_mode & 07777;
+    } else {
+      mode_t mask = umask(0);
+      umask(mask);
+      mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+
+    uint64_t next = HEADER_SIZE + (dir_first ? PAGE_SIZE : 0);
+    std::vector<uint32_t> header_at(tags.size());
+    for (size_t i = 0; i < tags.size(); i++) {
+      if (next + HEADER_SIZE > 0xF0000000u) bad_tag(path, "Index too large");
+      header_at[i] = uint32_t(next);
+      TagImage img(tags[i], uint32_t(next), opt.leaf_fill, opt.max_recno);
+      std::vector<uint8_t> bytes = img.build(entry_order(tags[i]));
+      write_all(fd, path, next, bytes);
+      next += bytes.size();
+    }
+    dir.recnos.clear();
+    for (auto& [name, i] : names) dir.recnos.push_back(header_at[i]);
+    dir.sorted = true;
+    uint32_t dir_at = dir_first ? HEADER_SIZE : uint32_t(next);
+    TagImage dimg(dir, dir_at - HEADER_SIZE, 1.0, 0);
+    std::vector<uint8_t> dbytes = dimg.build(entry_order(dir));
+    // The directory's own header is the file header at offset 0.
+    std::vector<uint8_t> header(HEADER_SIZE);
+    Header h;
+    h.root = get32(dbytes.data());
+    h.free_list = NO_PAGE;
+    h.key_len = DIR_KEY_LEN;
+    h.options = OPT_COMPACT | OPT_COMPOUND | OPT_DIRECTORY;
+    write_header(header.data(), h);
+    write_all(fd, path, 0, header);
+    write_all(fd, path, dir_at, std::vector<uint8_t>(dbytes.begin() + HEADER_SIZE, dbytes.end()));
+    if (opt.sync && fsync(fd) != 0)
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index",
+                    errno);
+    if (close(fd) != 0) {
+      fd = -1;
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index",
+                    errno);
+    }
+    fd = -1;
+    if (rename(tmpl.c_str(), path.c_str()) != 0)
+      throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path,
+                    "rename index", errno);
+    if (opt.sync) {
+      std::string dir_path = path.substr(0, path.find_last_of('/') + 1);
+      int dfd = ::open(dir_path.empty() ? "." : dir_path.c_str(), O_RDONLY | O_DIRECTORY);
+      if (dfd >= 0) {
+        fsync(dfd);
+        close(dfd);
+      }
+    }
+  } catch (...) {
+    if (fd >= 0) close(fd);
+    unlink(tmpl.c_str());
+    throw;
+  }
+}
+
+}  // namespace engine::cdx

@@ -1,0 +1,596 @@
+// Opening a CDX file, keeping per-tag page caches in step with the file, and reading tags:
+// descents, walks along the leaf level, and cursors.
+#include "engine/cdx/cdx.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/error.h"
+
+namespace engine::cdx {
+
+namespace {
+
+constexpr int SUB_OPEN_FAILED = 1001;
+constexpr int SUB_WRITE_REFUSED = 1025;
+// Decoded pages kept per tag before the cache starts again from empty (about 40 MB).
+constexpr size_t CACHE_LIMIT = 1 << 16;
+constexpr int MAX_DEPTH = 64;
+
+std::string upper_name(std::string_view name) {
+  std::string s(name.substr(0, DIR_KEY_LEN));
+  for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// Tag: cache and consistency
+
+Tag::Tag(Cdx& cdx, TagInfo info, bool directory)
+    : cdx_(cdx),
+      file_(cdx.file_),
+      info_(std::move(info)),
+      directory_(directory),
+      pad_(pad_byte(info_.key_type)),
+      klen_(info_.key_len) {}
+
+Tag::~Tag() = default;
+
+void Tag::set_key_type(KeyType t) {
+  info_.key_type = t;
+  pad_ = pad_byte(t);
+  drop_cache();
+}
+
+std::string Tag::make_key(std::string_view key) const {
+  if (key.size() > size_t(klen_))
+    throw RtError(DRIVER_NAME, EG_DATAWIDTH, 0, "Key longer than the tag's key", cdx_.path(),
+                  info_.name);
+  std::string k(key);
+  k.resize(size_t(klen_), char(pad_));
+  return k;
+}
+
+void Tag::corrupt(const char* detail) const {
+  std::string op = directory_ ? "tag directory" : "tag " + info_.name;
+  file_.corrupt(op, detail);
+}
+
+void Tag::drop_cache() {
+  cache_.clear();
+  dirty_.clear();
+  depth_ = -1;
+  gen_++;
+}
+
+void Tag::sync() {
+  // Inside a transaction the lock keeps other writers out, and once this tag has changed the
+  // truth is what it holds in memory until commit.
+  if (cdx_.txn_ && touched_) return;
+  uint32_t fv = cdx_.txn_ ? cdx_.file_seen_.version : file_.probe(0).version;
+  PageFile::Probe tp = file_.probe(info_.header_offset);
+  if (synced_ && fv == seen_file_ && tp == seen_ && cache_.size() < CACHE_LIMIT) return;
+  drop_cache();
+  seen_ = tp;
+  seen_file_ = fv;
+  synced_ = true;
+  root_ = tp.root;
+  if (!valid_node_offset(root_)) corrupt("bad root offset");
+}
+
+Node* Tag::cached(uint32_t off) {
+  auto it = cache_.find(off);
+  return it == cache_.end() ? nullptr : it->second.get();
+}
+
+Node* Tag::node(uint32_t off) {
+  if (Node* n = cached(off)) return n;
+  if (!valid_node_offset(off)) corrupt("bad node offset");
+  if (!cdx_.txn_ && file_.lock_held() == PageFile::Lock::None) {
+    // Pages come from the file only under the index lock, and only while the tag is still
+    // the one the cache was filled from; otherwise the operation starts again.
+    file_.lock(PageFile::Lock::Shared, "read index");
+    PageFile::Probe tp = file_.probe(info_.header_offset);
+    if (file_.probe(0).version != seen_file_ || !(tp == seen_)) {
+      synced_ = false;
+      throw Restart{};
+    }
+  }
+  uint8_t page[PAGE_SIZE];
+  file_.read(off, page, PAGE_SIZE, "read index");
+  auto n = std::make_unique<Node>();
+  if (const char* why = decode_node(page, off, klen_, pad_, *n)) corrupt(why);
+  Node* p = n.get();
+  cache_.emplace(off, std::move(n));
+  return p;
+}
+
+template <class F>
+auto Tag::read_op(const char* op, F&& f) {
+  (void)op;
+  struct Release {
+    Tag& t;
+    bool had;
+    ~Release() {
+      if (!had && !t.cdx_.txn_ && t.file_.lock_held() == PageFile::Lock::Shared)
+        t.file_.unlock();
+    }
+  } release{*this, file_.lock_held() != PageFile::Lock::None};
+  for (;;) {
+    try {
+      sync();
+      return f();
+    } catch (const Restart&) {
+    }
+  }
+}
+
+uint64_t Tag::pages_bound() { return file_.size() / PAGE_SIZE + 2; }
+
+// ---------------------------------------------------------------------------------------
+// Tag: descents and walks
+
+int Tag::search(const Node& n, const uint8_t* key, int len, uint32_t recno, Bound b) const {
+  int lo = 0, hi = n.n;
+  while (lo < hi) {
+    int mid = (lo + hi) / 2;
+    const uint8_t* k = n.key(mid, klen_);
+    bool at_or_after;
+    if (b == Bound::EntryGE)
+      at_or_after = compare_entry(k, n.recnos[mid], key, recno, klen_) >= 0;
+    else {
+      int c = std::memcmp(k, key, len);
+      at_or_after = b == Bound::PrefixGE ? c >= 0 : c > 0;
+    }
+    if (at_or_after)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+Node* Tag::child(Node* parent, int i, int depth) {
+  Node* c = node(parent->children[i]);
+  if (c->root()) corrupt("child node marked as root");
+  if (c->n) {
+    if (compare_entry(c->key(c->n - 1, klen_), c->recnos[c->n - 1], parent->key(i, klen_),
+                      parent->recnos[i], klen_) > 0)
+      corrupt("child keys above their separator");
+    if (i > 0 && compare_entry(c->key(0, klen_), c->recnos[0], parent->key(i - 1, klen_),
+                               parent->recnos[i - 1], klen_) <= 0)
+      corrupt("child keys below the previous separator");
+  }
+  if (c->leaf()) {
+    if (depth_ < 0)
+      depth_ = depth;
+    else if (depth != depth_)
+      corrupt("leaves at different depths");
+  } else if (depth >= MAX_DEPTH || (depth_ >= 0 && depth >= depth_)) {
+    corrupt("tree too deep");
+  }
+  return c;
+}
+
+Node* Tag::sibling(Node* from, int dir) {
+  uint32_t off = dir > 0 ? from->right : from->left;
+  if (off == NO_PAGE) return nullptr;
+  Node* s = node(off);
+  if (s->leaf() != from->leaf()) corrupt("sibling on another level");
+  if ((dir > 0 ? s->left : s->right) != from->offset) corrupt("broken sibling links");
+  return s;
+}
+
+void Tag::normalize(Pos& p) {
+  if (p.end) return;
+  Node* n = cached(p.leaf);
+  if (p.idx < n->n) return;
+  p.idx = n->n - 1;
+  step(p, +1);
+}
+
+Tag::Pos Tag::locate(const uint8_t* key, int len, uint32_t recno, Bound b) {
+  Node* n = node(root_);
+  int depth = 0;
+  while (!n->leaf()) {
+    int i = search(*n, key, len, recno, b);
+    if (i == n->n) return Pos{0, 1, true};
+    n = child(n, i, ++depth);
+  }
+  if (depth == 0) depth_ = 0;
+  Pos p{n->offset, search(*n, key, len, recno, b), false};
+  normalize(p);
+  return p;
+}
+
+Tag::Pos Tag::edge(bool last) {
+  Node* n = node(root_);
+  int depth = 0;
+  while (!n->leaf()) n = child(n, last ? n->n - 1 : 0, ++depth);
+  if (depth == 0) depth_ = 0;
+  if (n->n) return Pos{n->offset, last ? n->n - 1 : 0, false};
+  Pos p{n->offset, last ? 0 : -1, false};
+  if (!step(p, last ? -1 : +1)) return Pos{0, last ? -1 : 1, true};
+  return p;
+}
+
+// Moves p one entry in stored order.  A position off either end is kept as end with idx
+// +1 (past the last entry) or -1 (before the first).
+bool Tag::step(Pos& p, int dir) {
+  if (p.end) {
+    if ((p.idx > 0) == (dir > 0)) return false;
+    p = edge(dir < 0);
+    return !p.end;
+  }
+  Node* n = cached(p.leaf);
+  if (!n) n = node(p.leaf);
+  int i = p.idx + dir;
+  if (i >= 0 && i < n->n) {
+    p.idx = i;
+    return true;
+  }
+  Node* from = n;
+  Node* cur = n;
+  uint64_t bound = 0;
+  for (uint64_t hops = 0;; hops++) {
+    Node* s = sibling(cur, dir);
+    if (!s) {
+      p = Pos{0, dir, true};
+      return false;
+    }
+    if (s->n) {
+      int j = dir > 0 ? 0 : s->n - 1;
+      if (from->n) {
+        int fi = dir > 0 ? from->n - 1 : 0;
+        int c = compare_entry(from->key(fi, klen_), from->recnos[fi], s->key(j, klen_),
+                              s->recnos[j], klen_);
+        if (dir > 0 ? c >= 0 : c <= 0) corrupt("keys out of order across leaves");
+      }
+      p = Pos{s->offset, j, false};
+      return true;
+    }
+    cur = s;
+    if (hops > 64) {
+      if (!bound) bound = pages_bound();
+      if (hops > bound) corrupt("sibling chain loops");
+    }
+  }
+}
+
+uint64_t Tag::count() {
+  return read_op("count", [&] {
+    Node* n = node(root_);
+    int depth = 0;
+    while (!n->leaf()) n = child(n, 0, ++depth);
+    if (depth == 0) depth_ = 0;
+    uint64_t total = 0, bound = 0, hops = 0;
+    const uint8_t* last_key = nullptr;
+    uint32_t last_rec = 0;
+    for (Node* cur = n; cur; cur = sibling(cur, +1)) {
+      if (cur->n) {
+        if (last_key && compare_entry(last_key, last_rec, cur->key(0, klen_), cur->recnos[0],
+                                      klen_) >= 0)
+          corrupt("keys out of order across leaves");
+        last_key = cur->key(cur->n - 1, klen_);
+        last_rec = cur->recnos[cur->n - 1];
+      }
+      total += uint64_t(cur->n);
+      if (++hops > 64) {
+        if (!bound) bound = pages_bound();
+        if (hops > bound) corrupt("sibling chain loops");
+      }
+    }
+    return total;
+  });
+}
+
+bool Tag::contains(std::string_view key, uint32_t recno) {
+  std::string k = make_key(key);
+  return read_op("seek", [&] {
+    Pos p = locate(reinterpret_cast<const uint8_t*>(k.data()), klen_, recno, Bound::EntryGE);
+    if (p.end) return false;
+    Node* n = cached(p.leaf);
+    return n->recnos[p.idx] == recno && std::memcmp(n->key(p.idx, klen_), k.data(), klen_) == 0;
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Cursor
+
+bool Cursor::eof() const {
+  return state_ == (tag_->info_.descending ? BeforeStart : AfterEnd);
+}
+
+bool Cursor::bof() const {
+  return state_ == (tag_->info_.descending ? AfterEnd : BeforeStart);
+}
+
+void Cursor::set(const TreePos& p) {
+  gen_ = tag_->gen_;
+  if (p.end) {
+    state_ = p.idx > 0 ? AfterEnd : BeforeStart;
+    return;
+  }
+  const Node* n = tag_->cached(p.leaf);
+  state_ = On;
+  leaf_ = p.leaf;
+  idx_ = p.idx;
+  key_.assign(reinterpret_cast<const char*>(n->key(p.idx, tag_->klen_)), size_t(tag_->klen_));
+  recno_ = n->recnos[p.idx];
+}
+
+bool Cursor::finish(bool matched) { return valid() && matched; }
+
+// Moves one entry in stored order; a cursor whose tag changed first finds its entry again.
+bool Cursor::move(int stored_dir) {
+  return tag_->read_op("skip", [&] {
+    TreePos p;
+    bool gone = false;
+    if (state_ == None) {
+      p = Tag::Pos{0, -stored_dir, true};
+    } else if (state_ != On) {
+      p = Tag::Pos{0, state_ == AfterEnd ? 1 : -1, true};
+    } else if (gen_ == tag_->gen_ && tag_->cached(leaf_)) {
+      p = Tag::Pos{leaf_, idx_, false};
+    } else {
+      static_cast<Tag::Pos&>(p) =
+          tag_->locate(reinterpret_cast<const uint8_t*>(key_.data()), tag_->klen_, recno_,
+                       Tag::Bound::EntryGE);
+      gone = true;
+      if (!p.end) {
+        const Node* n = tag_->cached(p.leaf);
+        gone = n->recnos[p.idx] != recno_ ||
+               std::memcmp(n->key(p.idx, tag_->klen_), key_.data(), size_t(tag_->klen_)) != 0;
+      }
+    }
+    if (!(gone && stored_dir > 0)) tag_->step(p, stored_dir);
+    set(p);
+    return valid();
+  });
+}
+
+bool Cursor::first() {
+  return tag_->read_op("go top", [&] {
+    TreePos p;
+    p = tag_->edge(tag_->info_.descending);
+    set(p);
+    return valid();
+  });
+}
+
+bool Cursor::last() {
+  return tag_->read_op("go bottom", [&] {
+    TreePos p;
+    p = tag_->edge(!tag_->info_.descending);
+    set(p);
+    return valid();
+  });
+}
+
+bool Cursor::next() { return move(tag_->info_.descending ? -1 : +1); }
+bool Cursor::prev() { return move(tag_->info_.descending ? +1 : -1); }
+
+// First (forward) or last (backward) entry in stored order whose key prefix is at or past
+// the given one, respectively at or before it.
+bool Cursor::seek_side(std::string_view prefix, bool stored_last) {
+  prefix = prefix.substr(0, size_t(tag_->klen_));
+  const auto* k = reinterpret_cast<const uint8_t*>(prefix.data());
+  int len = int(prefix.size());
+  return tag_->read_op("seek", [&] {
+    TreePos p;
+    if (!stored_last) {
+      p = tag_->locate(k, len, 0, Tag::Bound::PrefixGE);
+    } else {
+      p = tag_->locate(k, len, 0, Tag::Bound::PrefixGT);
+      tag_->step(p, -1);
+    }
+    set(p);
+    return finish(key_.compare(0, prefix.size(), prefix) == 0);
+  });
+}
+
+bool Cursor::seek(std::string_view prefix) { return seek_side(prefix, tag_->info_.descending); }
+
+bool Cursor::seek_last(std::string_view prefix) {
+  return seek_side(prefix, !tag_->info_.descending);
+}
+
+bool Cursor::seek_exact(std::string_view key) { return seek(tag_->make_key(key)); }
+
+bool Cursor::seek_entry(std::string_view key, uint32_t recno) {
+  std::string k = tag_->make_key(key);
+  return tag_->read_op("seek", [&] {
+    TreePos p;
+    p = tag_->locate(reinterpret_cast<const uint8_t*>(k.data()),
+                                             tag_->klen_, recno, Tag::Bound::EntryGE);
+    set(p);
+    return finish(key_ == k && recno_ == recno);
+  });
+}
+
+// ---------------------------------------------------------------------------------------
+// Cdx
+
+Cdx::Cdx(int fd, const std::string& path, const OpenOptions& opt)
+    : file_(fd, path, !opt.read_only, opt.map_headers, opt.lock), opt_(opt) {}
+
+Cdx::~Cdx() {
+  if (txn_) {
+    try {
+      rollback();
+    } catch (...) {
+    }
+  }
+}
+
+std::unique_ptr<Cdx> Cdx::open(const std::string& path, const OpenOptions& opt) {
+  int fd = ::open(path.c_str(), (opt.read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN_FAILED, "Open error", path, "open", errno);
+  return open_fd(fd, path, opt);
+}
+
+std::unique_ptr<Cdx> Cdx::open_fd(int fd, const std::string& path, const OpenOptions& opt) {
+  std::unique_ptr<Cdx> cdx(new Cdx(fd, path, opt));
+  cdx->load();
+  return cdx;
+}
+
+void Cdx::load() {
+  uint8_t h[HEADER_SIZE];
+  file_.read(0, h, HEADER_SIZE, "open index");
+  Header hd;
+  if (const char* why = parse_header(h, true, hd)) file_.corrupt("file header", why);
+  file_.watch(0);
+  TagInfo di;
+  di.key_len = DIR_KEY_LEN;
+  di.options = hd.options;
+  di.header_offset = 0;
+  dir_ = std::make_unique<Tag>(*this, di, true);
+
+  std::vector<std::pair<std::string, uint32_t>> entries;
+  dir_->read_op("open index", [&] {
+    entries.clear();
+    Tag::Pos p = dir_->edge(false);
+    while (!p.end) {
+      const Node* n = dir_->cached(p.leaf);
+      std::string name(reinterpret_cast<const char*>(n->key(p.idx, DIR_KEY_LEN)), DIR_KEY_LEN);
+      while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+      entries.emplace_back(name, n->recnos[p.idx]);
+      if (!dir_->step(p, +1)) break;
+    }
+    return 0;
+  });
+
+  for (auto& [name, off] : entries) {
+    if (!valid_node_offset(off)) file_.corrupt("tag directory", "bad tag header offset");
+    uint8_t th[HEADER_SIZE];
+    file_.read(off, th, HEADER_SIZE, "open index");
+    Header t;
+    if (const char* why = parse_header(th, false, t)) file_.corrupt("tag " + name, why);
+    TagInfo info;
+    info.name = name;
+    info.key_expr = t.key_expr;
+    info.for_expr = t.for_expr;
+    info.key_len = t.key_len;
+    info.options = t.options;
+    info.unique = t.options & OPT_UNIQUE;
+    info.has_for = (t.options & OPT_FOR) || !t.for_expr.empty();
+    info.compact = t.options & OPT_COMPACT;
+    info.compound = t.options & OPT_COMPOUND;
+    info.descending = t.descending;
+    info.header_offset = off;
+    if (opt_.key_type) info.key_type = opt_.key_type(info);
+    file_.watch(off);
+    tags_.push_back(std::make_unique<Tag>(*this, std::move(info), false));
+  }
+  std::stable_sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) {
+    return a->info_.header_offset < b->info_.header_offset;
+  });
+}
+
+Tag* Cdx::find_tag(std::string_view name) {
+  std::string want = upper_name(name);
+  while (!want.empty() && want.back() == ' ') want.pop_back();
+  for (auto& t : tags_)
+    if (upper_name(t->info_.name) == want) return t.get();
+  return nullptr;
+}
+
+uint32_t Cdx::version() { return txn_ ? file_seen_.version : file_.probe(0).version; }
+
+void Cdx::begin() {
+  if (txn_)
+    throw RtError(DRIVER_NAME, EG_ARG, 0, "Index transaction already open", path(), "begin");
+  if (!file_.writable())
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_REFUSED, "Write not allowed", path(),
+                  "begin");
+  file_.lock(PageFile::Lock::Exclusive, "lock index");
+  file_seen_ = file_.probe(0);
+  free_head_ = file_seen_.free_list;
+  if (free_head_ == 0 || !valid_node_offset(free_head_)) free_head_ = NO_PAGE;
+  freed_.clear();
+  file_end_ = 0;
+  txn_ = true;
+  dir_->touched_ = false;
+  for (auto& t : tags_) t->touched_ = false;
+}
+
+void Cdx::rollback() {
+  for (auto& t : tags_)
+    if (t->touched_) {
+      t->drop_cache();
+      t->synced_ = false;
+      t->touched_ = false;
+    }
+  freed_.clear();
+  txn_ = false;
+  if (file_.lock_held() != PageFile::Lock::None) file_.unlock();
+}
+
+void Cdx::commit() {
+  if (!txn_) return;
+  try {
+    std::vector<Tag::PageOut> pages;
+    bool any = false;
+    for (auto& t : tags_)
+      if (t->touched_) {
+        any = true;
+        t->commit_pages(pages);
+      }
+    // Dirty nodes in file order, runs of neighbouring pages in one write.
+    std::sort(pages.begin(), pages.end(),
+              [](const auto& a, const auto& b) { return a.off < b.off; });
+    pages.erase(std::unique(pages.begin(), pages.end(),
+                            [](const auto& a, const auto& b) { return a.off == b.off; }),
+                pages.end());
+    std::vector<uint8_t> buf;
+    for (size_t i = 0; i < pages.size();) {
+      size_t j = i;
+      buf.clear();
+      while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) {
+        buf.resize(buf.size() + PAGE_SIZE);
+        const Tag::PageOut& o = pages[j];
+        encode_node(*o.node, o.tag->klen_, o.tag->pad_, buf.data() + buf.size() - PAGE_SIZE);
+        j++;
+      }
+      file_.write(pages[i].off, buf.data(), buf.size());
+      i = j;
+    }
+    uint32_t head = free_head_;
+    if (!freed_.empty()) any = true;
+    for (uint32_t off : freed_) {
+      uint8_t page[PAGE_SIZE] = {};
+      put32(page, head);
+      file_.write(off, page, PAGE_SIZE);
+      head = off;
+    }
+    freed_.clear();
+    if (any) {
+      uint32_t fv = file_seen_.version + 1;
+      for (auto& t : tags_)
+        if (t->touched_) t->after_commit(fv);
+      PageFile::Probe fp = file_seen_;
+      fp.free_list = head;
+      fp.version = fv;
+      file_.poke(0, fp);
+      if (opt_.sync_on_commit) file_.sync();
+      for (auto& t : tags_)
+        if (!t->touched_ && t->synced_ && t->seen_file_ == file_seen_.version)
+          t->seen_file_ = fv;
+      file_seen_ = fp;
+    }
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  for (auto& t : tags_) t->touched_ = false;
+  txn_ = false;
+  file_.unlock();
+}
+
+}  // namespace engine::cdx

@@ -1,0 +1,426 @@
+// Changing a tag: inserting and deleting entries, splitting full nodes, merging and removing
+// thin ones, and handing pages to and from the file's free-node list.
+//
+// Invariants kept by every change (and checked by check.h):
+//   - the entry for a child in an interior node holds that child's highest (key, recno);
+//   - every level is one chain of left/right links, ends marked -1;
+//   - all leaves lie at the same depth; only the root may be an empty leaf;
+//   - the root node, and only it, carries the root attribute.
+#include <algorithm>
+
+#include "engine/cdx/cdx.h"
+#include "engine/error.h"
+
+namespace engine::cdx {
+
+namespace {
+
+// The widest record number a leaf's layout must hold.
+uint32_t max_recno(const Node* n) {
+  uint32_t m = n->recno_floor;
+  for (int i = 0; i < n->n; i++) m = std::max(m, n->recnos[i]);
+  return m;
+}
+
+}  // namespace
+
+template <class F>
+auto Cdx::write_op(const char* op, F&& f) {
+  (void)op;
+  if (txn_) return f();
+  begin();
+  try {
+    auto r = f();
+    commit();
+    return r;
+  } catch (...) {
+    if (txn_) rollback();
+    throw;
+  }
+}
+
+uint32_t Cdx::alloc_page() {
+  if (!freed_.empty()) {
+    uint32_t off = freed_.back();
+    freed_.pop_back();
+    return off;
+  }
+  // A page from the list is taken only when it looks like a page this list format freed
+  // (next pointer, then zeros); anything else ends the list here, leaking the rest rather
+  // than handing out a page that may still be in use.
+  while (free_head_ != NO_PAGE) {
+    uint32_t off = free_head_;
+    free_head_ = NO_PAGE;
+    if (uint64_t(off) + PAGE_SIZE > file_.size()) break;
+    uint8_t page[PAGE_SIZE];
+    file_.read(off, page, PAGE_SIZE, "allocate page");
+    bool zeros = std::all_of(page + 4, page + PAGE_SIZE, [](uint8_t b) { return b == 0; });
+    uint32_t next = get32(page);
+    if (next == 0) next = NO_PAGE;
+    if (!zeros || (next != NO_PAGE && !valid_node_offset(next))) break;
+    free_head_ = next;
+    return off;
+  }
+  if (file_end_ == 0) file_end_ = (file_.size() + PAGE_SIZE - 1) / PAGE_SIZE * PAGE_SIZE;
+  if (file_end_ + PAGE_SIZE > 0xFFFFFE00u)
+    throw RtError(DRIVER_NAME, EG_WRITE, 1011, "Index file full", path(), "allocate page");
+  uint32_t off = uint32_t(file_end_);
+  file_end_ += PAGE_SIZE;
+  return off;
+}
+
+void Cdx::release_page(uint32_t off) { freed_.push_back(off); }
+
+// ---------------------------------------------------------------------------------------
+
+void Tag::touch(Node* n) {
+  if (!n->dirty) {
+    n->dirty = true;
+    dirty_.push_back(n->offset);
+  }
+  touched_ = true;
+}
+
+Node* Tag::new_node(uint16_t attr) {
+  uint32_t off = cdx_.alloc_page();
+  auto n = std::make_unique<Node>();
+  n->offset = off;
+  n->attr = attr;
+  Node* p = n.get();
+  cache_[off] = std::move(n);
+  touch(p);
+  return p;
+}
+
+void Tag::free_node(Node* n) {
+  uint32_t off = n->offset;
+  cache_.erase(off);
+  cdx_.release_page(off);
+}
+
+void Tag::recount(Node* n) const {
+  if (!n->leaf()) return;
+  n->stored = 0;
+  for (int i = 0; i < n->n; i++)
+    n->stored += stored_len(i ? n->key(i - 1, klen_) : nullptr, n->key(i, klen_), klen_, pad_);
+}
+
+void Tag::insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32_t child) {
+  const uint8_t* prev = pos ? n->key(pos - 1, klen_) : nullptr;
+  if (n->leaf()) {
+    int old = pos < n->n ? stored_len(prev, n->key(pos, klen_), klen_, pad_) : 0;
+    n->stored -= old;
+  }
+  n->keys.insert(n->keys.begin() + size_t(pos) * klen_, key, key + klen_);
+  n->recnos.insert(n->recnos.begin() + pos, recno);
+  if (!n->leaf()) n->children.insert(n->children.begin() + pos, child);
+  n->n++;
+  if (n->leaf()) {
+    prev = pos ? n->key(pos - 1, klen_) : nullptr;
+    n->stored += stored_len(prev, n->key(pos, klen_), klen_, pad_);
+    if (pos + 1 < n->n) n->stored += stored_len(n->key(pos, klen_), n->key(pos + 1, klen_), klen_, pad_);
+  }
+  touch(n);
+}
+
+void Tag::erase_at(Node* n, int pos) {
+  if (n->leaf()) {
+    const uint8_t* prev = pos ? n->key(pos - 1, klen_) : nullptr;
+    n->stored -= stored_len(prev, n->key(pos, klen_), klen_, pad_);
+    if (pos + 1 < n->n) {
+      n->stored -= stored_len(n->key(pos, klen_), n->key(pos + 1, klen_), klen_, pad_);
+      n->stored += stored_len(prev, n->key(pos + 1, klen_), klen_, pad_);
+    }
+  }
+  auto kb = n->keys.begin() + size_t(pos) * klen_;
+  n->keys.erase(kb, kb + klen_);
+  n->recnos.erase(n->recnos.begin() + pos);
+  if (!n->leaf()) n->children.erase(n->children.begin() + pos);
+  n->n--;
+  touch(n);
+}
+
+bool Tag::fits(const Node* n) const {
+  if (!n->leaf()) return n->n <= interior_capacity(klen_);
+  return leaf_bytes(n->n, n->stored, max_recno(n), klen_) <= LEAF_AREA;
+}
+
+bool Tag::underfull(const Node* n) const {
+  if (!n->leaf()) return n->n * 3 <= interior_capacity(klen_) || n->n <= 1;
+  return leaf_bytes(n->n, n->stored, max_recno(n), klen_) * 3 <= LEAF_AREA;
+}
+
+bool Tag::can_merge(const Node* l, const Node* r) const {
+  if (!l->leaf()) return l->n + r->n <= interior_capacity(klen_);
+  int stored = l->stored + r->stored;
+  if (l->n && r->n)
+    stored += stored_len(l->key(l->n - 1, klen_), r->key(0, klen_), klen_, pad_) -
+              stored_len(nullptr, r->key(0, klen_), klen_, pad_);
+  uint32_t m = std::max(max_recno(l), max_recno(r));
+  return leaf_bytes(l->n + r->n, stored, m, klen_) <= LEAF_AREA;
+}
+
+bool Tag::set_separator(Node* parent, int i, const Node* child) {
+  if (!child->n) return false;
+  const uint8_t* k = child->key(child->n - 1, klen_);
+  uint32_t r = child->recnos[child->n - 1];
+  if (parent->recnos[i] == r && std::memcmp(parent->key(i, klen_), k, klen_) == 0) return false;
+  std::memcpy(parent->key(i, klen_), k, klen_);
+  parent->recnos[i] = r;
+  touch(parent);
+  return true;
+}
+
+void Tag::insert_entry(Node* parent, int i, const Node* child) {
+  insert_at(parent, i, child->key(child->n - 1, klen_), child->recnos[child->n - 1],
+            child->offset);
+}
+
+// Splits an over-full node in two; returns the new right half.  When keys arrive in order at
+// the right edge of the tag, the old node is left full and the new one starts with the last
+// entry, as a build would have laid them out.
+Node* Tag::split(Node* n, bool appending) {
+  int s;
+  if (appending && n->right == NO_PAGE) {
+    s = n->n - 1;
+  } else if (!n->leaf()) {
+    s = n->n / 2;
+  } else {
+    std::vector<int> sz(n->n), full(n->n);
+    int total = 0;
+    for (int i = 0; i < n->n; i++) {
+      sz[i] = stored_len(i ? n->key(i - 1, klen_) : nullptr, n->key(i, klen_), klen_, pad_);
+      full[i] = stored_len(nullptr, n->key(i, klen_), klen_, pad_);
+      total += sz[i];
+    }
+    int nb = leaf_entry_bytes(max_recno(n), klen_);
+    int best = -1, best_size = 1 << 30, prefix = sz[0];
+    for (int i = 1; i < n->n; i++) {
+      int left = i * nb + prefix;
+      int right = (n->n - i) * nb + total - prefix - sz[i] + full[i];
+      int worst = std::max(left, right);
+      if (worst < best_size) {
+        best_size = worst;
+        best = i;
+      }
+      prefix += sz[i];
+    }
+    s = best;
+  }
+  s = std::clamp(s, 1, n->n - 1);
+  Node* r = new_node(uint16_t(n->attr & ATTR_LEAF));
+  r->recno_floor = n->recno_floor;
+  r->n = n->n - s;
+  r->keys.assign(n->keys.begin() + size_t(s) * klen_, n->keys.end());
+  r->recnos.assign(n->recnos.begin() + s, n->recnos.end());
+  if (!n->leaf()) r->children.assign(n->children.begin() + s, n->children.end());
+  n->n = s;
+  n->keys.resize(size_t(s) * klen_);
+  n->recnos.resize(s);
+  if (!n->leaf()) n->children.resize(s);
+  recount(n);
+  recount(r);
+  r->left = n->offset;
+  r->right = n->right;
+  if (n->right != NO_PAGE) {
+    Node* after = node(n->right);
+    after->left = r->offset;
+    touch(after);
+  }
+  n->right = r->offset;
+  touch(n);
+  return r;
+}
+
+void Tag::grow_root(Node* left, Node* right) {
+  Node* root = new_node(ATTR_ROOT);
+  insert_entry(root, 0, left);
+  insert_entry(root, 1, right);
+  left->attr &= uint16_t(~ATTR_ROOT);
+  right->attr &= uint16_t(~ATTR_ROOT);
+  touch(left);
+  root_ = root->offset;
+  depth_ = -1;
+}
+
+// After an insert into n (the node at the end of path): splits what overflowed and carries
+// new highest keys and new children up, stopping at the first level that did not change.
+void Tag::fix_up(std::vector<PathEl>& path, Node* n, bool appending) {
+  for (size_t level = path.size();; level--) {
+    Node* right = fits(n) ? nullptr : split(n, appending);
+    if (level == 0) {
+      if (right) grow_root(n, right);
+      return;
+    }
+    auto [p, i] = path[level - 1];
+    bool changed = set_separator(p, i, n);
+    if (right) {
+      insert_entry(p, i + 1, right);
+      changed = true;
+      appending = appending && i + 2 == p->n;
+    }
+    if (!changed) return;
+    n = p;
+  }
+}
+
+void Tag::unlink(Node* n) {
+  if (n->left != NO_PAGE) {
+    Node* a = node(n->left);
+    a->right = n->right;
+    touch(a);
+  }
+  if (n->right != NO_PAGE) {
+    Node* b = node(n->right);
+    b->left = n->left;
+    touch(b);
+  }
+}
+
+// Moves r's entries into l (its right neighbour under the same parent, entries il, il + 1).
+void Tag::merge(Node* parent, int il, Node* l, Node* r) {
+  l->keys.insert(l->keys.end(), r->keys.begin(), r->keys.end());
+  l->recnos.insert(l->recnos.end(), r->recnos.begin(), r->recnos.end());
+  if (!l->leaf()) l->children.insert(l->children.end(), r->children.begin(), r->children.end());
+  l->n += r->n;
+  l->recno_floor = std::max(l->recno_floor, r->recno_floor);
+  recount(l);
+  l->right = r->right;
+  if (r->right != NO_PAGE) {
+    Node* after = node(r->right);
+    after->left = l->offset;
+    touch(after);
+  }
+  touch(l);
+  free_node(r);
+  parent->children[il + 1] = l->offset;
+  erase_at(parent, il);
+}
+
+// After a delete from n: removes empty nodes, merges thin ones with a neighbour under the same
+// parent, carries changed highest keys up and shortens the tree when the root has one child.
+void Tag::fix_after_delete(std::vector<PathEl>& path, Node* n) {
+  for (size_t level = path.size();; level--) {
+    if (level == 0) {
+      if (!n->leaf() && n->n == 0) {  // the last leaf went: the root becomes an empty leaf
+        n->attr = ATTR_ROOT | ATTR_LEAF;
+        n->children.clear();
+        n->stored = 0;
+        touch(n);
+        depth_ = -1;
+      }
+      while (!n->leaf() && n->n == 1) {
+        Node* c = node(n->children[0]);
+        c->attr |= ATTR_ROOT;
+        touch(c);
+        root_ = c->offset;
+        free_node(n);
+        n = c;
+        depth_ = -1;
+      }
+      return;
+    }
+    auto [p, i] = path[level - 1];
+    if (n->n == 0) {
+      unlink(n);
+      free_node(n);
+      erase_at(p, i);
+      n = p;
+      continue;
+    }
+    bool changed = false;
+    if (underfull(n) && p->n > 1) {
+      int j = i + 1 < p->n ? i + 1 : i - 1;
+      Node* s = child(p, j, int(level));
+      Node* l = j > i ? n : s;
+      Node* r = j > i ? s : n;
+      int il = std::min(i, j);
+      if (can_merge(l, r)) {
+        merge(p, il, l, r);
+        n = l;
+        i = il;
+        changed = true;
+      }
+    }
+    changed |= set_separator(p, i, n);
+    if (!changed) return;
+    n = p;
+  }
+}
+
+Node* Tag::descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path,
+                             int& pos) {
+  Node* n = node(root_);
+  int depth = 0;
+  while (!n->leaf()) {
+    int i = search(*n, key, klen_, recno, Bound::EntryGE);
+    if (i == n->n) i = n->n - 1;  // a new highest entry goes to the last child
+    path.push_back({n, i});
+    n = child(n, i, ++depth);
+  }
+  pos = search(*n, key, klen_, recno, Bound::EntryGE);
+  return n;
+}
+
+bool Tag::do_insert(const uint8_t* key, uint32_t recno) {
+  if (info_.unique) {
+    Pos p = locate(key, klen_, 0, Bound::PrefixGE);
+    if (!p.end && std::memcmp(cached(p.leaf)->key(p.idx, klen_), key, klen_) == 0) return false;
+  }
+  std::vector<PathEl> path;
+  int pos;
+  Node* leaf = descend_for_write(key, recno, path, pos);
+  if (pos < leaf->n && compare_entry(leaf->key(pos, klen_), leaf->recnos[pos], key, recno, klen_) == 0)
+    return false;
+  bool appending = pos == leaf->n;
+  insert_at(leaf, pos, key, recno, 0);
+  fix_up(path, leaf, appending);
+  gen_++;
+  return true;
+}
+
+bool Tag::do_remove(const uint8_t* key, uint32_t recno) {
+  std::vector<PathEl> path;
+  int pos;
+  Node* leaf = descend_for_write(key, recno, path, pos);
+  if (pos >= leaf->n ||
+      compare_entry(leaf->key(pos, klen_), leaf->recnos[pos], key, recno, klen_) != 0)
+    return false;
+  erase_at(leaf, pos);
+  fix_after_delete(path, leaf);
+  gen_++;
+  return true;
+}
+
+bool Tag::insert(std::string_view key, uint32_t recno) {
+  std::string k = make_key(key);
+  return cdx_.write_op("insert", [&] {
+    sync();
+    return do_insert(reinterpret_cast<const uint8_t*>(k.data()), recno);
+  });
+}
+
+bool Tag::remove(std::string_view key, uint32_t recno) {
+  std::string k = make_key(key);
+  return cdx_.write_op("delete", [&] {
+    sync();
+    return do_remove(reinterpret_cast<const uint8_t*>(k.data()), recno);
+  });
+}
+
+void Tag::commit_pages(std::vector<PageOut>& out) {
+  for (uint32_t off : dirty_)
+    if (Node* n = cached(off); n && n->dirty) out.push_back({off, n, this});
+}
+
+void Tag::after_commit(uint32_t new_version) {
+  for (uint32_t off : dirty_)
+    if (Node* n = cached(off)) n->dirty = false;
+  dirty_.clear();
+  seen_.root = root_;
+  seen_.version++;
+  file_.poke(info_.header_offset, seen_);
+  seen_file_ = new_version;
+}
+
+}  // namespace engine::cdx

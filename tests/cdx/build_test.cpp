@@ -1,0 +1,140 @@
+// Whole-file builds: from the reference file's own entries, with unusual tag sets, and the
+// refusals that leave an existing file alone.
+#include <algorithm>
+#include <random>
+
+#include "cdx_test_util.h"
+#include "engine/cdx/build.h"
+#include "engine/error.h"
+
+namespace cdx = engine::cdx;
+using namespace cdxtest;
+
+namespace {
+
+// The entries of every tag of TESTA.cdx, built again here in shuffled order, read back in the
+// other engine's order.
+TEST(CdxBuild, RebuildOfTheReferenceTagsGivesTheReferenceOrders) {
+  auto ref = cdx::Cdx::open(fixture("TESTA.cdx"), fixture_options(true));
+  std::vector<cdx::BuildTag> tags;
+  std::mt19937 rng(3);
+  for (size_t i = 0; i < ref->tag_count(); i++) {
+    cdx::Tag& t = ref->tag(i);
+    const cdx::TagInfo& in = t.info();
+    cdx::BuildTag b({lower(in.name), in.key_expr, in.for_expr, in.descending, in.unique},
+                    in.key_len, in.key_type);
+    std::vector<Entry> all = scan(t);
+    std::shuffle(all.begin(), all.end(), rng);
+    for (auto& [k, r] : all) b.add(k, r);
+    tags.push_back(std::move(b));
+  }
+  TempDir dir;
+  std::string path = dir.file("TESTA.cdx");
+  cdx::build_cdx(path, tags, {.max_recno = 3000});
+  auto f = cdx::Cdx::open(path, fixture_options());
+  expect_consistent(*f);
+  auto orders = read_orders(fixture("TESTA.orders"));
+  ASSERT_EQ(f->tag_count(), ref->tag_count());
+  for (size_t i = 0; i < f->tag_count(); i++) {
+    cdx::Tag& t = f->tag(i);
+    EXPECT_EQ(t.name(), ref->tag(i).name());
+    EXPECT_EQ(t.info().key_expr, ref->tag(i).info().key_expr);
+    EXPECT_EQ(t.info().for_expr, ref->tag(i).info().for_expr);
+    EXPECT_EQ(t.info().options, ref->tag(i).info().options);
+    std::vector<uint32_t> recs;
+    for (auto& e : scan(t)) recs.push_back(e.second);
+    EXPECT_EQ(recs, orders.at(lower(t.name()))) << t.name();
+  }
+  // Packed as full as the other writer packs them: no more pages than it used.
+  EXPECT_LE(fs::file_size(path), fs::file_size(fixture("TESTA.cdx")));
+}
+
+TEST(CdxBuild, UniqueDescendingEmptyAndManyTags) {
+  std::vector<cdx::BuildTag> tags;
+  cdx::BuildTag uniq({"ONCE", "CODE", "", false, true}, 4, cdx::KeyType::Character);
+  for (uint32_t r = 30; r >= 1; r--) uniq.add(std::string(1, char('A' + r % 3)), r);
+  tags.push_back(uniq);
+  cdx::BuildTag desc({"BACK", "CODE", "", true, false}, 4, cdx::KeyType::Character);
+  for (uint32_t r = 1; r <= 30; r++) desc.add(std::to_string(r % 7), r);
+  tags.push_back(desc);
+  tags.emplace_back(engine::TagSpec{"NOTHING", "X", "X > 1", false, false}, 12,
+                    cdx::KeyType::Numeric);
+  for (int i = 0; i < 57; i++) {  // enough names that the directory no longer fits one leaf
+    cdx::BuildTag t({"T" + std::to_string(i) + "_LONGNAMES", "F" + std::to_string(i), "", false, false}, 5,
+                    cdx::KeyType::Character);
+    t.add("k", uint32_t(i + 1));
+    tags.push_back(t);
+  }
+  TempDir dir;
+  std::string path = dir.file("MANY.CDX");
+  cdx::build_cdx(path, tags);
+  auto f = cdx::Cdx::open(path);
+  expect_consistent(*f);
+  ASSERT_EQ(f->tag_count(), tags.size());
+  // Unique: one entry per key, the lowest record number.
+  std::vector<Entry> u = scan(*f->find_tag("once"));
+  ASSERT_EQ(u.size(), 3u);
+  EXPECT_EQ(u[0], Entry("A   ", 3));
+  EXPECT_EQ(u[1], Entry("B   ", 1));
+  EXPECT_EQ(u[2], Entry("C   ", 2));
+  // Descending: read from the highest key; equal keys from the highest record number.
+  auto c = f->find_tag("back")->cursor();
+  ASSERT_TRUE(c.first());
+  EXPECT_EQ(c.key(), "6   ");
+  EXPECT_EQ(c.recno(), 27u);
+  ASSERT_TRUE(c.seek("3"));
+  EXPECT_EQ(c.recno(), 24u);
+  ASSERT_TRUE(c.seek_last("3"));
+  EXPECT_EQ(c.recno(), 3u);
+  ASSERT_TRUE(c.last());
+  EXPECT_EQ(c.key(), "0   ");
+  EXPECT_EQ(c.recno(), 7u);
+  // Empty tag.
+  cdx::Tag* none = f->find_tag("nothing");
+  EXPECT_EQ(none->count(), 0u);
+  EXPECT_TRUE(none->info().has_for);
+  EXPECT_EQ(none->info().for_expr, "X > 1");
+  auto e = none->cursor();
+  EXPECT_FALSE(e.first());
+  EXPECT_TRUE(e.eof());
+  EXPECT_FALSE(e.seek(""));
+  ASSERT_NE(f->find_tag("T56_LONGNA"), nullptr);
+  EXPECT_EQ(f->find_tag("t56_longnames")->count(), 1u);
+}
+
+TEST(CdxBuild, RefusalsLeaveTheOldFileAlone) {
+  TempDir dir;
+  std::string path = dir.file("OLD.CDX");
+  std::vector<cdx::BuildTag> good;
+  good.emplace_back(engine::TagSpec{"A", "A", "", false, false}, 4, cdx::KeyType::Character);
+  good[0].add("x", 1);
+  cdx::build_cdx(path, good);
+  auto old = cdx::Cdx::open(path);
+  struct Case {
+    const char* what;
+    std::vector<cdx::BuildTag> tags;
+  };
+  auto tag = [](std::string name, int len, std::string key = "K") {
+    return cdx::BuildTag(engine::TagSpec{std::move(name), std::move(key), "", false, false}, len,
+                         cdx::KeyType::Character);
+  };
+  std::vector<Case> cases;
+  cases.push_back({"same name twice", {tag("names", 4), tag("NAMES", 4)}});
+  cases.push_back({"key length 0", {tag("a", 0)}});
+  cases.push_back({"key length 241", {tag("a", 241)}});
+  cases.push_back({"no key expression", {tag("a", 4, "")}});
+  cases.push_back({"no name", {tag("", 4)}});
+  for (auto& c : cases) EXPECT_THROW(cdx::build_cdx(path, c.tags), engine::RtError) << c.what;
+  cdx::BuildTag t = tag("a", 4);
+  EXPECT_THROW(t.add("12345", 1), engine::RtError);
+  EXPECT_EQ(scan(*old->find_tag("A")), std::vector<Entry>{Entry("x   ", 1)});
+  // Nothing but the index in the folder: no temporary left behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), {}), 1);
+  // A rebuild replaces the file; a handle opened before keeps reading the old one.
+  good[0].add("y", 2);
+  cdx::build_cdx(path, good);
+  EXPECT_EQ(old->find_tag("A")->count(), 1u);
+  EXPECT_EQ(cdx::Cdx::open(path)->find_tag("A")->count(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Several processes change one index at once under the index lock; afterwards the file is
+// consistent and holds exactly what all of them left.
+#include <sys/wait.h>
+
+#include <random>
+
+#include "cdx_test_util.h"
+#include "engine/cdx/build.h"
+
+namespace cdx = engine::cdx;
+using namespace cdxtest;
+
+namespace {
+
+constexpr int WORKERS = 4;
+constexpr int OPS = 1000;
+
+cdx::OpenOptions options() {
+  cdx::OpenOptions o;
+  o.key_type = [](const cdx::TagInfo& t) {
+    return t.name == "AMOUNT" ? cdx::KeyType::Numeric : cdx::KeyType::Character;
+  };
+  return o;
+}
+
+// The work of one process, as a record write would do it: each step changes both tags of one
+// record in one transaction.  With `f` null it only computes the models.
+bool run_worker(int id, cdx::Cdx* f, Model& names, Model& amounts) {
+  std::mt19937 rng(1000 + id);
+  std::vector<uint32_t> live;
+  std::map<uint32_t, std::pair<std::string, std::string>> keys;
+  uint32_t next = uint32_t(id) * 100000 + 1;
+  for (int op = 0; op < OPS; op++) {
+    bool insert = live.empty() || rng() % 3 != 0;
+    uint32_t rec;
+    std::string name, amount;
+    if (insert) {
+      rec = next++;
+      name = cdx::char_key("N" + std::to_string(rng() % 500), 30);  // shared with the others
+      amount = cdx::numeric_key(double(int(rng() % 10000) - 5000));
+    } else {
+      size_t i = rng() % live.size();
+      rec = live[i];
+      live.erase(live.begin() + long(i));
+      std::tie(name, amount) = keys[rec];
+    }
+    if (f) {
+      cdx::WriteTxn w(*f);
+      cdx::Tag* a = f->find_tag("NAME");
+      cdx::Tag* b = f->find_tag("AMOUNT");
+      bool ok = insert ? a->insert(name, rec) && b->insert(amount, rec)
+                       : a->remove(name, rec) && b->remove(amount, rec);
+      if (!ok) return false;
+      w.commit();
+      if (!f->find_tag("NAME")->contains(name, rec) == insert) return false;
+    }
+    if (insert) {
+      live.push_back(rec);
+      keys[rec] = {name, amount};
+      names.emplace(name, rec);
+      amounts.emplace(amount, rec);
+    } else {
+      names.erase({name, rec});
+      amounts.erase({amount, rec});
+    }
+  }
+  return true;
+}
+
+TEST(CdxProcesses, ConcurrentWritersUnderTheIndexLock) {
+  TempDir dir;
+  std::string path = dir.file("SHARED.CDX");
+  std::vector<cdx::BuildTag> tags;
+  tags.emplace_back(engine::TagSpec{"NAME", "UPPER(NAME)", "", false, false}, 30,
+                    cdx::KeyType::Character);
+  tags.emplace_back(engine::TagSpec{"AMOUNT", "AMOUNT", "", false, false}, 8,
+                    cdx::KeyType::Numeric);
+  Model names, amounts;
+  for (uint32_t r = 1; r <= 3000; r++) {  // an existing index to work in
+    std::string n = cdx::char_key("N" + std::to_string(r % 500), 30);
+    std::string a = cdx::numeric_key(double(r % 777));
+    tags[0].add(n, r);
+    tags[1].add(a, r);
+    names.emplace(n, r);
+    amounts.emplace(a, r);
+  }
+  cdx::build_cdx(path, tags, {.leaf_fill = 1.0, .sync = false});
+
+  std::vector<pid_t> pids;
+  for (int id = 1; id <= WORKERS; id++) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 1;
+      try {
+        auto f = cdx::Cdx::open(path, options());
+        Model n, a;
+        code = run_worker(id, f.get(), n, a) ? 0 : 2;
+      } catch (const std::exception& e) {
+        fprintf(stderr, "worker %d: %s\n", id, e.what());
+        code = 3;
+      }
+      _exit(code);
+    }
+    pids.push_back(pid);
+  }
+  for (pid_t pid : pids) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  for (int id = 1; id <= WORKERS; id++) {
+    Model n, a;
+    run_worker(id, nullptr, n, a);
+    names.insert(n.begin(), n.end());
+    amounts.insert(a.begin(), a.end());
+  }
+  auto f = cdx::Cdx::open(path, options());
+  expect_consistent(*f);
+  EXPECT_EQ(scan(*f->find_tag("NAME")), model_vector(names));
+  EXPECT_EQ(scan(*f->find_tag("AMOUNT")), model_vector(amounts));
+  EXPECT_EQ(f->version(), uint32_t(WORKERS * OPS));
+}
+
+}  // namespace
