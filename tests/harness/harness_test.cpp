@@ -160,6 +160,19 @@ TEST(Harness, ProfileWithoutEmptyLinesAndContentFileFallback) {
   EXPECT_EQ(e.slots.count(14), 1u);
 }
 
+TEST(Harness, APostFarAbove64000BytesArrivesWhole) {
+  harness::CgiRequest req;
+  req.method = "POST";
+  for (int i = 0; i < 5000; ++i)
+    req.form.push_back({"HOURS" + std::to_string(i), std::to_string(i) + ".50"});
+  req.cookie = "after=the form";
+  harness::CgiResult r = harness::run_cgi(kEcho, req);
+  Echo e = parse_echo(r.body);
+  ASSERT_EQ(e.fields.size(), 5000u);
+  EXPECT_EQ(e.fields.back(), (std::pair<std::string, std::string>{"HOURS4999", "4999.50"}));
+  EXPECT_EQ(e.slots[50], "after=the form");
+}
+
 TEST(Harness, NoArgumentNoDataFileNoOutputFile) {
   harness::TempDir work("work");
   harness::RunOptions opts;
