@@ -39,10 +39,12 @@
 // * Navigation. The table owns the active order, the deleted-records setting, the
 //   filter and the scope; the index only walks entries. An OrderCursor positions on
 //   entries ordered by key (compare_keys()), equal keys by ascending record number,
-//   the whole order reversed for a descending tag ("tag order" below). The table
-//   calls IndexFile::refresh() before it starts a navigation (top, bottom, seek,
-//   goto, and a skip after a write) so that a driver sharing its file with other
-//   processes can notice their changes (the version counter) and drop caches.
+//   the whole order (keys and record numbers) reversed for a descending tag ("tag
+//   order" below). The table calls IndexFile::refresh() before it starts a
+//   navigation (top, bottom, seek, goto, and a skip after a write) so that a driver
+//   sharing its file with other processes can notice their changes (the version
+//   counter) and drop caches. A skip from a record without an entry (its FOR
+//   condition fails) goes on from where its key would stand.
 //
 // * Search and scope semantics (the same for seek and scope bounds): a character
 //   search key may be shorter than the key length; only that many leading bytes of

@@ -42,14 +42,13 @@ void write_all(int fd, const char* buf, size_t len, uint64_t off, const std::str
 
 // Opens `path` for a new table: refused when it exists (New) or while another
 // handle has it open (Replace). Returns the descriptor, emptied.
-int open_for_create(const std::string& path, CreateMode mode) {
+int open_for_create(const std::string& path, CreateMode mode, const LockScheme& s) {
   int flags = O_RDWR | O_CREAT | (mode == CreateMode::New ? O_EXCL : 0);
   Fd f;
   f.fd = os_open(path, flags);
   if (f.fd < 0)
     throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "CREATE", errno);
   // Emptying a table someone else is using would pull it from under them.
-  LockScheme s;
   if (!try_lock(f.fd, share_lock(s), true, path.c_str()))
     throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error: the file is in use", path, "CREATE", EACCES);
   if (::ftruncate(f.fd, 0) != 0)
@@ -176,10 +175,11 @@ Date Table::last_update() const {
   return Date::from_ymd(1900 + static_cast<unsigned char>(b[0]), b[1], b[2]);
 }
 
-void Table::create(const std::string& path, const Layout& layout, CreateMode mode, uint8_t codepage) {
+void Table::create(const std::string& path, const Layout& layout, CreateMode mode, uint8_t codepage,
+                   const LockScheme& locks) {
   std::string header = build_header(layout, 0x03, codepage);
   Fd f;
-  f.fd = open_for_create(path, mode);
+  f.fd = open_for_create(path, mode, locks);
   header.push_back(kEofByte);
   write_all(f.fd, header.data(), header.size(), 0, path);
 }
@@ -427,20 +427,24 @@ bool Table::set_order(std::string_view name) {
   return false;
 }
 
+Key Table::key_of(const Binding& b, const char* rec, uint32_t recno) const {
+  Value v = b.key.eval(RecordRef{rec, recno}, env());
+  Key k;
+  switch (v.type()) {
+    case Type::Number: k = Key::of_number(v.num()); break;
+    case Type::Date: k = Key::of_date(v.date()); break;
+    case Type::Logical: k = Key::of_chars(v.logical() ? "T" : "F"); break;
+    case Type::Char: k = Key::of_chars(std::move(v.str())); break;
+  }
+  int len = b.tag->info().key_len;
+  if (k.type == Type::Char && len > 0) k.chars.resize(static_cast<size_t>(len), ' ');
+  return k;
+}
+
 Table::Image Table::image(const Binding& b, const char* rec, uint32_t recno) const {
   Image im;
-  RecordRef ref{rec, recno};
-  im.in = !b.cond.valid() || b.cond.test(ref, env());
-  if (!im.in) return im;
-  Value v = b.key.eval(ref, env());
-  const TagInfo& info = b.tag->info();
-  switch (v.type()) {
-    case Type::Number: im.key = Key::of_number(v.num()); break;
-    case Type::Date: im.key = Key::of_date(v.date()); break;
-    case Type::Logical: im.key = Key::of_chars(v.logical() ? "T" : "F"); break;
-    case Type::Char: im.key = Key::of_chars(std::move(v.str())); break;
-  }
-  if (im.key.type == Type::Char && info.key_len > 0) im.key.chars.resize(static_cast<size_t>(info.key_len), ' ');
+  im.in = !b.cond.valid() || b.cond.test(RecordRef{rec, recno}, env());
+  if (im.in) im.key = key_of(b, rec, recno);
   return im;
 }
 
@@ -526,28 +530,33 @@ void Table::order_bottom() {
   }
 }
 
-// Puts the cursor on the current record's entry (after a goto or a write).
-bool Table::sync_cursor() {
-  if (cursor_synced_) return true;
+// Puts the cursor on the current record's entry (after a goto or a write). When
+// the record has no entry (its FOR condition fails, or it was just deleted from a
+// tag of live records) the cursor goes to the entry that follows the place its key
+// would have: Following, or End when there is none.
+Table::Place Table::sync_cursor() {
+  if (cursor_synced_) return Place::On;
   index_->refresh();
   Binding& b = *active();
   Image im = image(b, rec_, recno_);
   if (im.in && cursor_->find(im.key, recno_)) {
     cursor_synced_ = true;
-    return true;
+    return Place::On;
   }
-  // The record is not in this tag (its FOR condition fails): go on from where its
-  // key would be.
-  if (!im.in) return false;
-  bool ok = cursor_->seek(im.key);
-  cursor_synced_ = ok;
-  return ok;
+  Key k = key_of(b, rec_, recno_);
+  bool desc = b.tag->info().descending;
+  bool ok = cursor_->seek(k);
+  while (ok && compare_keys(cursor_->key(), k, false) == 0 &&
+         (desc ? cursor_->recno() > recno_ : cursor_->recno() < recno_))
+    ok = cursor_->next();
+  return ok ? Place::Following : Place::End;
 }
 
 void Table::order_skip(int direction) {
   if (direction > 0) {
     if (eof_) return;
-    bool ok = sync_cursor() ? cursor_->next() : false;
+    Place p = sync_cursor();
+    bool ok = p == Place::On ? cursor_->next() : p == Place::Following;
     if (!order_settle(ok, 1)) set_eof();
     return;
   }
@@ -556,7 +565,8 @@ void Table::order_skip(int direction) {
     return;
   }
   uint32_t from = recno_;
-  bool ok = sync_cursor() ? cursor_->prev() : false;
+  Place p = sync_cursor();
+  bool ok = p == Place::End ? cursor_->last() : cursor_->prev();
   if (!order_settle(ok, -1)) {
     if (!load(from, 0)) set_eof();
     else position(from);
@@ -1011,7 +1021,7 @@ void Table::copy_structure(const std::string& path, CreateMode mode) const {
   std::memcpy(h.data() + 1, d.data(), 3);
   h.push_back(kEofByte);
   Fd f;
-  f.fd = open_for_create(path, mode);
+  f.fd = open_for_create(path, mode, settings_.locks);
   write_all(f.fd, h.data(), h.size(), 0, path);
 }
 

@@ -58,8 +58,9 @@ class Table {
   static std::unique_ptr<Table> open(const std::string& path, OpenMode mode, const Settings& settings,
                                      IndexDriver* driver = nullptr);
   // Writes a new empty table of this layout at `path` (exact name). Throws RtError.
+  // `locks` says where the share byte is that tells whether the file is in use.
   static void create(const std::string& path, const Layout& layout, CreateMode mode = CreateMode::Replace,
-                     uint8_t codepage = 0x03);
+                     uint8_t codepage = 0x03, const LockScheme& locks = LockScheme::foxpro());
 
   ~Table();
   Table(const Table&) = delete;
@@ -221,13 +222,15 @@ class Table {
 
   // Index order helpers.
   Binding* active() { return order_ >= 0 ? &tags_[order_] : nullptr; }
+  Key key_of(const Binding& b, const char* rec, uint32_t recno) const;
   Image image(const Binding& b, const char* rec, uint32_t recno) const;
   Key search_key(const Binding& b, const Value& v, bool exact) const;
   int tag_compare(const Binding& b, const Key& key, const Key& bound) const;
   bool within_bottom(const Binding& b) const;
   bool within_top(const Binding& b) const;
   bool order_settle(bool ok, int direction);
-  bool sync_cursor();
+  enum class Place { On, Following, End };
+  Place sync_cursor();
   void order_top();
   void order_bottom();
   void order_skip(int direction);

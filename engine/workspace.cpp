@@ -47,13 +47,13 @@ Area Workspace::open(const std::string& name, const std::string& alias, OpenMode
   slots_[i].table = std::move(table);
   slots_[i].alias = a;
   current_ = Area(static_cast<int>(i + 1));
-  if (slots_[i].table->reccount() > 0) slots_[i].table->go_top();
+  slots_[i].table->go_top();
   return current_;
 }
 
 std::string Workspace::create(const std::string& name, const Layout& layout, CreateMode mode, uint8_t codepage) {
   std::string path = path_for_new(settings, with_default_extension(name));
-  Table::create(path, layout, mode, codepage);
+  Table::create(path, layout, mode, codepage, settings.locks);
   return path;
 }
 

@@ -23,11 +23,11 @@ class MemoryTag : public engine::Tag {
   explicit MemoryTag(TagInfo info) : info_(std::move(info)) {}
   const TagInfo& info() const override { return info_; }
 
-  // Tag order: by key (reversed for a descending tag), then by record number.
+  // Tag order: by key, then by record number; a descending tag reverses both.
   bool before(const Key& a, uint32_t ra, const Key& b, uint32_t rb) const {
     int c = engine::compare_keys(a, b, false);
-    if (info_.descending) c = -c;
-    return c < 0 || (c == 0 && ra < rb);
+    if (c == 0) c = ra < rb ? -1 : ra > rb ? 1 : 0;
+    return info_.descending ? c > 0 : c < 0;
   }
   int ord(const Key& key, const Key& bound) const {
     int c = engine::compare_keys(key, bound, true);

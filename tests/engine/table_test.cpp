@@ -593,11 +593,31 @@ TEST_F(IndexedTest, KeepsEveryTagRightOnEveryChange) {
   EXPECT_TRUE(names.entries.empty());
   EXPECT_FALSE(driver.stores[t.path()].in_update);
 
+  // Skips go on from a record's place even when it just left the tag.
+  ASSERT_TRUE(t.append_blank());
+  t.put("EMP_NO", Value("0002"));
+  ASSERT_TRUE(t.append_blank());
+  t.put("EMP_NO", Value("0001"));
+  ASSERT_TRUE(t.append_blank());
+  t.put("EMP_NO", Value("0003"));
+  ASSERT_TRUE(t.set_order("live"));
+  EXPECT_EQ(order_of(t), (std::vector<uint32_t>{2, 1, 3}));
+  t.go_to(1);
+  t.delete_record();
+  t.skip();
+  EXPECT_EQ(t.recno(), 3u);
+  t.go_to(1);
+  t.skip(-1);
+  EXPECT_EQ(t.recno(), 2u);
+  t.go_to(1);
+  t.recall();
+
   // Reopened, the tags come back through the driver.
   ws.close_all();
   Table& r = ws[ws.open("people")];
   EXPECT_EQ(r.tag_count(), 3u);
   EXPECT_TRUE(r.set_order("Live"));
+  EXPECT_EQ(order_of(r), (std::vector<uint32_t>{2, 1, 3}));
 }
 
 TEST_F(IndexedTest, RefusesWritesWhenATagCannotBeEvaluated) {
