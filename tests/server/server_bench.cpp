@@ -52,10 +52,10 @@ Installation &installation() {
 }
 
 // The program alone, started the way the server starts it, with a data file
-// prepared once.
+// prepared once (one per client thread).
 void BM_ProgramDirect(benchmark::State &state) {
   Installation &inst = installation();
-  fs::path dir = inst.root / "direct";
+  fs::path dir = inst.root / ("direct" + std::to_string(state.thread_index()));
   fs::create_directories(dir);
   std::ofstream(dir / "request.ini") << "[System]\r\nOutput File=" << (dir / "out.txt").string() << "\r\n\r\n";
   server::SpawnSpec spec;
@@ -69,7 +69,7 @@ void BM_ProgramDirect(benchmark::State &state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ProgramDirect)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramDirect)->UseRealTime()->Unit(benchmark::kMillisecond)->Threads(1)->Threads(16);
 
 // The same program through the server: one request after another on a
 // kept-alive connection per client thread.
@@ -77,6 +77,7 @@ void BM_ThroughServer(benchmark::State &state) {
   Installation &inst = installation();
   httplib::Client c("127.0.0.1", inst.port);
   c.set_keep_alive(true);
+  c.set_tcp_nodelay(true);  // as browsers do
   for (auto _ : state) {
     auto res = c.Post("/exes/dlls26/checkdrop.dll", "a=1&b=%2B", "application/x-www-form-urlencoded");
     if (!res || res->status != 200) state.SkipWithError("request failed");
@@ -91,6 +92,7 @@ void BM_StaticFile(benchmark::State &state) {
   std::ofstream(inst.root / "www/velnor.htm") << "<HTML>start</HTML>";
   httplib::Client c("127.0.0.1", inst.port);
   c.set_keep_alive(true);
+  c.set_tcp_nodelay(true);  // as browsers do
   for (auto _ : state) {
     auto res = c.Get("/velnor.htm");
     if (!res || res->status != 200) state.SkipWithError("request failed");

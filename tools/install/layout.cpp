@@ -142,26 +142,25 @@ int run(const std::vector<std::string> &args) {
 }
 
 void make_data_folders(const Options &o, const std::string &yy, std::ostream &log) {
-  fs::path registered = fs::path(o.root) / "data" / ("DATA" + yy);
-  fs::path demo = fs::path(o.root) / "data" / ("DEMO" + yy);
-  make_dir(registered);
-  make_dir(demo);
   fs::path tool = fs::path(o.bin_dir) / data_tool_name;
-  if (access(tool.c_str(), X_OK) != 0) {
-    log << "data: " << data_tool_name << " is not built; " << registered.string() << " and "
-        << demo.string() << " are left as they are\n";
-    return;
+  bool have_tool = access(tool.c_str(), X_OK) == 0;
+  for (bool demo : {false, true}) {
+    fs::path folder = fs::path(o.root) / "data" / ((demo ? "DEMO" : "DATA") + yy);
+    make_dir(folder);
+    if (!empty_folder(folder)) {
+      log << "data: " << folder.string() << " holds data; kept\n";
+      continue;
+    }
+    if (!have_tool) {
+      log << "data: " << data_tool_name << " is not built; " << folder.string() << " stays empty\n";
+      continue;
+    }
+    std::vector<std::string> args = {tool.string(), "create", "--dir", folder.string(), "--year", yy};
+    if (demo) args.push_back("--demo");
+    log.flush();
+    if (run(args) != 0) fail(std::string(data_tool_name) + " could not make " + folder.string());
+    log << "data: " << folder.string() << " made by " << data_tool_name << "\n";
   }
-  std::vector<std::string> args = {tool.string(), "layout", "--settings",
-                                   (fs::path(o.root) / "portal.conf").string(), "--year", yy};
-  if (empty_folder(registered)) args.insert(args.end(), {"--registered", registered.string()});
-  if (empty_folder(demo)) args.insert(args.end(), {"--demo", demo.string()});
-  if (args.size() == 6) {
-    log << "data: DATA" << yy << " and DEMO" << yy << " already hold data; kept\n";
-    return;
-  }
-  if (run(args) != 0) fail(std::string(data_tool_name) + " could not lay out the data folders");
-  log << "data: made by " << data_tool_name << " for year " << yy << "\n";
 }
 
 void write_ini_files(const Options &o, const fs::path &folder, const std::string &yy) {
@@ -222,6 +221,7 @@ void install(const Options &given, std::ostream &log) {
                                      (fs::path(o.web_dir) / "pictures" / "pictures.list").string(),
                                      o.root};
     args.insert(args.end(), o.years.begin(), o.years.end());
+    log.flush();
     if (run(args) != 0) fail("the pictures could not be made (is ImageMagick installed?)");
     log << "pictures: made from " << args[1] << "\n";
   }

@@ -38,13 +38,12 @@ void install(const Options &options, std::ostream &log);
 // Default of Options::web_dir: the source tree the tool was built from.
 std::string default_web_dir();
 
-// The data tool's hook. When <bin>/portal-data exists, it is run once for the
-// data folders that are still empty:
-//   portal-data layout --settings <root>/portal.conf --year <yy>
-//               [--registered <root>/data/DATA<yy>] [--demo <root>/data/DEMO<yy>]
-// and is expected to create the bureau, portal and company tables there (and
-// may write <root>/demo-credentials.txt, which the demo command shows).
-// Without the tool the folders stay empty.
+// The data tool's hook. When <bin>/portal-data exists, each data folder that
+// is still empty is made by it:
+//   portal-data create --dir <root>/data/DATA<yy> --year <yy>
+//   portal-data create --dir <root>/data/DEMO<yy> --year <yy> --demo
+// A folder that holds anything is the bureau's and stays as it is. Without
+// the tool the folders stay empty.
 inline constexpr const char *data_tool_name = "portal-data";
 
 }  // namespace install

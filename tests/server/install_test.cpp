@@ -1,0 +1,117 @@
+// The installation tool: layout, settings and secret, programs, INI files,
+// and what a second run keeps.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "server/settings.h"
+#include "tools/install/layout.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path &p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Temp {
+  fs::path dir;
+  Temp() {
+    char tmpl[] = "/tmp/portal-install-test-XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  ~Temp() { fs::remove_all(dir); }
+};
+
+void fake_program(const fs::path &p) {
+  std::ofstream(p) << "#!/bin/sh\n";
+  fs::permissions(p, fs::perms(0755));
+}
+
+TEST(Install, LaysOutAnInstallationAndKeepsTheBureausFilesOnARerun) {
+  Temp t;
+  fs::path bin = t.dir / "bin", web = t.dir / "web", root = t.dir / "portal";
+  fs::create_directories(bin);
+  for (const char *p : {"gatehouse", "wagesheet", "portalgate", "notaprogram"}) fake_program(bin / p);
+  fs::create_directories(web / "www");
+  fs::create_directories(web / "htms");
+  std::ofstream(web / "www/velnor.htm") << "start";
+  std::ofstream(web / "htms/qanswer.htm") << "help";
+
+  install::Options o;
+  o.root = root.string();
+  o.bin_dir = bin.string();
+  o.web_dir = web.string();
+  o.years = {"25", "26"};
+  o.port = "9090";
+  o.pictures = false;
+  std::ostringstream log;
+  install::install(o, log);
+
+  // Settings: private, with a fresh 256-bit secret.
+  struct stat st{};
+  ASSERT_EQ(stat((root / "portal.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  server::Settings s = server::Settings::load((root / "portal.conf").string());
+  std::string secret = s.get_or("secret", "");
+  EXPECT_EQ(secret.size(), 64u);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_EQ(s.get_or("port", ""), "9090");
+
+  for (const char *yy : {"25", "26"}) {
+    fs::path year = root / "exes" / (std::string("dlls") + yy);
+    EXPECT_TRUE(fs::is_symlink(year / "gatehouse"));
+    EXPECT_TRUE(fs::exists(year / "wagesheet"));
+    EXPECT_FALSE(fs::exists(year / "notaprogram"));
+    EXPECT_FALSE(fs::exists(year / "portalgate"));
+    EXPECT_EQ(slurp(year / "PATH.INI"), "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DATA") + yy)).string() + "\r\n");
+    EXPECT_EQ(slurp(year / "PATHDEMO.INI"), "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DEMO") + yy)).string() + "\r\n");
+    // Read from the ninth character of the line after the header.
+    EXPECT_EQ(slurp(year / "VERSION.INI").substr(11 + 8), std::string("20") + yy + ".1\r\n");
+    EXPECT_EQ(slurp(root / "www/htms" / (std::string("htms") + yy) / "qanswer.htm"), "help");
+    EXPECT_TRUE(fs::is_directory(root / "data" / (std::string("DATA") + yy)));
+    EXPECT_TRUE(fs::is_directory(root / "data" / (std::string("DEMO") + yy)));
+  }
+  EXPECT_TRUE(fs::is_symlink(root / "exes/portalgate"));
+  EXPECT_FALSE(fs::exists(root / "exes/gatehouse"));
+  EXPECT_EQ(slurp(root / "www/velnor.htm"), "start");
+  ASSERT_EQ(stat((root / "spool").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+  // The bureau points PATH.INI elsewhere, a data folder fills, a program goes.
+  std::ofstream(root / "exes/dlls26/PATH.INI") << "[PATHS]\r\ndbfpath=/mnt/bureau/DATA26\r\n";
+  std::ofstream(root / "data/DATA26/PRTAX.dbf") << "x";
+  fs::remove(bin / "wagesheet");
+  o.port = "7070";
+  o.copy_programs = true;
+  install::install(o, log);
+  EXPECT_EQ(server::Settings::load((root / "portal.conf").string()).get_or("secret", ""), secret);
+  EXPECT_EQ(slurp(root / "exes/dlls26/PATH.INI"), "[PATHS]\r\ndbfpath=/mnt/bureau/DATA26\r\n");
+  EXPECT_EQ(slurp(root / "data/DATA26/PRTAX.dbf"), "x");
+  EXPECT_FALSE(fs::exists(root / "exes/dlls26/wagesheet"));
+  EXPECT_FALSE(fs::is_symlink(root / "exes/dlls26/gatehouse"));  // copied this time
+  EXPECT_EQ(access((root / "exes/dlls26/gatehouse").c_str(), X_OK), 0);
+}
+
+TEST(Install, RefusesUnusableInput) {
+  Temp t;
+  install::Options o;
+  o.bin_dir = o.web_dir = t.dir.string();
+  o.pictures = false;
+  std::ostringstream log;
+  o.root = (t.dir / "with blank").string();
+  EXPECT_THROW(install::install(o, log), std::runtime_error);
+  o.root = (t.dir / "ok").string();
+  o.years = {"2026"};
+  EXPECT_THROW(install::install(o, log), std::runtime_error);
+}
+
+}  // namespace
