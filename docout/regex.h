@@ -1,6 +1,7 @@
 // A compiled PCRE2 pattern (8-bit, byte mode: the text is Windows-1252), JIT-compiled
 // where the platform allows. The export's patterns are fixed strings of this program, so a
-// pattern that does not compile is a programming error (std::logic_error).
+// pattern that does not compile is a programming error (std::logic_error). One object
+// keeps its match data, so it serves one thread (a page program has only one).
 #pragma once
 
 #include <string>

@@ -216,6 +216,7 @@ TEST(ExcelExport, WorkbookOfACapturedPage) {
   EXPECT_DOUBLE_EQ(cells["C7"]["value"].get<double>(), 12.5);  // "$12.50"
   EXPECT_EQ(cells["D7"]["value"], "-7.50");
   EXPECT_EQ(cells["A8"]["fill"], "gray0625");
+  EXPECT_EQ(cells["D8"]["value"], "\xC2\xA0");  // after COLSPAN = 3 at column A
   EXPECT_NEAR(s["heights"]["8"].get<double>(), 3.76, 0.01);
   EXPECT_EQ(cells["A9"]["value"], "Period From 01/01/24 To 01/31/24");
   EXPECT_EQ(cells["A9"]["fill"], "lightGray");  // darkgray row: 25 % gray
