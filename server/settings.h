@@ -38,11 +38,14 @@ struct ServerConfig {
   std::string log_dir;         // <root>/logs
   std::string listen_address = "127.0.0.1";
   int port = 8080;
-  int threads = 64;
+  // httplib serves each connection on a thread of its own while it is kept
+  // alive, and a browser opens several: room for many more than the requests
+  // that run programs at once.
+  int threads = 256;
   int program_timeout_seconds = 120;
   std::size_t max_body_bytes = 8 * 1024 * 1024;
   std::size_t max_header_bytes = 16 * 1024;
-  int keep_alive_timeout = 5;
+  int keep_alive_timeout = 3;
   std::string server_name;     // empty: the request's Host, when it is plain
   std::string server_port;     // empty: the port the request came in on
   std::string server_admin;

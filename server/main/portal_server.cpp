@@ -4,6 +4,8 @@
 //
 // Prints "listening on http://ADDRESS:PORT/" once it accepts requests, and
 // stops cleanly on SIGINT or SIGTERM.
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +41,10 @@ int main(int argc, char **argv) {
 
   try {
     server::Settings settings = server::Settings::load(settings_path);
+    struct stat st{};
+    if (stat(settings_path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
+      std::cerr << "portal-server: warning: " << settings_path
+                << " can be read by other users; it holds the installation secret (chmod 600 it)\n";
     if (!port.empty()) settings.set("port", port);
     if (!address.empty()) settings.set("listen_address", address);
     server::ServerConfig config = server::server_config(settings, settings_path);
