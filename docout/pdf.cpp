@@ -216,6 +216,10 @@ void PdfDocument::new_page(const PageSetup& setup) {
   last_size_ = 0;
 
   if (header_active_ && !replaying_) {
+    // The header's own font choices end with the header: the page keeps the font chosen
+    // for it.
+    int page_font = font_;
+    double page_size = size_;
     replaying_ = true;
     for (const HeaderCall& call : header_) {
       switch (call.kind) {
@@ -231,6 +235,8 @@ void PdfDocument::new_page(const PageSetup& setup) {
       }
     }
     replaying_ = false;
+    font_ = page_font;
+    size_ = page_size;
     row_ = 0;
     last_font_ = 0;
     last_size_ = 0;

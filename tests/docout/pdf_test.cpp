@@ -359,10 +359,13 @@ TEST(Pdf, RepeatingHeader) {
   doc.set_font("Times", 1, 14);
   doc.center("Master List", 1, std::nullopt);
   doc.edit_off_header();
-  doc.new_page();
+  doc.new_page({.font_family = "Courier", .font_style = 0, .font_size = 9});
+  EXPECT_EQ(doc.font_number(), 9);  // the header's Times-Bold 14 does not stay
+  EXPECT_EQ(doc.font_size(), 9);
   doc.set_font("Times", 0, 10);
   doc.at_say("one", 5, 10);
   doc.new_page();
+  EXPECT_EQ(doc.font_number(), 1);
   doc.at_say("two", 5, 10);
   doc.close_header();
   doc.new_page();
