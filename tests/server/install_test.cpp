@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,40 @@ TEST(Install, RefusesUnusableInput) {
   o.root = (t.dir / "ok").string();
   o.years = {"2026"};
   EXPECT_THROW(install::install(o, log), std::runtime_error);
+}
+
+}  // namespace
+
+namespace {
+
+// Every picture of the list is made, and its bytes are of the kind its name
+// says (the server sends the type by the extension).
+TEST(Pictures, EveryListedPictureIsMadeInItsFormat) {
+  if (access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
+  Temp t;
+  fs::path web = install::default_web_dir();
+  std::string cmd = (web / "pictures/make-pictures").string() + " " + (web / "pictures/pictures.list").string() +
+                    " " + t.dir.string() + " 26 > /dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  std::ifstream list(web / "pictures/pictures.list");
+  std::string line;
+  int count = 0;
+  while (std::getline(list, line)) {
+    std::istringstream in(line);
+    std::string folder, name;
+    if (!(in >> folder >> name) || folder[0] == '#') continue;
+    for (std::string *s : {&folder, &name})
+      for (auto at = s->find("{yy}"); at != std::string::npos; at = s->find("{yy}")) s->replace(at, 4, "26");
+    std::string bytes = slurp(t.dir / folder / name).substr(0, 8);
+    std::string ext = name.substr(name.rfind('.') + 1);
+    if (ext == "gif") EXPECT_EQ(bytes.substr(0, 4), "GIF8") << name;
+    else if (ext == "jpg") EXPECT_EQ(bytes.substr(0, 3), "\xff\xd8\xff") << name;
+    else if (ext == "png") EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
+    else ADD_FAILURE() << "unexpected picture type " << name;
+    ++count;
+  }
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace
