@@ -179,15 +179,23 @@ TEST_F(MultiProcessTest, EightProcessesAppendAndUpdateAndEveryRecordArrivesOnce)
       auto ws = workspace();
       Area a = ws->open("shared");
       engine::Table& t = (*ws)[a];
+      // Eight processes in a tight loop keep the append lock busy nearly all the
+      // time, so a half-second poll can lose several rounds in a row; what this
+      // checks is that nothing is lost or doubled, so a process keeps trying.
+      auto persist = [](auto attempt) {
+        for (int round = 0; round < 20; ++round)
+          if (attempt()) return true;
+        return false;
+      };
       for (int i = 0; i < kEach; ++i) {
-        if (!common::record_add(*ws, 3, a)) return 2;
+        if (!persist([&] { return common::record_add(*ws, 3, a); })) return 2;
         t.put("PROC", Value(p));
         t.put("SEQ", Value(i));
         t.unlock_all();
         // Every append also bumps the shared total under its record lock; the lock
         // rereads the record, so no increment is lost.
         t.go_to(1);
-        if (!common::lock_record(*ws, 3, a)) return 3;
+        if (!persist([&] { return common::lock_record(*ws, 3, a); })) return 3;
         t.put("TOTAL", Value(t.get_number("TOTAL") + engine::Decimal(1)));
         t.unlock_all();
       }
