@@ -417,7 +417,7 @@ bool Cursor::seek_entry(std::string_view key, uint32_t recno) {
 // Cdx
 
 Cdx::Cdx(int fd, const std::string& path, const OpenOptions& opt)
-    : file_(fd, path, !opt.read_only, opt.map_headers, opt.lock), opt_(opt) {}
+    : file_(fd, path, !opt.read_only, opt.use_mmap, opt.lock), opt_(opt) {}
 
 Cdx::~Cdx() {
   if (txn_) {

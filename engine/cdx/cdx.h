@@ -57,7 +57,7 @@ struct TagInfo {
 
 struct OpenOptions {
   bool read_only = false;
-  bool map_headers = true;  // see PageFile; off by itself on network file systems
+  bool use_mmap = true;  // see PageFile; off by itself on network file systems
   bool sync_on_commit = false;
   LockConfig lock;
   // The type of each tag's key (numeric and date keys pad with zero bytes, character keys with

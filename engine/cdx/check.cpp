@@ -70,7 +70,10 @@ class Checker {
         tc.pages++;
         if (n.root() != (depth == 0)) problem(who, "node " + hex(off) + ": wrong root attribute");
         if (nodes.empty()) leaf_level = n.leaf();
-        if (n.leaf() != leaf_level) problem(who, "leaves at different depths near " + hex(off));
+        if (n.leaf() != leaf_level) {
+          problem(who, "leaves at different depths near " + hex(off));
+          return tc;
+        }
         if (n.leaf()) {
           int nb = page[23];
           int expect = LEAF_AREA - n.n * nb - n.stored;

@@ -51,13 +51,14 @@ void store32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
-PageFile::PageFile(int fd, std::string path, bool writable, bool map_headers, LockConfig lock)
-    : fd_(fd), path_(std::move(path)), writable_(writable), map_(map_headers), lock_cfg_(lock) {
+PageFile::PageFile(int fd, std::string path, bool writable, bool map, LockConfig lock)
+    : fd_(fd), path_(std::move(path)), writable_(writable), map_(map), lock_cfg_(lock) {
   if (map_ && network_fs(fd_)) map_ = false;
 }
 
 PageFile::~PageFile() {
   for (auto& w : windows_) munmap(w.base, WINDOW);
+  if (data_) munmap(data_, data_len_);
   if (lock_ != Lock::None) unlock();
   close(fd_);
 }
@@ -77,7 +78,32 @@ void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
   stats.bytes_read += len;
 }
 
+// Maps the file for writes when [.., end) lies past what is mapped; false when it cannot.
+bool PageFile::map_data(uint64_t end) {
+  if (end <= data_size_) return true;
+  uint64_t size = this->size();
+  if (end > size) return false;  // the write extends the file: a write call does that
+  if (data_) munmap(data_, data_len_);
+  data_ = nullptr;
+  data_len_ = data_size_ = 0;
+  size_t len = (size + WINDOW - 1) / WINDOW * WINDOW;
+  void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) {
+    map_ = false;
+    return false;
+  }
+  data_ = static_cast<uint8_t*>(p);
+  data_len_ = len;
+  data_size_ = size;
+  return true;
+}
+
 void PageFile::write(uint32_t off, const void* buf, size_t len) {
+  if (map_ && writable_ && map_data(uint64_t(off) + len)) {
+    std::memcpy(data_ + off, buf, len);
+    stats.pages_written += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+    return;
+  }
   size_t done = 0;
   while (done < len) {
     ssize_t r = pwrite(fd_, static_cast<const char*>(buf) + done, len - done, off_t(off) + done);
@@ -99,6 +125,8 @@ uint64_t PageFile::size() {
 }
 
 void PageFile::sync() {
+  if (data_ && msync(data_, data_len_, MS_SYNC) != 0)
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
   if (fdatasync(fd_) != 0)
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
 }

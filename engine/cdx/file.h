@@ -32,10 +32,14 @@ struct IoStats {
 
 class PageFile {
  public:
-  // Takes ownership of fd.  map_headers: look at header fields through a shared read-write
-  // mapping instead of a read per look (refused for network file systems, where mappings are
-  // not kept coherent with other clients).
-  PageFile(int fd, std::string path, bool writable, bool map_headers, LockConfig lock);
+  // Takes ownership of fd.  map: look at header fields through shared mappings instead of a
+  // read per look, and (when writable) store changed pages through a shared mapping of the
+  // file instead of a write call per page.  Refused for network file systems, where mappings
+  // are not kept coherent with other clients.  On a local file system every process sees the
+  // same page cache, so a page stored through the mapping is what the next read anywhere
+  // returns.  The file must not be cut shorter while it is open (rebuilds rename a new file
+  // over it instead).
+  PageFile(int fd, std::string path, bool writable, bool map, LockConfig lock);
   ~PageFile();
   PageFile(const PageFile&) = delete;
   PageFile& operator=(const PageFile&) = delete;
@@ -70,6 +74,7 @@ class PageFile {
 
  private:
   const uint8_t* window(uint32_t header_off) const;
+  bool map_data(uint64_t end);
 
   int fd_;
   std::string path_;
@@ -82,6 +87,9 @@ class PageFile {
     uint8_t* base;
   };
   std::vector<Window> windows_;
+  uint8_t* data_ = nullptr;  // the whole file, for writes
+  size_t data_len_ = 0;      // bytes mapped
+  uint64_t data_size_ = 0;   // file size when mapped: stores go only below it
 };
 
 }  // namespace engine::cdx

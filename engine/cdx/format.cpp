@@ -13,6 +13,35 @@ std::string pool_text(const uint8_t* p, int len) {
   return std::string(reinterpret_cast<const char*>(p), n);
 }
 
+// Count of bytes at the end of key equal to pad, eight at a time.
+int trailing_pad(const uint8_t* key, int len, uint8_t pad) {
+  const uint64_t pattern = 0x0101010101010101ull * pad;
+  int t = 0;
+  while (len - t >= 8) {
+    uint64_t w;
+    std::memcpy(&w, key + len - t - 8, 8);
+    uint64_t x = w ^ pattern;
+    if (x) return t + __builtin_clzll(x) / 8;  // little-endian: the high bytes are the last
+    t += 8;
+  }
+  while (t < len && key[len - 1 - t] == pad) t++;
+  return t;
+}
+
+// Length of the common start of a and b, at most limit bytes.
+int common_prefix(const uint8_t* a, const uint8_t* b, int limit) {
+  int n = 0;
+  while (limit - n >= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + n, 8);
+    std::memcpy(&y, b + n, 8);
+    if (x != y) return n + __builtin_ctzll(x ^ y) / 8;
+    n += 8;
+  }
+  while (n < limit && a[n] == b[n]) n++;
+  return n;
+}
+
 }  // namespace
 
 const char* parse_header(const uint8_t* p, bool directory, Header& h) {
@@ -74,13 +103,8 @@ int leaf_entry_bytes(uint32_t max_recno, int key_len) {
 }
 
 int stored_len(const uint8_t* prev, const uint8_t* key, int key_len, uint8_t pad) {
-  int trail = 0;
-  while (trail < key_len && key[key_len - 1 - trail] == pad) trail++;
-  int dup = 0;
-  if (prev) {
-    int limit = key_len - trail;
-    while (dup < limit && prev[dup] == key[dup]) dup++;
-  }
+  int trail = trailing_pad(key, key_len, pad);
+  int dup = prev ? common_prefix(prev, key, key_len - trail) : 0;
   return key_len - dup - trail;
 }
 
@@ -191,11 +215,8 @@ void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   for (int i = 0; i < node.n; i++, e += nb) {
     const uint8_t* k = node.key(i, key_len);
     const uint8_t* prev = i ? node.key(i - 1, key_len) : nullptr;
-    int trail = 0;
-    while (trail < key_len && k[key_len - 1 - trail] == pad) trail++;
-    int dup = 0;
-    if (prev)
-      while (dup < key_len - trail && prev[dup] == k[dup]) dup++;
+    int trail = trailing_pad(k, key_len, pad);
+    int dup = prev ? common_prefix(prev, k, key_len - trail) : 0;
     int len = key_len - dup - trail;
     pos -= len;
     std::memcpy(page + pos, k + dup, len);

@@ -34,9 +34,10 @@ cdx::KeyType kind_type(const cdx::TagInfo& t) {
   return cdx::KeyType::Character;
 }
 
-cdx::OpenOptions options() {
+cdx::OpenOptions options(bool mapped = true) {
   cdx::OpenOptions o;
   o.key_type = kind_type;
+  o.use_mmap = mapped;
   return o;
 }
 
@@ -84,10 +85,13 @@ class CdxModel : public ::testing::Test {
   }
 };
 
-TEST_F(CdxModel, RandomInsertsAndDeletesAgreeWithTheModel) {
+// Pages written through a mapping of the file, or with a write call each.
+class CdxModelWrites : public CdxModel, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CdxModelWrites, RandomInsertsAndDeletesAgreeWithTheModel) {
   TempDir dir;
   std::string path = make_empty(dir);
-  auto f = cdx::Cdx::open(path, options());
+  auto f = cdx::Cdx::open(path, options(GetParam()));
   ASSERT_EQ(f->tag_count(), std::size(kinds));
   std::vector<Model> models(std::size(kinds));
   std::mt19937 rng(2024);
@@ -133,6 +137,8 @@ TEST_F(CdxModel, RandomInsertsAndDeletesAgreeWithTheModel) {
   for (const auto& tc : rep.tags) EXPECT_EQ(tc.keys, tc.name == "tag directory" ? 6u : 0u) << tc.name;
   EXPECT_LE(fs::file_size(path), peak_size + 64 * cdx::PAGE_SIZE);
 }
+
+INSTANTIATE_TEST_SUITE_P(Mapped, CdxModelWrites, ::testing::Values(true, false));
 
 TEST_F(CdxModel, LongKeysMakeDeepTrees) {
   TempDir dir;

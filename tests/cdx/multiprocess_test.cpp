@@ -15,8 +15,9 @@ namespace {
 constexpr int WORKERS = 4;
 constexpr int OPS = 1000;
 
-cdx::OpenOptions options() {
+cdx::OpenOptions options(bool mapped = true) {
   cdx::OpenOptions o;
+  o.use_mmap = mapped;
   o.key_type = [](const cdx::TagInfo& t) {
     return t.name == "AMOUNT" ? cdx::KeyType::Numeric : cdx::KeyType::Character;
   };
@@ -93,7 +94,7 @@ TEST(CdxProcesses, ConcurrentWritersUnderTheIndexLock) {
     if (pid == 0) {
       int code = 1;
       try {
-        auto f = cdx::Cdx::open(path, options());
+        auto f = cdx::Cdx::open(path, options(id % 2 == 0));  // both ways of writing at once
         Model n, a;
         code = run_worker(id, f.get(), n, a) ? 0 : 2;
       } catch (const std::exception& e) {
