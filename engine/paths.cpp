@@ -76,13 +76,19 @@ std::optional<std::string> find_existing(const Settings& settings, const std::st
 }
 
 std::string path_for_new(const Settings& settings, const std::string& name) {
-  std::string dir = dir_name(name), base = base_name(name);
   if (name.empty()) return settings.default_folder;
+  std::string dir = dir_name(name), base = base_name(name);
   std::string start = name[0] == '/' ? "/" : settings.default_folder;
   if (name[0] == '/') dir = dir.size() > 1 ? dir.substr(1) : std::string();
-  if (dir.empty()) return join(start, base);
-  auto folder = resolve_below(start, dir);
-  return join(folder ? *folder : join(start, dir), base);
+  std::string folder = start;
+  if (!dir.empty()) {
+    auto f = resolve_below(start, dir);
+    folder = f ? *f : join(start, dir);
+  }
+  // A file that exists in another case is the one meant: writing a second name
+  // beside it would leave two files that differ only in case.
+  if (auto existing = match_in(folder, base)) return *existing;
+  return join(folder, base);
 }
 
 std::string with_default_extension(const std::string& name, const char* ext) {

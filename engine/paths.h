@@ -17,7 +17,8 @@ namespace engine {
 std::optional<std::string> find_existing(const Settings& settings, const std::string& name);
 
 // Where a new file `name` goes: relative names in the default folder; folders that
-// exist in another case are followed, the last component keeps the case it was given.
+// exist in another case are followed. The last component keeps the case it was
+// given, unless a file of that name exists in another case: then that file.
 std::string path_for_new(const Settings& settings, const std::string& name);
 
 // `name` with ".dbf" added when its last component has no extension.

@@ -947,6 +947,9 @@ void Table::bind_tags() {
     try {
       b.key = compile(info.key_expr);
       if (!info.for_expr.empty()) b.cond = compile(info.for_expr);
+      Type kt = b.key.type() == Type::Logical ? Type::Char : b.key.type();
+      if (kt != info.key_type)
+        b.error = "key " + info.key_expr + " is " + type_name(kt) + ", the tag holds " + type_name(info.key_type) + " keys";
       if (b.cond.valid() && b.cond.type() != Type::Logical) b.error = "FOR condition " + info.for_expr + " is not logical";
     } catch (const RtError& e) {
       b.error = e.description + " in " + e.operation;

@@ -327,6 +327,11 @@ TEST_F(TableTest, ResolvesNamesIgnoringCaseAndKeepsTheCaseOfNewOnes) {
   Table::create(dir / "DUP.DBF", kPeople);
   EXPECT_THROW(ws.open("Dup.Dbf"), engine::RtError);
   EXPECT_TRUE(ws.open("dup.dbf"));  // the exact spelling is fine
+
+  // Creating over a file that exists in another case replaces that file.
+  Table::create(dir / "WEBLOG.DBF", kPeople);
+  EXPECT_EQ(ws.create("weblog", {{"X", 'C', 1, 0}}), dir / "WEBLOG.DBF");
+  EXPECT_FALSE(std::ifstream(dir / "weblog.dbf").good());
 }
 
 TEST_F(TableTest, SharedAndExclusiveOpensExcludeEachOtherWithoutWaiting) {
