@@ -793,24 +793,17 @@ void Table::put(size_t index, const Value& v) {
   change_record(before, after, static_cast<long>(index), false);
 }
 
-void Table::delete_record() {
-  require_current_lock("DELETE");
-  if (rec_[0] == '*') return;
-  std::string before(rec_, hdr_.record_len), after = before;
-  after[0] = '*';
-  pwrite_exact("*", 1, record_offset(recno_));
-  const_cast<char*>(rec_)[0] = '*';
-  mark_modified();
-  change_record(before, after, -1, false);
-}
+void Table::delete_record() { set_deleted(true, "DELETE"); }
+void Table::recall() { set_deleted(false, "RECALL"); }
 
-void Table::recall() {
-  require_current_lock("RECALL");
-  if (rec_[0] != '*') return;
+void Table::set_deleted(bool on, const char* op) {
+  require_current_lock(op);
+  char flag = on ? '*' : ' ';
+  if (rec_[0] == flag) return;
   std::string before(rec_, hdr_.record_len), after = before;
-  after[0] = ' ';
-  pwrite_exact(" ", 1, record_offset(recno_));
-  const_cast<char*>(rec_)[0] = ' ';
+  after[0] = flag;
+  pwrite_exact(&flag, 1, record_offset(recno_));
+  const_cast<char*>(rec_)[0] = flag;
   mark_modified();
   change_record(before, after, -1, false);
 }

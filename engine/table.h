@@ -239,6 +239,7 @@ class Table {
   void require_exclusive(const char* op);
   void require_current_lock(const char* op);
   void change_record(const std::string& before, const std::string& after, long field, bool append);
+  void set_deleted(bool on, const char* op);
   void mark_modified();
   void write_count(uint32_t count);
   void rebuild_all_tags();
