@@ -1,14 +1,45 @@
 #include "server/document_access.h"
 
 #include <cctype>
+#include <ctime>
+#include <optional>
+#include <stdexcept>
+
+#include "common/proof.h"
+#include "server/settings.h"
 
 namespace server {
 
+namespace {
+
+bool same_code(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+}  // namespace
+
 bool document_allowed(const DocumentRequest &request) {
-  if (request.company_code.empty()) return false;
-  // Verifying the proof of the page state against request.company_code and
-  // request.year goes here once the sign-in proof exists.
-  return false;
+  if (request.company_code.empty() || !request.settings) return false;
+  std::optional<std::string> secret = request.settings->get(std::string(common::proof_keys::kSecret));
+  if (!secret) return false;
+  std::optional<common::ProofKey> key = common::ProofKey::from_hex(*secret);
+  if (!key) return false;
+  int64_t max_age = common::kDefaultProofMaxAge;
+  try {
+    long long minutes =
+        request.settings->number_or(std::string(common::proof_keys::kMaxAgeMinutes), max_age / 60);
+    if (minutes > 0) max_age = minutes * 60;
+  } catch (const std::exception &) {
+    // A setting that is not a number leaves the default.
+  }
+  common::PageStateFields state = common::page_state_from_query(request.query);
+  common::StateCheck check =
+      common::check_page_state(state, &*key, request.year, std::time(nullptr), max_age);
+  return check && same_code(check.claims.company, request.company_code);
 }
 
 std::string document_company_code(const std::string &file_name) {

@@ -2,9 +2,10 @@
 //
 // A document belongs to the company whose code begins its file name, and it
 // is handed out only to a request that carries a valid sign-in proof for that
-// company in its page-state query (the text after "?"). The proof and its
-// check come with the sign-in work; until that check is wired in here, no
-// document is handed out at all.
+// company in its page-state query (the text after "?"): the proof must verify
+// under the installation secret for the company code and the year folder, and
+// not be older than the proof's maximum age (common/proof.h). The server holds
+// no tables, so the user record is not looked at; the proof's company is.
 #pragma once
 
 #include <string>

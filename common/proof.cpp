@@ -1,0 +1,361 @@
+#include "common/proof.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+namespace common {
+
+namespace {
+
+constexpr size_t kTimeDigits = 7;
+constexpr size_t kMacDigits = 32;  // 16 bytes of the MAC
+constexpr size_t kProofLength = 3 + kTimeDigits + kMacDigits;
+constexpr char kVersion = '1';
+constexpr const char* kBase36 = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr const char* kHex = "0123456789abcdef";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_kind(char c) { return c == 'E' || c == 'D' || c == 'S' || c == 'P'; }
+bool is_stage(char c) { return c == 'F' || c == 'C'; }
+
+std::string base36(int64_t v) {
+  std::string s(kTimeDigits, '0');
+  for (size_t i = kTimeDigits; i-- > 0 && v > 0; v /= 36) s[i] = kBase36[v % 36];
+  return s;
+}
+
+std::optional<int64_t> from_base36(std::string_view s) {
+  int64_t v = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'a' && c <= 'z')
+      d = c - 'a' + 10;
+    else
+      return std::nullopt;
+    v = v * 36 + d;
+  }
+  return v;
+}
+
+void add_field(std::string& out, std::string_view value) {
+  out += std::to_string(value.size());
+  out += ':';
+  out += value;
+  out += ';';
+}
+
+// The MAC's input: every bound value, each with its length in front, so that no two
+// different sets of values give the same text.
+std::string canonical(const ProofClaims& c) {
+  std::string s;
+  add_field(s, std::string_view(&kVersion, 1));
+  char kind = static_cast<char>(c.kind), stage = static_cast<char>(c.stage);
+  add_field(s, std::string_view(&kind, 1));
+  add_field(s, std::string_view(&stage, 1));
+  add_field(s, c.subject);
+  add_field(s, c.company);
+  add_field(s, c.register_flag);
+  add_field(s, c.staff_mark ? "1" : "0");
+  add_field(s, c.year);
+  add_field(s, std::to_string(c.issued));
+  return s;
+}
+
+std::string mac_hex(const ProofKey& key, const ProofClaims& claims) {
+  std::string data = canonical(claims);
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  HMAC(EVP_sha256(), key.bytes().data(), static_cast<int>(key.bytes().size()),
+       reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac, &len);
+  std::string hex;
+  for (size_t i = 0; i < kMacDigits / 2 && i < len; ++i) {
+    hex += kHex[mac[i] >> 4];
+    hex += kHex[mac[i] & 15];
+  }
+  return hex;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_alnum(char c) {
+  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+std::string_view trim_blanks(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
+}
+
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    int hi, lo;
+    if (s[i] == '%' && i + 2 < s.size() && (hi = hex_value(s[i + 1])) >= 0 && (lo = hex_value(s[i + 2])) >= 0) {
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<ProofKey> ProofKey::from_hex(std::string_view hex) {
+  hex = trim_blanks(hex);
+  if (hex.size() < 32 || hex.size() % 2 != 0) return std::nullopt;
+  ProofKey k;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    int hi = hex_value(hex[i]), lo = hex_value(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    k.bytes_ += static_cast<char>(hi * 16 + lo);
+  }
+  return k;
+}
+
+std::string issue_proof(const ProofKey& key, const ProofClaims& claims) {
+  std::string p;
+  p += kVersion;
+  p += static_cast<char>(claims.kind);
+  p += static_cast<char>(claims.stage);
+  p += base36(claims.issued < 0 ? 0 : claims.issued);
+  p += mac_hex(key, claims);
+  return p;
+}
+
+const char* fault_name(ProofFault f) {
+  switch (f) {
+    case ProofFault::None: return "none";
+    case ProofFault::NoSecret: return "no installation secret";
+    case ProofFault::Malformed: return "malformed";
+    case ProofFault::Forged: return "MAC mismatch";
+    case ProofFault::Expired: return "expired";
+    case ProofFault::Future: return "issued in the future";
+  }
+  return "?";
+}
+
+std::optional<ProofHead> read_proof_head(std::string_view p) {
+  if (p.size() != kProofLength || p[0] != kVersion || !is_kind(p[1]) || !is_stage(p[2]))
+    return std::nullopt;
+  std::optional<int64_t> issued = from_base36(p.substr(3, kTimeDigits));
+  if (!issued) return std::nullopt;
+  for (char c : p.substr(3 + kTimeDigits))
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  return ProofHead{static_cast<SigninKind>(p[1]), static_cast<ProofStage>(p[2]), *issued};
+}
+
+ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected,
+                        int64_t now, int64_t max_age) {
+  std::optional<ProofHead> head = read_proof_head(proof);
+  if (!head) return ProofFault::Malformed;
+  ProofClaims c = expected;
+  c.kind = head->kind;
+  c.stage = head->stage;
+  c.issued = head->issued;
+  std::string want = mac_hex(key, c);
+  std::string_view got = proof.substr(3 + kTimeDigits);
+  if (want.size() != got.size() || CRYPTO_memcmp(want.data(), got.data(), want.size()) != 0)
+    return ProofFault::Forged;
+  if (head->issued > now) return ProofFault::Future;
+  if (now - head->issued > max_age) return ProofFault::Expired;
+  return ProofFault::None;
+}
+
+// ---- the page state ----
+
+bool valid_company_code(std::string_view code) {
+  if (code.size() != 3) return false;
+  for (char c : code)
+    if (!is_alnum(c)) return false;
+  return true;
+}
+
+bool valid_payroll_year(std::string_view year) {
+  return year.size() == 2 && is_digit(year[0]) && is_digit(year[1]);
+}
+
+bool staff_marked(std::string_view hcompany) {
+  hcompany = trim_blanks(hcompany);
+  return !hcompany.empty() && hcompany.back() == '*';
+}
+
+std::optional<EmployeeIdentity> employee_identity(const PageStateFields& f) {
+  EmployeeIdentity id;
+  std::string_view user_ide = trim_blanks(f.UserIDE);
+  std::vector<std::string> codes, numbers;
+  if (!f.haddendum.empty()) codes.emplace_back(f.haddendum);
+  if (!user_ide.empty()) {
+    codes.emplace_back(user_ide.substr(0, 3));
+    numbers.emplace_back(trim_blanks(user_ide.size() > 3 ? user_ide.substr(3) : std::string_view()));
+  }
+  if (!f.xUserID.empty()) codes.emplace_back(f.xUserID);
+  if (!f.xUser.empty()) numbers.emplace_back(trim_blanks(f.xUser));
+  for (const std::string& c : codes)
+    if (c != codes.front()) return std::nullopt;
+  for (const std::string& n : numbers)
+    if (n != numbers.front()) return std::nullopt;
+  if (!codes.empty()) id.company = codes.front();
+  if (!numbers.empty()) id.number = numbers.front();
+  // The proof: the sign-in field, else the report trio's; both must agree when given.
+  if (!f.UserPasswordE.empty() && !f.xUserPass.empty() && f.UserPasswordE != f.xUserPass)
+    return std::nullopt;
+  id.proof = !f.UserPasswordE.empty() ? f.UserPasswordE : f.xUserPass;
+  return id;
+}
+
+const char* fault_name(StateFault f) {
+  switch (f) {
+    case StateFault::None: return "none";
+    case StateFault::NoProof: return "no proof";
+    case StateFault::KindMismatch: return "kind does not match the page state";
+    case StateFault::BadCompany: return "company code";
+    case StateFault::BadYear: return "payroll year";
+    case StateFault::StageRefused: return "limited proof";
+    case StateFault::Proof: return "proof";
+  }
+  return "?";
+}
+
+ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage,
+                      std::string_view year, int64_t issued) {
+  ProofClaims c;
+  c.kind = kind;
+  c.stage = stage;
+  c.year = std::string(year);
+  c.issued = issued;
+  c.staff_mark = staff_marked(f.hcompany);
+  if (kind == SigninKind::Employee) {
+    std::optional<EmployeeIdentity> id = employee_identity(f);
+    if (id) {
+      c.subject = id->number;
+      c.company = id->company;
+    }
+    // Employee sign-ins are always to the registered data.
+    c.register_flag = "1";
+  } else {
+    c.subject = f.xxUname;
+    // The staff proof of the client-code stage is issued before any company is chosen.
+    c.company = kind == SigninKind::Staff && stage == ProofStage::Limited ? "" : f.haddendum;
+    c.register_flag = f.hregister;
+  }
+  return c;
+}
+
+StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year,
+                            int64_t now, int64_t max_age, const StateCheckOptions& options) {
+  StateCheck r;
+  auto refuse = [&](StateFault fault, ProofFault pf = ProofFault::None) {
+    r.fault = fault;
+    r.proof_fault = pf;
+    return r;
+  };
+  bool employee = f.employee == "T";
+  std::string proof = f.xxUpass;
+  std::optional<EmployeeIdentity> id;
+  if (employee) {
+    id = employee_identity(f);
+    if (!id) return refuse(StateFault::KindMismatch);
+    proof = id->proof;
+  }
+  if (proof.empty()) return refuse(StateFault::NoProof);
+  std::optional<ProofHead> head = read_proof_head(proof);
+  if (!head) return refuse(StateFault::Proof, ProofFault::Malformed);
+
+  bool kind_ok = false;
+  switch (head->kind) {
+    case SigninKind::Employer:
+    case SigninKind::Staff: kind_ok = !employee && f.hregister == "1"; break;
+    case SigninKind::Demo: kind_ok = !employee && f.hregister == "0"; break;
+    case SigninKind::Employee: kind_ok = employee && (f.hregister.empty() || f.hregister == "1"); break;
+  }
+  if (!kind_ok) return refuse(StateFault::KindMismatch);
+  if (head->stage == ProofStage::Limited && !options.accept_limited)
+    return refuse(StateFault::StageRefused);
+  if (!valid_payroll_year(year)) return refuse(StateFault::BadYear);
+
+  ProofClaims expected = claims_of(f, head->kind, head->stage, year, head->issued);
+  bool staff_stage = head->kind == SigninKind::Staff && head->stage == ProofStage::Limited;
+  if (!staff_stage && !valid_company_code(expected.company)) return refuse(StateFault::BadCompany);
+  if (!key) return refuse(StateFault::Proof, ProofFault::NoSecret);
+  ProofFault pf = verify_proof(*key, proof, expected, now, max_age);
+  if (pf != ProofFault::None) return refuse(StateFault::Proof, pf);
+  r.claims = expected;
+  return r;
+}
+
+// ---- queries ----
+
+std::vector<std::string> read_query(std::string_view query, size_t fields) {
+  std::vector<std::string> out;
+  if (fields == 0) return out;
+  std::string_view rest = trim_blanks(query);
+  for (size_t i = 0; i + 1 < fields; ++i) {
+    size_t bar = rest.find('|');
+    if (bar == std::string_view::npos) {
+      out.emplace_back();
+      continue;
+    }
+    out.push_back(percent_decode(rest.substr(0, bar)));
+    rest.remove_prefix(bar + 1);
+  }
+  out.push_back(percent_decode(rest));
+  return out;
+}
+
+std::string query_field(std::string_view value) {
+  std::string out;
+  for (char ch : value) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (is_alnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
+      out += ch;
+    } else {
+      out += '%';
+      out += "0123456789ABCDEF"[c >> 4];
+      out += "0123456789ABCDEF"[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string make_query(const std::vector<std::string>& values) {
+  std::string q;
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (i) q += '|';
+    q += query_field(values[i]);
+  }
+  return q;
+}
+
+PageStateFields page_state_from_query(std::string_view query) {
+  std::vector<std::string> v = read_query(query, kPageStateFields);
+  PageStateFields f;
+  f.xxUname = v[0];
+  f.xxUpass = v[1];
+  f.hregister = v[2];
+  f.haddendum = v[3];
+  f.hcompany = v[4];
+  // An employee's links carry the sign-in id in the name field and the employee's proof
+  // in the proof field.
+  std::optional<ProofHead> head = read_proof_head(f.xxUpass);
+  if (head && head->kind == SigninKind::Employee) {
+    f.employee = "T";
+    f.UserIDE = f.xxUname;
+    f.UserPasswordE = f.xxUpass;
+  }
+  return f;
+}
+
+}  // namespace common

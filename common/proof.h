@@ -1,0 +1,175 @@
+// The sign-in proof, and the page-state query.
+//
+// After the login hub has verified a sign-in it issues a proof; every later page carries
+// it unchanged (in xxUpass, or for an employee in UserPasswordE / xUserPass) and every
+// program verifies it before it opens a table. Nothing is kept on the server.
+//
+// A proof is a keyed MAC (HMAC-SHA256) under the installation secret over what the page
+// state says about the sign-in:
+//
+//   kind      E employer web user, D demo web user, S bureau staff, P employee
+//   stage     F full; C limited: the staff proof of the client-code stage (no company)
+//             and the employee proof that only the password-change post accepts
+//   subject   the stored (scrambled) user or staff name, or the employee number
+//   company   the company code ("" only for the staff proof of the client-code stage)
+//   register  "1" registered data, "0" demo data
+//   staff     the bureau-staff mark: the page's company name ends in "*"
+//   year      the payroll year of the installation
+//   issued    the issue time (seconds since 1970)
+//
+// The text is "1" (the form's version), the kind, the stage, the issue time in seven
+// base-36 digits and 32 hexadecimal digits of the MAC: 42 letters and digits, which pass
+// unchanged through hidden fields, "|"-separated queries and cookies. It holds no
+// password and nothing derived from one. A proof older than the maximum age, or issued
+// in the future, is refused; MACs are compared in constant time.
+//
+// This file needs no table and no page framework: the web server checks proofs before it
+// hands out a generated document, and so will the pay-stub viewer.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace common {
+
+enum class SigninKind : char { Employer = 'E', Demo = 'D', Staff = 'S', Employee = 'P' };
+enum class ProofStage : char { Full = 'F', Limited = 'C' };
+
+// The installation secret: at least 16 bytes, given in the settings as hexadecimal.
+class ProofKey {
+ public:
+  // Nothing when the text is not hexadecimal or shorter than 32 digits (16 bytes).
+  static std::optional<ProofKey> from_hex(std::string_view hex);
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+};
+
+// Settings keys of the proof and their defaults.
+namespace proof_keys {
+inline constexpr std::string_view kSecret = "secret";
+inline constexpr std::string_view kMaxAgeMinutes = "proof_max_age_minutes";
+}  // namespace proof_keys
+inline constexpr int64_t kDefaultProofMaxAge = 12 * 60 * 60;  // seconds
+
+// What a proof binds.
+struct ProofClaims {
+  SigninKind kind = SigninKind::Employer;
+  ProofStage stage = ProofStage::Full;
+  std::string subject;
+  std::string company;
+  std::string register_flag;
+  bool staff_mark = false;
+  std::string year;
+  int64_t issued = 0;
+};
+
+// The proof of `claims` (its issue time included).
+std::string issue_proof(const ProofKey& key, const ProofClaims& claims);
+
+enum class ProofFault {
+  None,
+  NoSecret,    // the installation has no usable secret
+  Malformed,   // not a proof of this form
+  Forged,      // the MAC does not match the page state
+  Expired,     // older than the maximum age
+  Future,      // issued after now
+};
+const char* fault_name(ProofFault f);
+
+// What a proof says about itself, readable without the key (its MAC not yet checked).
+struct ProofHead {
+  SigninKind kind;
+  ProofStage stage;
+  int64_t issued;
+};
+std::optional<ProofHead> read_proof_head(std::string_view proof);
+
+// Checks `proof` against the values the page state carries beside it (`expected`; its
+// kind, stage and issue time are taken from the proof itself) at time `now`.
+ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected,
+                        int64_t now, int64_t max_age = kDefaultProofMaxAge);
+
+// ---- the page state as it travels ----
+
+// The fields a page carries about its sign-in, as received ("NIL" already read as "").
+struct PageStateFields {
+  std::string xxUname, xxUpass, hregister, haddendum, hcompany;
+  std::string employee;  // "T" for an employee sign-in
+  std::string UserIDE, UserPasswordE, xUserID, xUser, xUserPass;
+};
+
+// The company code and the employee number of an employee sign-in: from haddendum,
+// UserIDE (code + number) and the report trio, which must all agree where present.
+// Nothing when they disagree.
+struct EmployeeIdentity {
+  std::string company, number, proof;
+};
+std::optional<EmployeeIdentity> employee_identity(const PageStateFields& f);
+
+// True when `code` can name a company's tables: three ASCII letters or digits.
+bool valid_company_code(std::string_view code);
+// True when `year` is a payroll year: two ASCII digits.
+bool valid_payroll_year(std::string_view year);
+// True when the company name carries the bureau-staff mark (a trailing "*").
+bool staff_marked(std::string_view hcompany);
+
+// Why a page state's sign-in is refused before any table is opened.
+enum class StateFault {
+  None,
+  NoProof,       // no proof carried
+  KindMismatch,  // the proof's kind does not go with the page state
+  BadCompany,    // the company code is missing or not three letters or digits
+  BadYear,       // the installation's payroll year is not two digits
+  StageRefused,  // a limited proof where the program wants a full one
+  Proof,         // the proof itself fails (see proof_fault)
+};
+const char* fault_name(StateFault f);
+
+struct StateCheck {
+  StateFault fault = StateFault::None;
+  ProofFault proof_fault = ProofFault::None;
+  ProofClaims claims;  // what the verified proof binds (valid when fault is None)
+  explicit operator bool() const { return fault == StateFault::None; }
+};
+
+struct StateCheckOptions {
+  bool accept_limited = false;   // a limited-stage proof is what the program expects
+  bool allow_no_company = false; // the staff proof of the client-code stage
+};
+
+// The claims of a page state as the login hub issues them and every program checks
+// them: `kind` and `stage` chosen by the caller, the rest read from the fields.
+ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage,
+                      std::string_view year, int64_t issued);
+
+// The whole table-free part of the sign-in check: the proof's format, kind against the
+// page state (E or S with register "1", D with "0", P with employee "T"), the company
+// code's form, the payroll year's form, the MAC, the age.
+StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year,
+                            int64_t now, int64_t max_age = kDefaultProofMaxAge,
+                            const StateCheckOptions& options = {});
+
+// ---- queries ----
+
+// The query reader rule: the query trimmed; each field but the last is the text up to
+// the next "|" (with no "|" left it is empty and the rest is kept); the last takes all
+// that remains. Each field is then percent-decoded (writers encode "|", "%" and the
+// like inside values).
+std::vector<std::string> read_query(std::string_view query, size_t fields);
+
+// One query field as a writer puts it: percent-encoded so that it cannot hold a "|".
+std::string query_field(std::string_view value);
+// Fields joined with "|", each encoded.
+std::string make_query(const std::vector<std::string>& values);
+
+// The page-state query's fields in order: xxUname, xxUpass, hregister, haddendum,
+// hcompany.
+inline constexpr size_t kPageStateFields = 5;
+PageStateFields page_state_from_query(std::string_view query);
+
+}  // namespace common

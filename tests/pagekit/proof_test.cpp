@@ -1,0 +1,242 @@
+// The sign-in proof and the table-free half of the sign-in check, and the query reader.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/proof.h"
+#include "common/scramble.h"
+
+using namespace common;
+
+namespace {
+
+const int64_t kNow = 1717000000;
+const std::string kYear = "24";
+
+ProofKey key(char fill = 'a') { return *ProofKey::from_hex(std::string(64, fill)); }
+
+PageStateFields employer_state() {
+  PageStateFields f;
+  f.xxUname = WEBENCRYPT("ANN");
+  f.hregister = "1";
+  f.haddendum = "ABC";
+  f.hcompany = "ACME_TOOLS_INC";
+  return f;
+}
+
+PageStateFields with_proof(PageStateFields f, SigninKind kind, ProofStage stage = ProofStage::Full,
+                           int64_t issued = kNow - 60, const ProofKey& k = key()) {
+  std::string proof = issue_proof(k, claims_of(f, kind, stage, kYear, issued));
+  if (kind == SigninKind::Employee)
+    f.UserPasswordE = f.xUserPass = proof;
+  else
+    f.xxUpass = proof;
+  return f;
+}
+
+PageStateFields employee_state() {
+  PageStateFields f;
+  f.employee = "T";
+  f.UserIDE = "ABC0101";
+  f.xUserID = "ABC";
+  f.xUser = "0101";
+  f.haddendum = "ABC";
+  f.hregister = "1";
+  f.hcompany = "ACME_TOOLS_INC";
+  return f;
+}
+
+StateCheck check(const PageStateFields& f, StateCheckOptions o = {}, const ProofKey& k = key()) {
+  return check_page_state(f, &k, kYear, kNow, kDefaultProofMaxAge, o);
+}
+
+TEST(Proof, FormIsLettersAndDigitsAndVerifiesForEveryKind) {
+  PageStateFields demo = employer_state();
+  demo.hregister = "0";
+  PageStateFields staff = employer_state();
+  staff.hcompany += "*";
+  struct Case {
+    PageStateFields f;
+    SigninKind kind;
+  } cases[] = {{employer_state(), SigninKind::Employer},
+               {demo, SigninKind::Demo},
+               {staff, SigninKind::Staff},
+               {employee_state(), SigninKind::Employee}};
+  for (const Case& c : cases) {
+    PageStateFields f = with_proof(c.f, c.kind);
+    std::string proof = c.kind == SigninKind::Employee ? f.UserPasswordE : f.xxUpass;
+    ASSERT_EQ(proof.size(), 42u);
+    for (char ch : proof) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << proof;
+    StateCheck r = check(f);
+    EXPECT_TRUE(r) << static_cast<char>(c.kind) << " " << fault_name(r.fault) << " " << fault_name(r.proof_fault);
+    EXPECT_EQ(r.claims.kind, c.kind);
+    EXPECT_EQ(r.claims.company, "ABC");
+  }
+  // The employee's subject is the employee number.
+  EXPECT_EQ(check(with_proof(employee_state(), SigninKind::Employee)).claims.subject, "0101");
+}
+
+TEST(Proof, ForgedAndAlteredProofsAreRefused) {
+  PageStateFields good = with_proof(employer_state(), SigninKind::Employer);
+  ASSERT_TRUE(check(good));
+  auto flip = [](std::string s, size_t at) {
+    s[at] = s[at] == '0' ? '1' : '0';
+    return s;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(PageStateFields&)> alter;
+    StateFault fault;
+    ProofFault proof_fault = ProofFault::None;
+  } cases[] = {
+      {"another user's name", [](PageStateFields& f) { f.xxUname = WEBENCRYPT("ANNA"); }, StateFault::Proof, ProofFault::Forged},
+      {"another company's code", [](PageStateFields& f) { f.haddendum = "XYZ"; }, StateFault::Proof, ProofFault::Forged},
+      {"a * added to hcompany", [](PageStateFields& f) { f.hcompany += "*"; }, StateFault::Proof, ProofFault::Forged},
+      {"kind letter changed to staff", [](PageStateFields& f) { f.xxUpass[1] = 'S'; }, StateFault::Proof, ProofFault::Forged},
+      {"stage letter changed", [](PageStateFields& f) { f.xxUpass[2] = 'C'; }, StateFault::StageRefused},
+      {"issue time changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 9); }, StateFault::Proof, ProofFault::Forged},
+      {"MAC changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 41); }, StateFault::Proof, ProofFault::Forged},
+      {"upper-case MAC", [](PageStateFields& f) { for (char& c : f.xxUpass) c = static_cast<char>(std::toupper(c)); }, StateFault::Proof, ProofFault::Malformed},
+      {"cut short", [](PageStateFields& f) { f.xxUpass.pop_back(); }, StateFault::Proof, ProofFault::Malformed},
+      {"a password instead", [](PageStateFields& f) { f.xxUpass = "ANN1"; }, StateFault::Proof, ProofFault::Malformed},
+      {"no proof", [](PageStateFields& f) { f.xxUpass.clear(); }, StateFault::NoProof},
+      {"demo register flag", [](PageStateFields& f) { f.hregister = "0"; }, StateFault::KindMismatch},
+      {"empty register flag", [](PageStateFields& f) { f.hregister.clear(); }, StateFault::KindMismatch},
+      {"sent as an employee sign-in", [](PageStateFields& f) { f.employee = "T"; f.UserPasswordE = f.xxUpass; f.UserIDE = "ABC0101"; }, StateFault::KindMismatch},
+      {"company code with a path in it", [](PageStateFields& f) { f.haddendum = "../"; }, StateFault::BadCompany},
+      {"two-letter company code", [](PageStateFields& f) { f.haddendum = "AB"; }, StateFault::BadCompany},
+  };
+  for (const Case& c : cases) {
+    PageStateFields f = good;
+    c.alter(f);
+    StateCheck r = check(f);
+    EXPECT_EQ(r.fault, c.fault) << c.what << ": " << fault_name(r.fault);
+    EXPECT_EQ(r.proof_fault, c.proof_fault) << c.what << ": " << fault_name(r.proof_fault);
+  }
+
+  // Another installation's secret, another payroll year, age and the future.
+  PageStateFields other = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - 60, key('b'));
+  EXPECT_EQ(check(other).proof_fault, ProofFault::Forged);
+  ProofKey k = key();
+  EXPECT_EQ(check_page_state(good, &k, "25", kNow).proof_fault, ProofFault::Forged);
+  EXPECT_EQ(check_page_state(good, &k, "2024", kNow).fault, StateFault::BadYear);
+  EXPECT_EQ(check_page_state(good, nullptr, kYear, kNow).proof_fault, ProofFault::NoSecret);
+  PageStateFields old = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge - 1);
+  EXPECT_EQ(check(old).proof_fault, ProofFault::Expired);
+  PageStateFields edge = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge);
+  EXPECT_TRUE(check(edge));
+  PageStateFields future = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow + 1);
+  EXPECT_EQ(check(future).proof_fault, ProofFault::Future);
+  EXPECT_EQ(check_page_state(old, &k, kYear, kNow, kDefaultProofMaxAge * 2).fault, StateFault::None);
+}
+
+TEST(Proof, KindsAgainstRegisterFlagAndEmployeeFlag) {
+  PageStateFields demo = employer_state();
+  demo.hregister = "0";
+  demo = with_proof(demo, SigninKind::Demo);
+  ASSERT_TRUE(check(demo));
+  demo.hregister = "1";
+  EXPECT_EQ(check(demo).fault, StateFault::KindMismatch);
+
+  PageStateFields emp = with_proof(employee_state(), SigninKind::Employee);
+  ASSERT_TRUE(check(emp));
+  struct Case {
+    const char* what;
+    std::function<void(PageStateFields&)> alter;
+    StateFault fault;
+  } cases[] = {
+      {"not an employee sign-in", [](PageStateFields& f) { f.employee = "F"; f.xxUpass = f.UserPasswordE; }, StateFault::KindMismatch},
+      {"demo register flag", [](PageStateFields& f) { f.hregister = "0"; }, StateFault::KindMismatch},
+      {"another employee number", [](PageStateFields& f) { f.UserIDE = "ABC0102"; f.xUser = "0102"; }, StateFault::Proof},
+      {"number without its zeros", [](PageStateFields& f) { f.UserIDE = "ABC101"; f.xUser = "101"; }, StateFault::Proof},
+      {"trio disagrees with the id", [](PageStateFields& f) { f.xUser = "0102"; }, StateFault::KindMismatch},
+      {"another company", [](PageStateFields& f) { f.UserIDE = "XYZ0101"; f.xUserID = "XYZ"; f.haddendum = "XYZ"; }, StateFault::Proof},
+  };
+  for (const Case& c : cases) {
+    PageStateFields f = emp;
+    c.alter(f);
+    EXPECT_EQ(check(f).fault, c.fault) << c.what;
+  }
+  // A web user's proof sent in the employee fields is the wrong kind.
+  PageStateFields f = employee_state();
+  f.UserPasswordE = with_proof(employer_state(), SigninKind::Employer).xxUpass;
+  EXPECT_EQ(check(f).fault, StateFault::KindMismatch);
+}
+
+TEST(Proof, LimitedStageOnlyWhereAsked) {
+  // The staff proof of the client-code stage binds no company: the post carries the
+  // code being typed.
+  PageStateFields staff;
+  staff.xxUname = WEBENCRYPT("STAFF");
+  staff.hregister = "1";
+  staff = with_proof(staff, SigninKind::Staff, ProofStage::Limited);
+  staff.haddendum = "ABC";
+  EXPECT_EQ(check(staff).fault, StateFault::StageRefused);
+  StateCheck r = check(staff, {.accept_limited = true});
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.claims.company, "");
+  staff.xxUname = WEBENCRYPT("OTHER");
+  EXPECT_EQ(check(staff, {.accept_limited = true}).proof_fault, ProofFault::Forged);
+
+  PageStateFields change = with_proof(employee_state(), SigninKind::Employee, ProofStage::Limited);
+  EXPECT_EQ(check(change).fault, StateFault::StageRefused);
+  EXPECT_TRUE(check(change, {.accept_limited = true}));
+}
+
+TEST(Proof, SecretMustBeLongHex) {
+  EXPECT_FALSE(ProofKey::from_hex(""));
+  EXPECT_FALSE(ProofKey::from_hex(std::string(30, 'a')));
+  EXPECT_FALSE(ProofKey::from_hex(std::string(31, 'a') + "g"));
+  EXPECT_TRUE(ProofKey::from_hex(" " + std::string(32, 'F') + " "));
+}
+
+TEST(Query, ReaderRule) {
+  struct Case {
+    std::string query;
+    size_t fields;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"ANN|p|1|ABC|ACME_TOOLS", 5, {"ANN", "p", "1", "ABC", "ACME_TOOLS"}},
+      // Three fields: the empty register and code, the third in the company name.
+      {"ANN|p|ACME_TOOLS", 5, {"ANN", "p", "", "", "ACME_TOOLS"}},
+      // The last field takes all the rest.
+      {"ANN|p|1|ABC|ACME|L|x", 6, {"ANN", "p", "1", "ABC", "ACME", "L|x"}},
+      // Five fields where the log-off query has six: the company name lands in the action.
+      {"ANN|p|1|ABC|ACME", 6, {"ANN", "p", "1", "ABC", "", "ACME"}},
+      {"  ANN|p  ", 2, {"ANN", "p"}},
+      {"", 3, {"", "", ""}},
+      // Values written encoded come back whole.
+      {"A%7CB|100%25|%2A", 3, {"A|B", "100%", "*"}},
+      {"50%|%zz|%4", 3, {"50%", "%zz", "%4"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(read_query(c.query, c.fields), c.want) << c.query;
+
+  std::vector<std::string> values = {WEBENCRYPT("A|B C"), "1a2b", "1", "ABC", "O'NEIL_&_SONS_*"};
+  std::string q = make_query(values);
+  EXPECT_EQ(std::count(q.begin(), q.end(), '|'), 4);
+  EXPECT_EQ(read_query(q, 5), values);
+}
+
+TEST(Query, PageStateQueryOfAnEmployeeLink) {
+  PageStateFields emp = with_proof(employee_state(), SigninKind::Employee);
+  std::string q = make_query({"ABC0101", emp.UserPasswordE, "1", "ABC", "ACME_TOOLS_INC"});
+  PageStateFields f = page_state_from_query(q);
+  EXPECT_EQ(f.employee, "T");
+  EXPECT_TRUE(check(f));
+  PageStateFields e = page_state_from_query(make_query({"ANN", "x", "1", "ABC", "ACME"}));
+  EXPECT_EQ(e.employee, "");
+  EXPECT_EQ(e.hcompany, "ACME");
+}
+
+TEST(CompanyCode, ThreeLettersOrDigits) {
+  for (const char* ok : {"ABC", "a1Z", "007"}) EXPECT_TRUE(valid_company_code(ok)) << ok;
+  for (const char* bad : {"", "AB", "ABCD", "../", "A C", "AB*", "\xC4\x42\x43"})
+    EXPECT_FALSE(valid_company_code(bad)) << bad;
+  EXPECT_TRUE(valid_payroll_year("09"));
+  EXPECT_FALSE(valid_payroll_year("9"));
+  EXPECT_FALSE(valid_payroll_year("2a"));
+}
+
+}  // namespace
