@@ -8,6 +8,7 @@
 
 #include "engine/error.h"
 #include "engine/locks.h"
+#include "engine/paths.h"
 
 namespace engine {
 
@@ -698,6 +699,8 @@ void Table::unlock_all() {
 
 void Table::require_writable(const char* op) {
   if (read_only_) fail(EG_WRITE, SUB_READONLY, "Write not allowed (the file is read-only)", op);
+  if (!orphan_index_.empty())
+    fail(EG_WRITE, SUB_READONLY, "Write not allowed: no index driver keeps " + orphan_index_ + " up to date", op);
   for (const Binding& b : tags_)
     if (!b.error.empty())
       fail(EG_CORRUPTION, SUB_EXPR,
@@ -924,9 +927,16 @@ void Table::rebuild_all_tags() {
 void Table::attach_indexes(IndexDriver* driver) {
   driver_ = driver;
   tags_.clear();
-  if (!driver) return;
-  index_ = driver->open(path_, exclusive(), settings_);
-  if (index_) bind_tags();
+  if (driver) index_ = driver->open(path_, exclusive(), settings_);
+  if (index_) return bind_tags();
+  // An index file beside the table that nothing here can keep up to date: writing
+  // the table would leave it wrong for every other program that reads it.
+  std::string base = base_name(path_);
+  size_t dot = base.rfind('.');
+  if (dot != std::string::npos && dot > 0) base.resize(dot);
+  Settings here;
+  here.default_folder = dir_name(path_);
+  if (auto cdx = find_existing(here, base + ".cdx")) orphan_index_ = *cdx;
 }
 
 void Table::bind_tags() {

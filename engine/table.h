@@ -19,6 +19,9 @@
 // granted, and the record count is reread under the append lock, so no write of
 // this process lands on another process's changes.
 //
+// A table with an index file beside it that no index driver opened can be read
+// but not written: the index would silently go wrong for the other programs.
+//
 // Writes. In a shared table every change of a record needs that record's lock (or
 // the file lock); a write without it is the "Lock required" error. A field write
 // changes only that field's bytes in the file, at once. An append writes the blank
@@ -267,6 +270,7 @@ class Table {
 
   IndexDriver* driver_ = nullptr;
   std::unique_ptr<IndexFile> index_;
+  std::string orphan_index_;  // an index file beside the table that no driver opened
   std::vector<Binding> tags_;
   int order_ = -1;
   std::unique_ptr<OrderCursor> cursor_;

@@ -217,6 +217,7 @@ TEST_F(MultiProcessTest, EightProcessesAppendAndUpdateAndEveryRecordArrivesOnce)
 }
 
 TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesAReadableTable) {
+  uint32_t checked = 0;  // records checked in earlier rounds
   for (int round = 0; round < 4; ++round) {
     Channel started;
     pid_t child = spawn([&] {
@@ -248,12 +249,14 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesAReadableTable) {
       ++seen;
       long long seq = t.get_number("SEQ").to_int();
       // The last record may have been appended but not yet written.
-      EXPECT_TRUE(seq == t.recno() || (seq == 0 && t.recno() == n)) << t.recno();
+      if (t.recno() > checked) EXPECT_TRUE(seq == t.recno() || (seq == 0 && t.recno() == n))
+            << "record " << t.recno() << " holds " << seq;
     }
     EXPECT_EQ(seen, n);
     ASSERT_TRUE(ws->append_blank(a));
     EXPECT_EQ(t.recno(), n + 1);
     t.put("SEQ", Value(static_cast<long long>(n + 1)));
+    checked = n + 1;
   }
 }
 

@@ -443,6 +443,19 @@ TEST_F(TableTest, ReadsAndKeepsHeadersOfOtherWriters) {
   EXPECT_EQ(copy.size(), h.size() + 1);
 }
 
+TEST_F(TableTest, WillNotWriteATableWhoseIndexItCannotMaintain) {
+  people({"Ann"});
+  ws.close_all();
+  { std::ofstream(dir / "PEOPLE.CDX") << "an index of another program"; }
+  Table& t = ws[ws.open("people", "", OpenMode::Exclusive)];
+  t.go_top();
+  EXPECT_EQ(t.get_string("NAME"), "Ann         ");
+  EXPECT_THROW(t.put("NAME", Value("Bob")), engine::RtError);
+  EXPECT_THROW(t.append_blank(), engine::RtError);
+  EXPECT_THROW(t.delete_record(), engine::RtError);
+  EXPECT_THROW(t.zap(), engine::RtError);
+}
+
 TEST_F(TableTest, RefusesDamagedFilesWithAnError) {
   std::string cases[] = {
       std::string(),

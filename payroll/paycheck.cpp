@@ -1,0 +1,288 @@
+#include "payroll/paycheck.h"
+
+#include <functional>
+
+namespace payroll {
+namespace {
+
+// A numeric field of the current payroll and where it lives in a Paycheck.
+struct NumberField {
+  std::string name;
+  Decimal Paycheck::*scalar = nullptr;
+  Numbers Paycheck::*family = nullptr;
+  int n = 0;
+
+  Decimal& of(Paycheck& p) const { return scalar ? p.*scalar : (p.*family)[n]; }
+  const Decimal& of(const Paycheck& p) const { return scalar ? p.*scalar : (p.*family)[n]; }
+};
+
+struct TextField {
+  const char* name;
+  std::string Paycheck::*member;
+};
+
+const std::vector<NumberField>& number_fields() {
+  static const std::vector<NumberField> fields = [] {
+    std::vector<NumberField> v;
+    auto one = [&](const char* name, Decimal Paycheck::*m) { v.push_back({name, m, nullptr, 0}); };
+    auto family = [&](const char* prefix, Numbers Paycheck::*m, int from, int to) {
+      for (int n = from; n <= to; ++n) v.push_back({prefix + std::to_string(n), nullptr, m, n});
+    };
+    one("DEPT", &Paycheck::dept);
+    one("WCID", &Paycheck::wcid);
+    one("HOURS", &Paycheck::hours);
+    one("PAYRATE", &Paycheck::payrate);
+    one("REGPAY", &Paycheck::regpay);
+    one("SALARY", &Paycheck::salary);
+    one("OTRATE", &Paycheck::otrate);
+    one("HRSOT", &Paycheck::hrsot);
+    one("OTPAY", &Paycheck::otpay);
+    one("DTRATE", &Paycheck::dtrate);
+    one("HRSDT", &Paycheck::hrsdt);
+    one("DTPAY", &Paycheck::dtpay);
+    family("RATE", &Paycheck::rate, kFirstExtra, kLastExtra);
+    family("UNITS", &Paycheck::units, kFirstExtra, kLastExtra);
+    family("PAY", &Paycheck::pay, kFirstExtra, kLastExtra);
+    one("UNITS_OTH", &Paycheck::units_oth);
+    one("RATE_OTH", &Paycheck::rate_oth);
+    one("OTHER", &Paycheck::other);
+    one("SICKHRS", &Paycheck::sickhrs);
+    one("SICKRATE", &Paycheck::sickrate);
+    one("SICK", &Paycheck::sick);
+    one("VACHRS", &Paycheck::vachrs);
+    one("VACRATE", &Paycheck::vacrate);
+    one("VAC", &Paycheck::vac);
+    one("HOLHRS", &Paycheck::holhrs);
+    one("HOLRATE", &Paycheck::holrate);
+    one("HOLPAY", &Paycheck::holpay);
+    one("CASH_TIPS", &Paycheck::cash_tips);
+    one("CHRG_TIPS", &Paycheck::chrg_tips);
+    one("TIPS", &Paycheck::tips);
+    one("MEALS", &Paycheck::meals);
+    one("NONCASH", &Paycheck::noncash);
+    family("DED", &Paycheck::ded, 1, kSlots);
+    one("GROSS", &Paycheck::gross);
+    one("MANUALPAY", &Paycheck::manualpay);
+    one("NETPAY", &Paycheck::netpay);
+    one("FICA", &Paycheck::fica);
+    one("MDCARE", &Paycheck::mdcare);
+    one("ST_WH", &Paycheck::st_wh);
+    one("US_WH", &Paycheck::us_wh);
+    one("SDI", &Paycheck::sdi);
+    return v;
+  }();
+  return fields;
+}
+
+const std::vector<TextField>& text_fields() {
+  static const std::vector<TextField> fields = {
+      {"NAME", &Paycheck::name},         {"EMP_NO", &Paycheck::emp_no},
+      {"SSNO", &Paycheck::ssno},         {"DATE", &Paycheck::date},
+      {"PRD_END", &Paycheck::prd_end},   {"PRD_BGN", &Paycheck::prd_bgn},
+      {"PERIOD", &Paycheck::period},     {"PAYTYPE", &Paycheck::paytype},
+      {"REGIONLEVY", &Paycheck::regionlevy}, {"COMMENT", &Paycheck::comment},
+      {"MYFILTER", &Paycheck::myfilter}, {"MYSERIAL", &Paycheck::myserial},
+      {"FORCHECK", &Paycheck::forcheck},
+  };
+  return fields;
+}
+
+// The field numbers of one table, looked up once per table file: a grid page reads
+// every row, and a name look-up per field and row would cost more than the reading.
+struct Binding {
+  std::string path;
+  size_t field_count = 0;
+  std::vector<int> numbers, texts;
+};
+
+const Binding& binding(const engine::Table& t) {
+  static thread_local Binding b;
+  if (b.path != t.path() || b.field_count != t.fields().size()) {
+    b.path = t.path();
+    b.field_count = t.fields().size();
+    b.numbers.clear();
+    b.texts.clear();
+    for (const NumberField& f : number_fields()) b.numbers.push_back(t.field_index(f.name));
+    for (const TextField& f : text_fields()) b.texts.push_back(t.field_index(f.name));
+  }
+  return b;
+}
+
+std::string text_of(const engine::Table& t, const char* name) {
+  int i = t.field_index(name);
+  return i < 0 ? std::string() : std::string(t.raw(static_cast<size_t>(i)));
+}
+
+Decimal number_of(const engine::Table& t, const std::string& name) {
+  int i = t.field_index(name);
+  return i < 0 ? Decimal() : t.get_number(static_cast<size_t>(i));
+}
+
+bool logical_of(const engine::Table& t, const char* name) {
+  int i = t.field_index(name);
+  if (i < 0) return false;
+  std::string_view raw = t.raw(static_cast<size_t>(i));
+  return !raw.empty() && (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y');
+}
+
+void numbers_of(const engine::Table& t, const char* prefix, int from, int to, Numbers& into,
+                const char* suffix = "") {
+  for (int n = from; n <= to; ++n) into[n] = number_of(t, prefix + std::to_string(n) + suffix);
+}
+
+}  // namespace
+
+std::string rtrim(std::string_view s) {
+  size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+std::string alltrim(std::string_view s) {
+  size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+std::string Paycheck::trimmed_key() const { return rtrim(key()); }
+
+char Employee::method(int n) const {
+  return n >= 1 && static_cast<size_t>(n) <= pcntof.size() ? pcntof[n - 1] : ' ';
+}
+
+bool Employee::confidential(bool registered) const {
+  return registered && !eoptions.empty() && eoptions[0] == 'Y';
+}
+
+bool Employee::exempt(int tax) const {
+  return tax >= 1 && static_cast<size_t>(tax) <= taxoptions.size() && taxoptions[tax - 1] == 'Y';
+}
+
+bool Employee::inactive() const {
+  return !period.empty() && (period[0] == 'T' || period[0] == 'I');
+}
+
+std::string Company::extra_caption(int n) const {
+  static const char* const builtin[] = {"RETRO", "BONUS", "COMMISSION", "OFC-MAINT", "BKKG", "RENEVALS"};
+  if (n < kFirstExtra || n > kLastExtra) return {};
+  return dpay[n].empty() ? builtin[n - kFirstExtra] : dpay[n];
+}
+
+Paycheck read_paycheck(const engine::Table& t) {
+  const Binding& b = binding(t);
+  Paycheck p;
+  p.recno = t.recno();
+  const auto& nf = number_fields();
+  for (size_t i = 0; i < nf.size(); ++i)
+    if (b.numbers[i] >= 0) nf[i].of(p) = t.get_number(static_cast<size_t>(b.numbers[i]));
+  const auto& tf = text_fields();
+  for (size_t i = 0; i < tf.size(); ++i)
+    if (b.texts[i] >= 0) p.*(tf[i].member) = std::string(t.raw(static_cast<size_t>(b.texts[i])));
+  return p;
+}
+
+Employee read_employee(const engine::Table& t) {
+  Employee e;
+  e.found = !t.eof();
+  e.recno = t.recno();
+  e.emp_no = text_of(t, "EMP_NO");
+  e.name = text_of(t, "NAME");
+  e.ssn = text_of(t, "SSN");
+  e.period = text_of(t, "PERIOD");
+  e.paytype = text_of(t, "PAYTYPE");
+  e.eoptions = text_of(t, "EOPTIONS");
+  e.taxoptions = text_of(t, "TAXOPTIONS");
+  e.pcntof = text_of(t, "PCNTOF");
+  e.regionlevy = text_of(t, "REGIONLEVY");
+  e.dept = number_of(t, "DEPT");
+  e.payrate = number_of(t, "PAYRATE");
+  e.otrate = number_of(t, "OTRATE");
+  e.othrate = number_of(t, "OTHRATE");
+  e.hrs_oth = number_of(t, "HRS_OTH");
+  e.tips = number_of(t, "TIPS");
+  e.cash_tips = number_of(t, "CASH_TIPS");
+  e.chrg_tips = number_of(t, "CHRG_TIPS");
+  e.meals = number_of(t, "MEALS");
+  e.fringe = number_of(t, "FRINGE");
+  numbers_of(t, "PAYRATE", kFirstExtra, kLastExtra, e.payrate_n);
+  numbers_of(t, "HOURS", 1, kLastExtra, e.hours_n);
+  numbers_of(t, "DED", 1, kSlots, e.ded);
+  numbers_of(t, "PCNT", 1, kSlots, e.pcnt);
+  numbers_of(t, "HRATE", 1, kSlots, e.hrate);
+  numbers_of(t, "LMT", 1, kSlots, e.lmt);
+  numbers_of(t, "TDATE", 1, kSlots, e.tdate);
+  return e;
+}
+
+Company read_company(const engine::Table& t) {
+  Company c;
+  if (t.eof()) return c;
+  c.name = alltrim(text_of(t, "NAME"));
+  c.title = alltrim(text_of(t, "TITLE"));
+  c.state = alltrim(text_of(t, "STATE"));
+  c.pgmoptions = text_of(t, "PGMOPTIONS");
+  c.usedepts = logical_of(t, "USEDEPTS");
+  c.usejob = logical_of(t, "USEJOB");
+  c.usemeals = logical_of(t, "USEMEALS");
+  c.usetips = logical_of(t, "USETIPS");
+  for (int n = 1; n <= kSlots; ++n) {
+    std::string k = std::to_string(n);
+    std::string type = text_of(t, ("TYPE" + k).c_str());
+    c.type[n] = type.empty() ? ' ' : type[0];
+    c.xded[n] = logical_of(t, ("XDED" + k).c_str());
+    c.dname[n] = alltrim(text_of(t, ("DNAME" + k).c_str()));
+  }
+  for (int n = kFirstExtra; n <= kLastExtra; ++n) c.dpay[n] = alltrim(text_of(t, ("DPAY" + std::to_string(n)).c_str()));
+  return c;
+}
+
+Employee find_employee(engine::Table& mast, std::string_view empNo) {
+  std::string order = mast.order();
+  uint32_t recno = mast.recno();
+  bool wasEof = mast.eof();
+  Employee e;
+  mast.set_order("emp_no");
+  if (mast.seek(engine::Value(std::string(empNo)), true)) e = read_employee(mast);
+  mast.set_order(order);
+  if (wasEof)
+    mast.go_bottom(), mast.skip(1);
+  else
+    mast.go_to(recno);
+  return e;
+}
+
+std::optional<std::string> misfit(const engine::Table& t, const Paycheck& before, const Paycheck& after) {
+  const Binding& b = binding(t);
+  const auto& nf = number_fields();
+  for (size_t i = 0; i < nf.size(); ++i) {
+    if (nf[i].of(before) == nf[i].of(after) || b.numbers[i] < 0) continue;
+    const engine::DbfField& f = t.fields()[static_cast<size_t>(b.numbers[i])];
+    if (!nf[i].of(after).to_field(f.len, f.dec)) return nf[i].name;
+  }
+  return std::nullopt;
+}
+
+int write_changes(engine::Table& t, const Paycheck& before, const Paycheck& after) {
+  const Binding& b = binding(t);
+  int written = 0;
+  const auto& nf = number_fields();
+  for (size_t i = 0; i < nf.size(); ++i) {
+    if (nf[i].of(before) == nf[i].of(after)) continue;
+    if (b.numbers[i] < 0) {
+      t.put(nf[i].name, engine::Value(nf[i].of(after)));  // raises the missing-field error
+    } else {
+      t.put(static_cast<size_t>(b.numbers[i]), engine::Value(nf[i].of(after)));
+    }
+    ++written;
+  }
+  const auto& tf = text_fields();
+  for (size_t i = 0; i < tf.size(); ++i) {
+    const std::string& v = after.*(tf[i].member);
+    if (before.*(tf[i].member) == v) continue;
+    t.put(tf[i].name, engine::Value(v));
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace payroll
