@@ -51,8 +51,13 @@
 //   each entry's key take part in the comparison ("prefix semantics"). An exact
 //   seek pads the search key to the key length first; the table does that.
 //
+// * Unique tags are handed every record like any other tag; keeping one entry per
+//   key is the driver's business. Descending and unique come from TagInfo.
+//
 // The table works fully without any of this: with no driver, or a table without an
-// index file, navigation is in record order.
+// index file, navigation is in record order. A table that has an index file beside
+// it (<name>.cdx, case ignored) which no driver opened is read-only, so that the
+// index is never left behind its table.
 #pragma once
 
 #include <cstdint>
