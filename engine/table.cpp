@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -933,6 +934,10 @@ void Table::attach_indexes(IndexDriver* driver) {
   // the table would leave it wrong for every other program that reads it.
   std::string base = base_name(path_);
   size_t dot = base.rfind('.');
+  std::string ext = dot != std::string::npos ? base.substr(dot) : std::string();
+  // A copy under another extension (an export) shares its name with the table it
+  // came from but not its index, unless its header says it has one.
+  if (::strcasecmp(ext.c_str(), ".dbf") != 0 && !(hdr_.flags & kFlagStructuralIndex)) return;
   if (dot != std::string::npos && dot > 0) base.resize(dot);
   Settings here;
   here.default_folder = dir_name(path_);
