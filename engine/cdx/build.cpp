@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/cdx/cdx.h"
 #include "engine/cdx/format.h"
 #include "engine/error.h"
 
@@ -186,6 +187,17 @@ std::string stored_name(const std::string& name) {
   return s;
 }
 
+void check_tag(const std::string& path, const BuildTag& t) {
+  std::string name = stored_name(t.spec.name);
+  if (name.empty()) bad_tag(path, "Tag without a name");
+  if (t.key_len < 1 || t.key_len > MAX_KEY_LEN) bad_tag(path, "Bad key length for tag " + name);
+  if (t.spec.key.empty()) bad_tag(path, "Tag without key expression: " + name);
+  if (t.spec.key.size() + t.spec.forExpr.size() > 508 || t.spec.key.size() > 255)
+    bad_tag(path, "Expressions too long for tag " + name);
+  if (t.keys.size() != t.recnos.size() * size_t(t.key_len))
+    bad_tag(path, "Key list does not match the key length of tag " + name);
+}
+
 void write_all(int fd, const std::string& path, uint64_t off, const std::vector<uint8_t>& b) {
   size_t done = 0;
   while (done < b.size()) {
@@ -213,16 +225,8 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
   // Check the descriptions before anything is written.
   std::vector<std::pair<std::string, size_t>> names;
   for (size_t i = 0; i < tags.size(); i++) {
-    const BuildTag& t = tags[i];
-    std::string name = stored_name(t.spec.name);
-    if (name.empty()) bad_tag(path, "Tag without a name");
-    if (t.key_len < 1 || t.key_len > MAX_KEY_LEN) bad_tag(path, "Bad key length for tag " + name);
-    if (t.spec.key.empty()) bad_tag(path, "Tag without key expression: " + name);
-    if (t.spec.key.size() + t.spec.forExpr.size() > 508 || t.spec.key.size() > 255)
-      bad_tag(path, "Expressions too long for tag " + name);
-    if (t.keys.size() != t.recnos.size() * size_t(t.key_len))
-      bad_tag(path, "Key list does not match the key length of tag " + name);
-    names.emplace_back(name, i);
+    check_tag(path, tags[i]);
+    names.emplace_back(stored_name(tags[i].spec.name), i);
   }
   std::sort(names.begin(), names.end());
   for (size_t i = 1; i < names.size(); i++)
@@ -306,6 +310,135 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
     unlink(tmpl.c_str());
     throw;
   }
+}
+
+BuildTag export_tag(Tag& t) {
+  const TagInfo& in = t.info();
+  BuildTag b(TagSpec{in.name, in.key_expr, in.for_expr, in.descending, in.unique}, in.key_len,
+             in.key_type);
+  Cursor c = t.cursor();
+  for (bool ok = in.descending ? c.last() : c.first(); ok; ok = in.descending ? c.prev() : c.next()) {
+    b.keys.insert(b.keys.end(), c.key().begin(), c.key().end());
+    b.recnos.push_back(c.recno());
+  }
+  b.sorted = true;
+  return b;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tags replaced, added and removed in an open file.
+
+std::vector<uint32_t> Tag::tree_pages() {
+  std::vector<uint32_t> out, level{root_};
+  while (!level.empty()) {
+    if (out.size() > pages_bound()) corrupt("tree loops");
+    std::vector<uint32_t> below;
+    for (uint32_t off : level) {
+      Node* n = node(off);
+      out.push_back(off);
+      if (!n->leaf()) below.insert(below.end(), n->children.begin(), n->children.end());
+    }
+    level = std::move(below);
+  }
+  return out;
+}
+
+Tag& Cdx::replace_tag(BuildTag& b) {
+  check_tag(path(), b);
+  if (txn_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Tag change inside a transaction", path(), b.spec.name);
+  const std::string name = stored_name(b.spec.name);
+  Tag* old = find_tag(name);
+  TagInfo saved = old ? old->info_ : TagInfo{};
+  bool added = false;
+  begin();
+  try {
+    if (file_end_ == 0) file_end_ = (file_.size() + PAGE_SIZE - 1) / PAGE_SIZE * PAGE_SIZE;
+    const uint32_t header_at = old ? old->info_.header_offset : uint32_t(file_end_);
+    const uint32_t pages_at = uint32_t(file_end_) + (old ? 0 : HEADER_SIZE);
+    uint32_t widest = 0;
+    for (uint32_t r : b.recnos) widest = std::max(widest, r);
+    TagImage img(b, pages_at - HEADER_SIZE, 1.0, widest);
+    std::vector<uint8_t> bytes = img.build(entry_order(b));
+    if (uint64_t(pages_at) + bytes.size() > 0xF0000000u) bad_tag(path(), "Index too large");
+    // The new tree goes past the end of the file now; nothing points at it before commit.
+    file_.write(pages_at, bytes.data() + HEADER_SIZE, bytes.size() - HEADER_SIZE);
+    file_end_ = pages_at + bytes.size() - HEADER_SIZE;
+
+    TagInfo info;
+    info.name = name;
+    info.key_expr = b.spec.key;
+    info.for_expr = b.spec.forExpr;
+    info.key_len = b.key_len;
+    info.key_type = b.type;
+    info.options = bytes[14];
+    info.unique = b.spec.unique;
+    info.descending = b.spec.descending;
+    info.has_for = !b.spec.forExpr.empty();
+    info.compact = info.compound = true;
+    info.header_offset = header_at;
+    Tag* t = old;
+    if (old) {
+      old->sync();
+      for (uint32_t off : old->tree_pages()) release_page(off);
+      old->drop_cache();
+    } else {
+      tags_.push_back(std::make_unique<Tag>(*this, info, false));
+      added = true;
+      t = tags_.back().get();
+      t->seen_ = {0, NO_PAGE, 0};
+      t->seen_file_ = file_seen_.version;
+      std::string key = name;
+      key.resize(DIR_KEY_LEN, ' ');
+      dir_->sync();
+      if (!dir_->do_insert(reinterpret_cast<const uint8_t*>(key.data()), header_at))
+        dir_->corrupt("tag name listed twice");
+    }
+    t->info_ = info;
+    t->klen_ = info.key_len;
+    t->pad_ = pad_byte(info.key_type);
+    t->root_ = get32(bytes.data());
+    t->synced_ = true;
+    t->touched_ = true;
+    t->pending_header_.assign(bytes.begin(), bytes.begin() + HEADER_SIZE);
+    commit();
+    t->gen_++;
+    return *t;
+  } catch (...) {
+    if (txn_) rollback();
+    if (added) tags_.pop_back();
+    if (old) {
+      old->info_ = saved;
+      old->klen_ = saved.key_len;
+      old->pad_ = pad_byte(saved.key_type);
+      old->synced_ = false;
+    }
+    throw;
+  }
+}
+
+void Cdx::drop_tag(Tag& t) {
+  if (txn_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Tag change inside a transaction", path(), t.name());
+  begin();
+  try {
+    t.sync();
+    for (uint32_t off : t.tree_pages()) release_page(off);
+    release_page(t.info_.header_offset);
+    release_page(t.info_.header_offset + PAGE_SIZE);
+    std::string key = t.info_.name;
+    key.resize(DIR_KEY_LEN, ' ');
+    dir_->sync();
+    if (!dir_->do_remove(reinterpret_cast<const uint8_t*>(key.data()), t.info_.header_offset))
+      dir_->corrupt("tag missing from the directory");
+    commit();
+  } catch (...) {
+    if (txn_) rollback();
+    throw;
+  }
+  for (auto it = tags_.begin(); it != tags_.end(); ++it)
+    if (it->get() == &t) {
+      tags_.erase(it);
+      break;
+    }
 }
 
 }  // namespace engine::cdx

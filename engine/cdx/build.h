@@ -40,6 +40,12 @@ struct BuildOptions {
   uint32_t max_recno = 0;
 };
 
+class Tag;
+
+// Every entry of an open tag, with its description, ready to be built again (for a rebuild
+// that keeps the tags it does not change).
+BuildTag export_tag(Tag& t);
+
 // Writes a new CDX with these tags at `path` (replacing any file there).  Tags keep the given
 // order.  Throws engine::RtError on a bad tag description or a failed write; the target is
 // then untouched.

@@ -84,8 +84,7 @@ void Tag::sync() {
 }
 
 Node* Tag::cached(uint32_t off) {
-  auto it = cache_.find(off);
-  return it == cache_.end() ? nullptr : it->second.get();
+  return cache_.get(off);
 }
 
 Node* Tag::node(uint32_t off) {
@@ -105,9 +104,7 @@ Node* Tag::node(uint32_t off) {
   file_.read(off, page, PAGE_SIZE, "read index");
   auto n = std::make_unique<Node>();
   if (const char* why = decode_node(page, off, klen_, pad_, *n)) corrupt(why);
-  Node* p = n.get();
-  cache_.emplace(off, std::move(n));
-  return p;
+  return cache_.put(off, std::move(n));
 }
 
 template <class F>
@@ -157,6 +154,7 @@ int Tag::search(const Node& n, const uint8_t* key, int len, uint32_t recno, Boun
 
 Node* Tag::child(Node* parent, int i, int depth) {
   Node* c = node(parent->children[i]);
+  if (c->verified) return c;
   if (c->root()) corrupt("child node marked as root");
   if (c->n) {
     if (compare_entry(c->key(c->n - 1, klen_), c->recnos[c->n - 1], parent->key(i, klen_),
@@ -174,6 +172,7 @@ Node* Tag::child(Node* parent, int i, int depth) {
   } else if (depth >= MAX_DEPTH || (depth_ >= 0 && depth >= depth_)) {
     corrupt("tree too deep");
   }
+  c->verified = true;
   return c;
 }
 
@@ -445,7 +444,6 @@ void Cdx::load() {
   file_.read(0, h, HEADER_SIZE, "open index");
   Header hd;
   if (const char* why = parse_header(h, true, hd)) file_.corrupt("file header", why);
-  file_.watch(0);
   TagInfo di;
   di.key_len = DIR_KEY_LEN;
   di.options = hd.options;
@@ -485,7 +483,6 @@ void Cdx::load() {
     info.descending = t.descending;
     info.header_offset = off;
     if (opt_.key_type) info.key_type = opt_.key_type(info);
-    file_.watch(off);
     tags_.push_back(std::make_unique<Tag>(*this, std::move(info), false));
   }
   std::stable_sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) {
@@ -516,20 +513,26 @@ void Cdx::begin() {
   freed_.clear();
   file_end_ = 0;
   txn_ = true;
-  dir_->touched_ = false;
-  for (auto& t : tags_) t->touched_ = false;
+  for (Tag* t : trees()) t->touched_ = false;
 }
 
 void Cdx::rollback() {
-  for (auto& t : tags_)
+  for (Tag* t : trees())
     if (t->touched_) {
       t->drop_cache();
       t->synced_ = false;
       t->touched_ = false;
+      t->pending_header_.clear();
     }
   freed_.clear();
   txn_ = false;
   if (file_.lock_held() != PageFile::Lock::None) file_.unlock();
+}
+
+std::vector<Tag*> Cdx::trees() {
+  std::vector<Tag*> out{dir_.get()};
+  for (auto& t : tags_) out.push_back(t.get());
+  return out;
 }
 
 void Cdx::commit() {
@@ -537,7 +540,7 @@ void Cdx::commit() {
   try {
     std::vector<Tag::PageOut> pages;
     bool any = false;
-    for (auto& t : tags_)
+    for (Tag* t : trees())
       if (t->touched_) {
         any = true;
         t->commit_pages(pages);
@@ -561,6 +564,11 @@ void Cdx::commit() {
       file_.write(pages[i].off, buf.data(), buf.size());
       i = j;
     }
+    for (auto& t : tags_)
+      if (!t->pending_header_.empty()) {
+        file_.write(t->info_.header_offset, t->pending_header_.data(), HEADER_SIZE);
+        t->pending_header_.clear();
+      }
     uint32_t head = free_head_;
     if (!freed_.empty()) any = true;
     for (uint32_t off : freed_) {
@@ -573,22 +581,30 @@ void Cdx::commit() {
     if (any) {
       uint32_t fv = file_seen_.version + 1;
       for (auto& t : tags_)
-        if (t->touched_) t->after_commit(fv);
+        if (t->touched_) t->after_commit(fv, true);
       PageFile::Probe fp = file_seen_;
-      fp.free_list = head;
+      if (dir_->touched_) {
+        dir_->after_commit(fv, false);
+        fp.root = dir_->root_;
+      }
+      // An empty list keeps the spelling the file had for it (some writers put 0, not -1).
+      bool was_empty = file_seen_.free_list == 0 || file_seen_.free_list == NO_PAGE;
+      fp.free_list = head != NO_PAGE ? head : was_empty ? file_seen_.free_list : NO_PAGE;
       fp.version = fv;
       file_.poke(0, fp);
       if (opt_.sync_on_commit) file_.sync();
-      for (auto& t : tags_)
+      if (dir_->touched_) dir_->seen_ = fp;
+      for (Tag* t : trees())
         if (!t->touched_ && t->synced_ && t->seen_file_ == file_seen_.version)
           t->seen_file_ = fv;
+      if (!dir_->touched_ && dir_->synced_) dir_->seen_ = fp;
       file_seen_ = fp;
     }
   } catch (...) {
     rollback();
     throw;
   }
-  for (auto& t : tags_) t->touched_ = false;
+  for (Tag* t : trees()) t->touched_ = false;
   txn_ = false;
   file_.unlock();
 }

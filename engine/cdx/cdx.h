@@ -27,11 +27,11 @@
 #pragma once
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/cdx/file.h"
@@ -68,6 +68,49 @@ struct OpenOptions {
 
 class Cdx;
 class Tag;
+struct BuildTag;
+
+// Decoded nodes of one tag by page offset: a two-level table of page numbers, so that a
+// lookup is two array reads (the descents of a 15-tag insert make over a hundred).
+class NodeCache {
+ public:
+  Node* get(uint32_t off) const {
+    uint32_t page = off / PAGE_SIZE;
+    size_t hi = page >> BITS;
+    if (hi >= chunks_.size() || !chunks_[hi]) return nullptr;
+    return (*chunks_[hi])[page & MASK].get();
+  }
+  Node* put(uint32_t off, std::unique_ptr<Node> n) {
+    uint32_t page = off / PAGE_SIZE;
+    size_t hi = page >> BITS;
+    if (hi >= chunks_.size()) chunks_.resize(hi + 1);
+    if (!chunks_[hi]) chunks_[hi] = std::make_unique<Chunk>();
+    auto& slot = (*chunks_[hi])[page & MASK];
+    count_ += slot ? 0 : 1;
+    slot = std::move(n);
+    return slot.get();
+  }
+  void erase(uint32_t off) {
+    uint32_t page = off / PAGE_SIZE;
+    size_t hi = page >> BITS;
+    if (hi < chunks_.size() && chunks_[hi] && (*chunks_[hi])[page & MASK]) {
+      (*chunks_[hi])[page & MASK].reset();
+      count_--;
+    }
+  }
+  void clear() {
+    chunks_.clear();
+    count_ = 0;
+  }
+  size_t size() const { return count_; }
+
+ private:
+  static constexpr int BITS = 10;
+  static constexpr uint32_t MASK = (1u << BITS) - 1;
+  using Chunk = std::array<std::unique_ptr<Node>, size_t(1) << BITS>;
+  std::vector<std::unique_ptr<Chunk>> chunks_;
+  size_t count_ = 0;
+};
 
 // A place in a tag's leaf level: entry idx of the leaf at offset `leaf`, or, when `end` is
 // set, past the last entry (idx +1) or before the first (idx -1).
@@ -202,7 +245,8 @@ class Tag {
     const Tag* tag;
   };
   void commit_pages(std::vector<PageOut>& out);
-  void after_commit(uint32_t new_version);
+  void after_commit(uint32_t new_version, bool poke);
+  std::vector<uint32_t> tree_pages();
 
   Cdx& cdx_;
   PageFile& file_;
@@ -218,7 +262,8 @@ class Tag {
   bool synced_ = false;
   bool touched_ = false;      // changed in the open transaction
   std::vector<uint32_t> dirty_;
-  std::unordered_map<uint32_t, std::unique_ptr<Node>> cache_;
+  std::vector<uint8_t> pending_header_;  // a rewritten header, written at commit
+  NodeCache cache_;
 };
 
 class Cdx {
@@ -240,6 +285,15 @@ class Cdx {
   PageFile& file() { return file_; }
   Tag& directory() { return *dir_; }
 
+  // Replaces the entries of the tag named like t.spec, or adds it as a new tag, in the open
+  // file (other processes keep working on it): the new tree is built beside the old one, the
+  // tag's header is rewritten in place (key and FOR text, key length and options may change)
+  // and the old pages go to the free list.  Runs as a transaction of its own.  Tag references
+  // stay valid; a new tag comes last in tag order.
+  Tag& replace_tag(BuildTag& t);
+  // Removes a tag (references to it become invalid).  A transaction of its own.
+  void drop_tag(Tag& t);
+
   // An explicit transaction: the index lock is held from begin() to commit() or rollback();
   // changes reach the file at commit().
   void begin();
@@ -255,6 +309,7 @@ class Cdx {
   auto write_op(const char* op, F&& f);
   uint32_t alloc_page();
   void release_page(uint32_t off);
+  std::vector<Tag*> trees();  // the directory, then the tags
 
   PageFile file_;
   OpenOptions opt_;

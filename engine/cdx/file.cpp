@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -22,8 +23,6 @@ namespace {
 constexpr int SUB_READ_FAILED = 1010;
 constexpr int SUB_WRITE_FAILED = 1011;
 constexpr int SUB_LOCK_FAILED = 1038;
-
-constexpr size_t WINDOW = 4096;
 
 bool network_fs(int fd) {
   struct statfs st;
@@ -51,19 +50,45 @@ void store32(uint8_t* p, uint32_t v) {
 
 }  // namespace
 
+// The file is mapped once with room for the largest index the format allows (offsets are
+// 32-bit), so that growth never needs a new mapping.
+constexpr size_t DATA_SPAN = size_t(1) << 32;
+
 PageFile::PageFile(int fd, std::string path, bool writable, bool map, LockConfig lock)
     : fd_(fd), path_(std::move(path)), writable_(writable), map_(map), lock_cfg_(lock) {
   if (map_ && network_fs(fd_)) map_ = false;
+  if (map_) {
+    void* p = mmap(nullptr, DATA_SPAN, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_SHARED,
+                   fd_, 0);
+    if (p == MAP_FAILED)
+      map_ = false;
+    else
+      data_ = static_cast<uint8_t*>(p);
+  }
 }
 
 PageFile::~PageFile() {
-  for (auto& w : windows_) munmap(w.base, WINDOW);
-  if (data_) munmap(data_, data_len_);
+  if (data_) munmap(data_, DATA_SPAN);
   if (lock_ != Lock::None) unlock();
   close(fd_);
 }
 
+// True when [.., end) lies inside the file and can be reached through the mapping.
+bool PageFile::mapped(uint64_t end) {
+  if (!data_) return false;
+  if (end <= data_size_) return true;
+  data_size_ = size();  // another process may have made it longer
+  return end <= data_size_;
+}
+
 void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
+  stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+  stats.bytes_read += len;
+  if (data_) {
+    if (!mapped(uint64_t(off) + len)) corrupt(op, "page past the end of the file");
+    std::memcpy(buf, data_ + off, len);
+    return;
+  }
   size_t done = 0;
   while (done < len) {
     ssize_t r = pread(fd_, static_cast<char*>(buf) + done, len - done, off_t(off) + done);
@@ -74,36 +99,15 @@ void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
     if (r == 0) corrupt(op, "page past the end of the file");
     done += size_t(r);
   }
-  stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
-  stats.bytes_read += len;
-}
-
-// Maps the file for writes when [.., end) lies past what is mapped; false when it cannot.
-bool PageFile::map_data(uint64_t end) {
-  if (end <= data_size_) return true;
-  uint64_t size = this->size();
-  if (end > size) return false;  // the write extends the file: a write call does that
-  if (data_) munmap(data_, data_len_);
-  data_ = nullptr;
-  data_len_ = data_size_ = 0;
-  size_t len = (size + WINDOW - 1) / WINDOW * WINDOW;
-  void* p = mmap(nullptr, len, PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
-  if (p == MAP_FAILED) {
-    map_ = false;
-    return false;
-  }
-  data_ = static_cast<uint8_t*>(p);
-  data_len_ = len;
-  data_size_ = size;
-  return true;
 }
 
 void PageFile::write(uint32_t off, const void* buf, size_t len) {
-  if (map_ && writable_ && map_data(uint64_t(off) + len)) {
+  stats.pages_written += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+  if (writable_ && mapped(uint64_t(off) + len)) {
     std::memcpy(data_ + off, buf, len);
-    stats.pages_written += (len + PAGE_SIZE - 1) / PAGE_SIZE;
     return;
   }
+  // Past the end: a write call makes the file longer.
   size_t done = 0;
   while (done < len) {
     ssize_t r = pwrite(fd_, static_cast<const char*>(buf) + done, len - done, off_t(off) + done);
@@ -114,7 +118,7 @@ void PageFile::write(uint32_t off, const void* buf, size_t len) {
     }
     done += size_t(r);
   }
-  stats.pages_written += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+  if (data_) data_size_ = std::max<uint64_t>(data_size_, uint64_t(off) + len);
 }
 
 uint64_t PageFile::size() {
@@ -125,34 +129,16 @@ uint64_t PageFile::size() {
 }
 
 void PageFile::sync() {
-  if (data_ && msync(data_, data_len_, MS_SYNC) != 0)
+  if (data_ && data_size_ && msync(data_, data_size_, MS_SYNC) != 0)
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
   if (fdatasync(fd_) != 0)
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
 }
 
-void PageFile::watch(uint32_t header_off) {
-  if (!map_ || window(header_off)) return;
-  uint64_t start = header_off / WINDOW * WINDOW;
-  int prot = PROT_READ | (writable_ ? PROT_WRITE : 0);
-  void* p = mmap(nullptr, WINDOW, prot, MAP_SHARED, fd_, off_t(start));
-  if (p == MAP_FAILED) {
-    map_ = false;  // reads per look still work
-    return;
-  }
-  windows_.push_back({start, static_cast<uint8_t*>(p)});
-}
-
-const uint8_t* PageFile::window(uint32_t header_off) const {
-  uint64_t start = header_off / WINDOW * WINDOW;
-  for (auto& w : windows_)
-    if (w.start == start) return w.base + (header_off - start);
-  return nullptr;
-}
-
 PageFile::Probe PageFile::probe(uint32_t header_off) {
   Probe p;
-  if (const uint8_t* w = window(header_off)) {
+  if (mapped(uint64_t(header_off) + 12)) {
+    const uint8_t* w = data_ + header_off;
     p.root = load32(w);
     p.free_list = load32(w + 4);
     p.version = load32(w + 8);
@@ -169,11 +155,11 @@ PageFile::Probe PageFile::probe(uint32_t header_off) {
 }
 
 void PageFile::poke(uint32_t header_off, const Probe& p) {
-  if (const uint8_t* w = window(header_off); w && writable_) {
-    uint8_t* m = const_cast<uint8_t*>(w);
-    store32(m, p.root);
-    store32(m + 4, p.free_list);
-    store32(m + 8, p.version);
+  if (writable_ && mapped(uint64_t(header_off) + 12)) {
+    uint8_t* w = data_ + header_off;
+    store32(w, p.root);
+    store32(w + 4, p.free_list);
+    store32(w + 8, p.version);
     return;
   }
   uint8_t b[12];

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace engine::cdx {
 
@@ -32,13 +31,13 @@ struct IoStats {
 
 class PageFile {
  public:
-  // Takes ownership of fd.  map: look at header fields through shared mappings instead of a
-  // read per look, and (when writable) store changed pages through a shared mapping of the
-  // file instead of a write call per page.  Refused for network file systems, where mappings
-  // are not kept coherent with other clients.  On a local file system every process sees the
-  // same page cache, so a page stored through the mapping is what the next read anywhere
-  // returns.  The file must not be cut shorter while it is open (rebuilds rename a new file
-  // over it instead).
+  // Takes ownership of fd.  map: read pages and header fields, and (when writable) store
+  // changed pages, through one shared mapping of the file instead of a system call each.
+  // Refused for network file systems, where mappings are not kept coherent with other
+  // clients.  On a local file system every process sees the same page cache, so a page stored
+  // through the mapping is what the next read anywhere returns.  Only bytes below the file's
+  // size are touched; the file must not be cut shorter while it is open (rebuilds rename a
+  // new file over it instead).
   PageFile(int fd, std::string path, bool writable, bool map, LockConfig lock);
   ~PageFile();
   PageFile(const PageFile&) = delete;
@@ -59,7 +58,6 @@ class PageFile {
     uint32_t root = 0, free_list = 0, version = 0;
     bool operator==(const Probe&) const = default;
   };
-  void watch(uint32_t header_off);  // makes later probes of this header cheap
   Probe probe(uint32_t header_off);
   void poke(uint32_t header_off, const Probe& p);
 
@@ -73,8 +71,7 @@ class PageFile {
   IoStats stats;
 
  private:
-  const uint8_t* window(uint32_t header_off) const;
-  bool map_data(uint64_t end);
+  bool mapped(uint64_t end);
 
   int fd_;
   std::string path_;
@@ -82,14 +79,8 @@ class PageFile {
   bool map_;
   LockConfig lock_cfg_;
   Lock lock_ = Lock::None;
-  struct Window {
-    uint64_t start;
-    uint8_t* base;
-  };
-  std::vector<Window> windows_;
-  uint8_t* data_ = nullptr;  // the whole file, for writes
-  size_t data_len_ = 0;      // bytes mapped
-  uint64_t data_size_ = 0;   // file size when mapped: stores go only below it
+  uint8_t* data_ = nullptr;  // the whole file
+  uint64_t data_size_ = 0;   // file size as last known: the mapping is used only below it
 };
 
 }  // namespace engine::cdx

@@ -138,6 +138,9 @@ struct Node {
   // more than the entries; a build sets it from the table's record count.
   uint32_t recno_floor = 0;
   bool dirty = false;
+  // Checked against its parent's entry (and its depth) since it was read; the writer keeps
+  // that true for the nodes it changes.
+  bool verified = false;
 
   bool leaf() const { return attr & ATTR_LEAF; }
   bool root() const { return attr & ATTR_ROOT; }

@@ -86,8 +86,8 @@ Node* Tag::new_node(uint16_t attr) {
   auto n = std::make_unique<Node>();
   n->offset = off;
   n->attr = attr;
-  Node* p = n.get();
-  cache_[off] = std::move(n);
+  n->verified = true;
+  Node* p = cache_.put(off, std::move(n));
   touch(p);
   return p;
 }
@@ -413,13 +413,13 @@ void Tag::commit_pages(std::vector<PageOut>& out) {
     if (Node* n = cached(off); n && n->dirty) out.push_back({off, n, this});
 }
 
-void Tag::after_commit(uint32_t new_version) {
+void Tag::after_commit(uint32_t new_version, bool poke) {
   for (uint32_t off : dirty_)
     if (Node* n = cached(off)) n->dirty = false;
   dirty_.clear();
   seen_.root = root_;
   seen_.version++;
-  file_.poke(info_.header_offset, seen_);
+  if (poke) file_.poke(info_.header_offset, seen_);
   seen_file_ = new_version;
 }
 

@@ -137,4 +137,65 @@ TEST(CdxBuild, RefusalsLeaveTheOldFileAlone) {
   EXPECT_EQ(cdx::Cdx::open(path)->find_tag("A")->count(), 2u);
 }
 
+// Tags replaced, added and dropped in a file that another handle keeps open.
+TEST(CdxBuild, TagsChangeInPlace) {
+  TempDir dir;
+  std::string path = copy_fixture(dir, "TESTA.cdx");
+  auto other = cdx::Cdx::open(path, fixture_options());
+  auto f = cdx::Cdx::open(path, fixture_options());
+  auto orders = read_orders(fixture("TESTA.orders"));
+  uint64_t size0 = fs::file_size(path);
+
+  // The names tag again, from its own entries less every other one.
+  cdx::BuildTag names = cdx::export_tag(*f->find_tag("names"));
+  ASSERT_EQ(names.size(), 3000u);
+  cdx::BuildTag half(names.spec, names.key_len, names.type);
+  std::vector<uint32_t> want;
+  for (size_t i = 0; i < names.size(); i += 2) {
+    half.add(std::string_view(reinterpret_cast<const char*>(names.keys.data()) + i * 30, 30), names.recnos[i]);
+    want.push_back(names.recnos[i]);
+  }
+  cdx::Tag& t = f->replace_tag(half);
+  EXPECT_EQ(&t, f->find_tag("names"));
+  std::vector<uint32_t> got;
+  for (auto& e : scan(t)) got.push_back(e.second);
+  EXPECT_EQ(got, want);
+  // The other handle sees the new entries through the version counter.
+  EXPECT_EQ(other->find_tag("names")->count(), 1500u);
+
+  // A new descending tag, and one dropped.
+  cdx::BuildTag back({"emp_back", "EMP_NO", "", true, false}, 4, cdx::KeyType::Character);
+  for (uint32_t r = 1; r <= 3000; r++) back.add(std::to_string(1000 + r % 250), r);
+  cdx::Tag& nb = f->replace_tag(back);
+  EXPECT_EQ(nb.name(), "EMP_BACK");
+  EXPECT_EQ(f->tag(f->tag_count() - 1).name(), "EMP_BACK");
+  f->drop_tag(*f->find_tag("hired"));
+  EXPECT_EQ(f->find_tag("hired"), nullptr);
+  expect_consistent(*f);
+  auto rep = cdx::check_cdx(*f);
+  EXPECT_GT(rep.free_pages, 20u);  // the old names tree and the dropped tag
+
+  // Reopened: the tag list as changed, the untouched tags as before.
+  auto g = cdx::Cdx::open(path, fixture_options());
+  ASSERT_EQ(g->tag_count(), 6u);
+  EXPECT_EQ(g->tag(5).name(), "EMP_BACK");
+  auto c = g->find_tag("emp_back")->cursor();
+  ASSERT_TRUE(c.first());
+  EXPECT_EQ(c.key(), "1249");
+  EXPECT_EQ(c.recno(), 2999u);
+  for (const char* name : {"emp_no", "dept_name", "dates", "gross"}) {
+    std::vector<uint32_t> recs;
+    for (auto& e : scan(*g->find_tag(name))) recs.push_back(e.second);
+    EXPECT_EQ(recs, orders.at(name)) << name;
+  }
+  // Inserts now take pages from the free list before the file grows.
+  uint64_t before = fs::file_size(path);
+  EXPECT_LT(before, size0 + 80 * cdx::PAGE_SIZE);  // only the two new trees were added
+  cdx::Tag& gn = *g->find_tag("names");
+  for (uint32_t r = 5000; r < 6500; r++) ASSERT_TRUE(gn.insert(cdx::char_key("NEW" + std::to_string(r), 30), r));
+  expect_consistent(*g);
+  EXPECT_EQ(fs::file_size(path), before);
+  EXPECT_LT(cdx::check_cdx(*g).free_pages, rep.free_pages);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/cdx/build.h"
 #include "engine/cdx/cdx.h"
 #include "engine/cdx/check.h"
 #include "engine/error.h"
@@ -50,6 +51,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cdx::CheckOptions co;
     co.strict = false;
     cdx::check_cdx(*f, co);
+    // Tag changes in place: the directory and the free list get written too.
+    try {
+      cdx::BuildTag b(engine::TagSpec{size > 30 && data[30] & 1 ? "FUZZ" : "NAMES", "K", "", false, false}, 4,
+                      cdx::KeyType::Character);
+      for (uint32_t r = 1; r <= 40; r++) b.add(std::to_string(r * 37 % 101), r);
+      f->replace_tag(b);
+      if (f->tag_count()) f->drop_tag(f->tag(0));
+      cdx::check_cdx(*f, co);
+    } catch (const engine::RtError&) {
+    }
   } catch (const engine::RtError&) {
   }
   return 0;
