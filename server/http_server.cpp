@@ -103,7 +103,13 @@ void PortalServer::Impl::setup() {
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir)) throw std::runtime_error("cannot create folder " + dir);
   }
-  chmod(config.spool_dir.c_str(), 0700);
+  // The spool may lie in a folder that everyone can write to (/dev/shm): it
+  // must be our own folder, not a link, and private.
+  struct stat st{};
+  if (lstat(config.spool_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+    throw std::runtime_error("the spool folder " + config.spool_dir + " is not a folder of this user");
+  if (chmod(config.spool_dir.c_str(), 0700) != 0)
+    throw std::runtime_error("cannot make the spool folder " + config.spool_dir + " private");
   remove_stale_request_folders(config.spool_dir);
   access_log.open(config.log_dir + "/access.log");
   program_log = config.log_dir + "/programs.log";

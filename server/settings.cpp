@@ -2,7 +2,12 @@
 
 #include "server/text.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -59,6 +64,20 @@ long long Settings::number_or(const std::string &key, long long fallback) const 
 
 void Settings::set(const std::string &key, const std::string &value) { values_[lower(key)] = value; }
 
+std::string default_spool_dir(const std::string &root) {
+  // Request files live for a few milliseconds: on a memory file system their
+  // creation and removal cost a tenth of what a journalled disk costs, and
+  // parallel requests do not queue behind the journal. One folder per user
+  // and installation.
+  struct stat st{};
+  if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode)) return root + "/spool";
+  uint32_t h = 2166136261u;  // FNV-1a of the installation folder
+  for (unsigned char ch : root) h = (h ^ ch) * 16777619u;
+  char name[64];
+  std::snprintf(name, sizeof name, "/dev/shm/portal-spool-%u-%08x", static_cast<unsigned>(geteuid()), h);
+  return name;
+}
+
 ServerConfig server_config(const Settings &s, const std::string &settings_path) {
   namespace fs = std::filesystem;
   ServerConfig c;
@@ -71,7 +90,8 @@ ServerConfig server_config(const Settings &s, const std::string &settings_path) 
   };
   c.web_root = folder("web_root", "www");
   c.exes_dir = folder("exes_dir", "exes");
-  c.spool_dir = folder("spool_dir", "spool");
+  c.spool_dir = s.get("spool_dir") && !s.get("spool_dir")->empty() ? folder("spool_dir", "spool")
+                                                                    : default_spool_dir(c.root);
   c.log_dir = folder("log_dir", "logs");
   c.listen_address = s.get_or("listen_address", c.listen_address);
   c.port = static_cast<int>(s.number_or("port", c.port));

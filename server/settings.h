@@ -34,7 +34,7 @@ struct ServerConfig {
   std::string settings_path;   // passed to every program as PORTAL_SETTINGS
   std::string web_root;        // <root>/www
   std::string exes_dir;        // <root>/exes (year folders dlls<yy> below it)
-  std::string spool_dir;       // <root>/spool: private request folders
+  std::string spool_dir;       // private request folders (default_spool_dir)
   std::string log_dir;         // <root>/logs
   std::string listen_address = "127.0.0.1";
   int port = 8080;
@@ -53,5 +53,9 @@ struct ServerConfig {
 };
 
 ServerConfig server_config(const Settings &settings, const std::string &settings_path);
+
+// Where request folders go without a spool_dir setting: a folder of this user
+// and installation on /dev/shm, or <root>/spool where there is no /dev/shm.
+std::string default_spool_dir(const std::string &root);
 
 }  // namespace server

@@ -84,8 +84,6 @@ TEST(Install, LaysOutAnInstallationAndKeepsTheBureausFilesOnARerun) {
   EXPECT_TRUE(fs::is_symlink(root / "exes/portalgate"));
   EXPECT_FALSE(fs::exists(root / "exes/gatehouse"));
   EXPECT_EQ(slurp(root / "www/velnor.htm"), "start");
-  ASSERT_EQ(stat((root / "spool").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0700u);
 
   // The bureau points PATH.INI elsewhere, a data folder fills, a program goes.
   std::ofstream(root / "exes/dlls26/PATH.INI") << "[PATHS]\r\ndbfpath=/mnt/bureau/DATA26\r\n";

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "server/http_server.h"
+#include "server/profile.h"
 #include "server/settings.h"
 #include "server/spawn.h"
 
@@ -42,7 +43,9 @@ struct Installation {
   ~Installation() {
     srv->stop();
     loop.join();
+    std::string spool = srv->config().spool_dir;
     fs::remove_all(root);
+    fs::remove_all(spool);
   }
 };
 
@@ -51,16 +54,30 @@ Installation &installation() {
   return i;
 }
 
-// The program alone, started the way the server starts it, with a data file
-// prepared once (one per client thread).
+// The program alone, started the way the server starts it (same environment,
+// a data file like the server's for the same request, on the same file
+// system), with the data file prepared once per client thread.
 void BM_ProgramDirect(benchmark::State &state) {
   Installation &inst = installation();
-  fs::path dir = inst.root / ("direct" + std::to_string(state.thread_index()));
+  fs::path dir = fs::path(inst.srv->config().spool_dir) / ("direct" + std::to_string(state.thread_index()));
   fs::create_directories(dir);
-  std::ofstream(dir / "request.ini") << "[System]\r\nOutput File=" << (dir / "out.txt").string() << "\r\n\r\n";
+  server::CgiRequest c;
+  c.method = "POST";
+  c.executable_path = "/exes/dlls26/checkdrop.dll";
+  c.server_name = "127.0.0.1";
+  c.server_port = std::to_string(inst.port);
+  c.remote_address = "127.0.0.1";
+  c.content_type = "application/x-www-form-urlencoded";
+  c.content_length = 9;
+  std::vector<server::ProfileField> fields = {{"a", "1", "", 0}, {"b", "%2B", "", 0}};
+  std::ofstream(dir / "content.txt") << "a=1&b=%2B";
+  std::ofstream(dir / "request.ini")
+      << server::build_profile(c, {(dir / "output.txt").string(), (dir / "content.txt").string()}, fields, true);
   server::SpawnSpec spec;
   spec.program = (inst.root / "exes/dlls26/checkdrop").string();
   spec.arguments = {(dir / "request.ini").string()};
+  spec.environment = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C",
+                      "PORTAL_SETTINGS=" + (inst.root / "portal.conf").string()};
   spec.working_folder = (inst.root / "exes/dlls26").string();
   spec.timeout_ms = 10000;
   for (auto _ : state) {
@@ -68,6 +85,7 @@ void BM_ProgramDirect(benchmark::State &state) {
     if (r.exit_code != 0) state.SkipWithError("program failed");
   }
   state.SetItemsProcessed(state.iterations());
+  fs::remove_all(dir);
 }
 BENCHMARK(BM_ProgramDirect)->UseRealTime()->Unit(benchmark::kMillisecond)->Threads(1)->Threads(16);
 

@@ -128,8 +128,10 @@ protected:
   static void TearDownTestSuite() {
     srv->stop();
     loop.join();
+    std::string spool = srv->config().spool_dir;
     srv.reset();
     fs::remove_all(root);
+    fs::remove_all(spool);
   }
 
   static httplib::Client client() {
@@ -141,7 +143,7 @@ protected:
 
   static size_t request_folders_left() {
     size_t n = 0;
-    for (auto &e : fs::directory_iterator(root / "spool")) (void)e, ++n;
+    for (auto &e : fs::directory_iterator(srv->config().spool_dir)) (void)e, ++n;
     return n;
   }
 };
@@ -204,7 +206,7 @@ TEST_F(ServerTest, QueryStringAndRequestDescription) {
   EXPECT_EQ(e.info["settings"], (root / "portal.conf").string());
   EXPECT_TRUE(e.fields.empty());
   // The data file lay in a private folder of the spool, gone by now.
-  EXPECT_EQ(fs::path(e.info["data"]).parent_path().parent_path(), root / "spool");
+  EXPECT_EQ(fs::path(e.info["data"]).parent_path().parent_path(), srv->config().spool_dir);
   EXPECT_FALSE(fs::exists(e.info["data"]));
 
   // The sign-in programs run at the root, in the web root.

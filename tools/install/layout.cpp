@@ -189,8 +189,8 @@ void install(const Options &given, std::ostream &log) {
   if (o.root.empty()) fail("no installation folder given");
   o.root = fs::absolute(o.root).lexically_normal().string();
   while (o.root.size() > 1 && o.root.back() == '/') o.root.pop_back();
-  // The server writes request file paths into the programs' data files,
-  // which decode "+" and "%" and cut at blanks.
+  // The server writes paths below it into the programs' data files, which
+  // decode "+" and "%" and cut at blanks.
   if (!plain_path(o.root)) fail("the installation folder may hold only letters, digits and / . _ -");
   if (o.years.empty()) o.years = {this_year(0)};
   for (const auto &y : o.years)
@@ -199,8 +199,7 @@ void install(const Options &given, std::ostream &log) {
       fail("a payroll year is two digits, not \"" + y + "\"");
 
   fs::path root = o.root;
-  for (const char *sub : {"www", "www/htms", "exes", "data", "logs", "spool"}) make_dir(root / sub);
-  chmod((root / "spool").c_str(), 0700);
+  for (const char *sub : {"www", "www/htms", "exes", "data", "logs"}) make_dir(root / sub);
   write_settings(o, log);
 
   int signin = place_programs(o, root / "exes", server::signin_programs());

@@ -8,7 +8,7 @@
 //                                   PATHDEMO.INI, VERSION.INI, generated documents
 //   <root>/data/DATA<yy>/           registered clients' data folder
 //   <root>/data/DEMO<yy>/           demo site's data folder
-//   <root>/logs/, <root>/spool/     logs; private request folders of the server
+//   <root>/logs/                    logs (the server's request folders are on /dev/shm)
 //
 // Running it again updates programs, pages and pictures and keeps what a bureau
 // may have changed or collected: the settings file (and so the secret), the
