@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/proof.h"
 #include "server/http_server.h"
 #include "server/settings.h"
 
@@ -277,6 +278,36 @@ TEST_F(ServerTest, StaticFilesAndRefusals) {
   EXPECT_EQ(c.Get("/velnor.htm")->get_header_value("Content-Type"), "text/html; charset=windows-1252");
   EXPECT_EQ(c.Get("/velnor.htm")->body, "<HTML>start</HTML>");
   EXPECT_EQ(c.Post("/velnor.htm", "a=1", "application/x-www-form-urlencoded")->status, 405);
+}
+
+// A generated document goes only with a proof of its company for its year.
+TEST_F(ServerTest, DocumentsNeedTheirCompanysProof) {
+  auto key = common::ProofKey::from_hex("00112233445566778899aabbccddeeff");
+  ASSERT_TRUE(key);
+  auto query = [&](const std::string &company, const std::string &year) {
+    common::PageStateFields f;
+    f.xxUname = "ANN";
+    f.hregister = "1";
+    f.haddendum = company;
+    f.hcompany = "Company_Inc";
+    common::ProofClaims claims =
+        common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full, year, std::time(nullptr));
+    f.xxUpass = common::issue_proof(*key, claims);
+    return common::make_query({f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany});
+  };
+  auto c = client();
+  auto res = c.Get("/exes/dlls26/ABC_0105C.pdf?" + query("ABC", "26"));
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "%PDF-1.4");
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/pdf");
+  EXPECT_EQ(c.Get("/exes/dlls26/abc_report.xlsx?" + query("ABC", "26"))->status, 200);
+  EXPECT_EQ(c.Get("/exes/dlls26/ABC_0105C.pdf?" + query("XYZ", "26"))->status, 403);
+  EXPECT_EQ(c.Get("/exes/dlls26/ABC_0105C.pdf?" + query("ABC", "25"))->status, 403);
+  std::string forged = query("ABC", "26");
+  forged[forged.find('|') + 20] ^= 1;
+  EXPECT_EQ(c.Get("/exes/dlls26/ABC_0105C.pdf?" + forged)->status, 403);
+  EXPECT_EQ(c.Get("/exes/dlls26/ABC_none.pdf?" + query("ABC", "26"))->status, 404);
 }
 
 TEST_F(ServerTest, OversizeRequestsAreRefused) {
