@@ -1,0 +1,68 @@
+#include "payroll/grid_context.h"
+
+#include <algorithm>
+
+#include "framework/text.h"
+
+namespace payroll {
+
+bool GridTables::lock_paycheck(bool once) const {
+  if (once) return T().lock_record();
+  return common::lock_record(ws, kLockSeconds, text, sleep);
+}
+
+Company GridTables::company() const {
+  engine::Table& c = C();
+  c.go_top();
+  return read_company(c);
+}
+
+std::string dept_code(const Decimal& dept) {
+  long long d = dept.to_int();
+  if (d < 0 || d > 9999) return dept.str(4, 0);
+  std::string s = std::to_string(d);
+  return std::string(4 - s.size(), '0') + s;
+}
+
+bool Access::dept_ok(const Decimal& dept) const {
+  if (staff || !usedepts || depts.empty()) return true;
+  std::string code = dept_code(dept);
+  return std::find(depts.begin(), depts.end(), code) != depts.end();
+}
+
+bool Access::may_submit(size_t companyDepartments) const {
+  return staff || !usedepts || depts.size() == companyDepartments;
+}
+
+Decimal posted_number(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (c != ',') s += c;
+  std::optional<Decimal> d = Decimal::parse(framework::trim(s));
+  return d ? *d : Decimal();
+}
+
+std::optional<Decimal> Posted::number(std::string_view name) const {
+  const std::string* v = text(name);
+  if (!v) return std::nullopt;
+  return posted_number(*v);
+}
+
+bool Posted::pressed(std::string_view button) const {
+  const std::string* v = text(std::string(button) + ".x");
+  return v && !Decimal::val(*v).is_zero();
+}
+
+std::string Posted::value(std::string_view name) const {
+  const std::string* v = text(name);
+  return !v || *v == framework::kNil ? std::string() : *v;
+}
+
+void SaveReport::add(const SaveReport& o) {
+  stored += o.stored;
+  locked.insert(locked.end(), o.locked.begin(), o.locked.end());
+  refused.insert(refused.end(), o.refused.begin(), o.refused.end());
+}
+
+}  // namespace payroll

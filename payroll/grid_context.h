@@ -1,0 +1,92 @@
+// What the payroll grid works with in one request, passed explicitly so that row
+// creation, the stores and the page can be run and tested without process globals:
+//
+//   GridTables  the open work areas of the current payroll, the employee master, the
+//               company settings and the departments, and how to wait for a lock
+//   Access      the verified sign-in's department limits (the department test) and
+//               whether the user may submit and clear the payroll
+//   Posted      the request's form fields, read the way every store reads them
+//   SaveReport  what a store did: rows written, rows another user held locked, rows
+//               refused because a value did not fit its field
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/locking.h"
+#include "common/opener.h"
+#include "engine/workspace.h"
+#include "framework/request.h"
+#include "payroll/paycheck.h"
+
+namespace payroll {
+
+struct GridTables {
+  engine::Workspace& ws;
+  engine::Area text, mast, co, dept;
+  common::Sleeper sleep = common::sleep_seconds;
+
+  GridTables(engine::Workspace& w, const common::WorkAreas& a)
+      : ws(w), text(a.N_TEXT), mast(a.NMASTER), co(a.NCOMPANY), dept(a.NDEPARTMENT) {}
+
+  engine::Table& T() const { return ws[text]; }
+  engine::Table& M() const { return ws[mast]; }
+  engine::Table& C() const { return ws[co]; }
+  engine::Table* D() const { return ws.find(dept); }
+
+  // LOCKRECORD(3) on the current paycheck; one attempt when `once`.
+  bool lock_paycheck(bool once = false) const;
+  // The company record (the first of <code>_CO).
+  Company company() const;
+};
+
+// The seconds every waiting lock and append of the grid is given.
+inline constexpr double kLockSeconds = 3;
+
+struct Access {
+  bool staff = false;      // verified bureau staff
+  bool usedepts = false;   // the company works with departments
+  std::vector<std::string> depts;  // ADEPTSOK: allowed departments as four digits
+
+  // The department test: staff, a company without departments, a user without a list,
+  // or the department (as four digits with leading zeros) in the list.
+  bool dept_ok(const Decimal& dept) const;
+  // Submitting and clearing the payroll: staff, a company without departments, or a user
+  // allowed every department the company has.
+  bool may_submit(size_t companyDepartments) const;
+};
+
+// "0001" for department 1.
+std::string dept_code(const Decimal& dept);
+
+// A posted amount: commas removed, blanks trimmed; a text that is not a number reads 0.
+Decimal posted_number(std::string_view text);
+
+class Posted {
+ public:
+  explicit Posted(const framework::FieldList& fields) : fields_(fields) {}
+  // The value, or nullptr when the post does not carry the field (names ignore case).
+  const std::string* text(std::string_view name) const { return fields_.find(name); }
+  std::optional<Decimal> number(std::string_view name) const;
+  bool has(std::string_view name) const { return text(name) != nullptr; }
+  // An image button is pressed when its "<name>.x" is a number other than 0.
+  bool pressed(std::string_view button) const;
+  // A posted value, "" when absent or "NIL".
+  std::string value(std::string_view name) const;
+  const framework::FieldList& fields() const { return fields_; }
+
+ private:
+  const framework::FieldList& fields_;
+};
+
+struct SaveReport {
+  int stored = 0;                    // rows written
+  std::vector<std::string> locked;   // names of rows another user held
+  std::vector<std::string> refused;  // names of rows with a value too large for its field
+  bool failed() const { return !locked.empty() || !refused.empty(); }
+  void add(const SaveReport& o);
+};
+
+}  // namespace payroll

@@ -1,0 +1,183 @@
+#include "payroll/grid_rows.h"
+
+#include <ctime>
+#include <map>
+#include <unordered_set>
+
+#include "payroll/deductions.h"
+#include "payroll/paycalc.h"
+
+namespace payroll {
+namespace {
+
+std::string raw_text(const engine::Table& t, int index) {
+  return index < 0 ? std::string() : std::string(t.raw(static_cast<size_t>(index)));
+}
+
+std::string zero_padded(long long v, size_t width) {
+  std::string s = std::to_string(v);
+  return s.size() >= width ? s : std::string(width - s.size(), '0') + s;
+}
+
+// WCID of each department number, looked up once per department.
+class DepartmentClasses {
+ public:
+  explicit DepartmentClasses(engine::Table* dept) : dept_(dept) {
+    if (dept_) dept_->set_order("deptname");
+  }
+  Decimal of(const Decimal& deptNo) {
+    std::string key = deptNo.str(4, 0);
+    auto it = cache_.find(key);
+    if (it != cache_.end()) return it->second;
+    Decimal wcid;
+    if (dept_ && !dept_->order().empty() && dept_->seek(engine::Value(key), true)) wcid = dept_->get_number("WCID");
+    cache_.emplace(key, wcid);
+    return wcid;
+  }
+
+ private:
+  engine::Table* dept_;
+  std::map<std::string, Decimal> cache_;
+};
+
+}  // namespace
+
+Clock Clock::now() {
+  std::time_t t = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&t, &local);
+  Clock c;
+  c.today = engine::Date::from_ymd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  c.seconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  return c;
+}
+
+PreviousPayroll previous_payroll(engine::Table& text, std::string_view paydate, int epoch) {
+  PreviousPayroll r;
+  text.set_order("filetext");
+  if (text.count() == 0) return r;
+  text.go_top();
+  r.stored_date = text.get_string("DATE");
+  r.exists = engine::Date::ctod(r.stored_date, epoch) != engine::Date::ctod(paydate, epoch);
+  return r;
+}
+
+std::string row_serial(const Clock& clock, uint32_t recno) {
+  return clock.today.dtos() + zero_padded(clock.seconds, 5) + zero_padded(recno, 10);
+}
+
+Paycheck new_paycheck(const Employee& e, const Decimal& wcid, const PeriodRequest& req, CreationWay way) {
+  Paycheck p;
+  p.name = e.name;
+  p.ssno = e.ssn;
+  p.emp_no = e.emp_no;
+  p.date = req.paydate;
+  p.prd_end = req.enddate;
+  p.prd_bgn = req.startdate;
+  p.dept = e.dept;
+  p.wcid = wcid;
+  p.regionlevy = e.regionlevy;
+  p.period = e.period;
+  p.paytype = e.paytype;
+  p.payrate = e.payrate;
+  const bool salaried = e.salaried();
+  if (salaried) p.salary = money(e.payrate);
+  p.hours = e.hours_n[1];
+  p.regpay = salaried ? money(e.payrate) : money(e.payrate * e.hours_n[1]);
+  p.otrate = e.otrate;
+  p.hrsot = e.hours_n[2];
+  p.otpay = money(e.otrate * e.hours_n[2]);
+  if (way == CreationWay::Selection && !salaried) p.dtrate = e.payrate * Decimal(2);
+  for (int n = kFirstExtra; n <= kLastExtra; ++n) {
+    p.rate[n] = e.payrate_n[n];
+    p.units[n] = e.hours_n[n];
+    p.pay[n] = money(e.payrate_n[n] * e.hours_n[n]);
+  }
+  p.rate_oth = e.othrate;
+  p.units_oth = e.hrs_oth;
+  p.other = money(e.othrate * e.hrs_oth);
+  p.cash_tips = e.cash_tips;
+  p.chrg_tips = e.chrg_tips;
+  p.tips = e.tips;
+  p.meals = e.meals;
+  p.noncash = e.fringe;
+  if (!salaried) p.sickrate = p.vacrate = p.holrate = e.payrate;
+  for (int n = 1; n <= kSlots; ++n) p.ded[n] = DED_LIMIT(e.ded[n], e.lmt[n], e.tdate[n], e.method(n));
+  if (way == CreationWay::TopUp || way == CreationWay::Selection) p.myfilter = req.filter;
+  return p;
+}
+
+CreationResult create_period_rows(const GridTables& g, const Access& access, const PeriodRequest& req,
+                                  const Clock& clock) {
+  engine::Table& text = g.T();
+  engine::Table& mast = g.M();
+  CreationResult r;
+
+  text.set_order("filetext");
+  const long existing = static_cast<long>(text.count());
+  if (!req.from_selection && existing == 0)
+    r.way = CreationWay::Full;
+  else if (!req.from_selection && !req.deleted_marker && !req.noadd)
+    r.way = CreationWay::TopUp;
+  else if (req.from_selection)
+    r.way = CreationWay::Selection;
+  if (r.way == CreationWay::None) {
+    r.count = existing;
+    return r;
+  }
+
+  // Who has a row already (top-up adds only the others).
+  std::unordered_set<std::string> haveRow;
+  if (r.way == CreationWay::TopUp) {
+    int empNo = text.field_index("EMP_NO");
+    text.set_order("");
+    for (text.go_top(); !text.eof(); text.skip()) haveRow.insert(raw_text(text, empNo));
+    text.set_order("filetext");
+  }
+
+  DepartmentClasses classes(g.D());
+  const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
+  const std::string masterOrder = mast.order();
+  mast.set_order("active");
+  const Paycheck blank;
+  for (mast.go_top(); !mast.eof(); mast.skip()) {
+    const std::string period = raw_text(mast, fPeriod);
+    if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) continue;
+    const Decimal dept = fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept));
+    if (!access.dept_ok(dept)) continue;
+    const std::string empNo = raw_text(mast, fEmpNo);
+    if (r.way == CreationWay::Selection) {
+      if (!req.selected || !req.selected(rtrim(empNo))) continue;
+    } else {
+      if (req.filter != "A" && rtrim(period) != req.filter) continue;
+      if (r.way == CreationWay::TopUp) {
+        ++r.count;
+        if (haveRow.count(empNo)) continue;
+      }
+    }
+
+    Employee e = read_employee(mast);
+    Paycheck p = new_paycheck(e, classes.of(e.dept), req, r.way);
+    if (misfit(text, blank, p)) {
+      ++r.too_large;
+      continue;
+    }
+    if (!common::record_add(g.ws, kLockSeconds, g.text, g.sleep)) {
+      ++r.append_refused;
+      continue;
+    }
+    const uint32_t recno = text.recno();
+    if (r.way == CreationWay::Selection) p.myserial = row_serial(clock, recno);
+    write_changes(text, blank, p);
+    text.unlock_record(recno);
+    ++r.created;
+  }
+  mast.set_order(masterOrder);
+  text.commit();
+
+  if (r.way == CreationWay::Full) r.count = r.created;
+  if (r.way == CreationWay::Selection) r.count = existing + r.created;
+  return r;
+}
+
+}  // namespace payroll

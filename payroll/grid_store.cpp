@@ -1,0 +1,275 @@
+#include "payroll/grid_store.h"
+
+#include "payroll/deductions.h"
+#include "payroll/paycalc.h"
+
+namespace payroll {
+namespace {
+
+// field := the posted number, when the post carries it. True when it did.
+bool take(const Posted& post, std::string_view name, Decimal& field) {
+  std::optional<Decimal> v = post.number(name);
+  if (!v) return false;
+  field = *v;
+  return true;
+}
+
+std::string k(int n) { return std::to_string(n); }
+
+// units, rate and amount of an item of the other-pay dialog: the amount is units × rate,
+// or the posted amount when that product is 0.
+void other_pay_item(const Posted& post, const std::string& units, const std::string& rate, const std::string& pay,
+                    Decimal& u, Decimal& r, Decimal& amount) {
+  bool any = take(post, units, u);
+  any = take(post, rate, r) || any;
+  std::optional<Decimal> posted = post.number(pay);
+  if (!any && !posted) return;
+  Decimal product = money(u * r);
+  if (!product.is_zero())
+    amount = product;
+  else if (posted)
+    amount = *posted;
+}
+
+std::string row_name(const Paycheck& p) { return alltrim(p.name) + " (" + p.trimmed_key() + ")"; }
+
+// Locks the current row (three seconds, or one attempt), rereads it, lets `apply` change
+// it and writes it back whole; the outcome goes into `report`.
+template <class Apply>
+void write_row(const GridTables& g, bool once, SaveReport& report, Apply apply) {
+  engine::Table& t = g.T();
+  const uint32_t recno = t.recno();
+  if (!g.lock_paycheck(once)) {
+    report.locked.push_back(row_name(read_paycheck(t)));
+    return;
+  }
+  const Paycheck before = read_paycheck(t);
+  Paycheck after = before;
+  apply(after);
+  if (misfit(t, before, after)) {
+    report.refused.push_back(row_name(before));
+  } else {
+    write_changes(t, before, after);
+    ++report.stored;
+  }
+  t.unlock_record(recno);
+}
+
+// The row and its master record when the key names a paycheck the user may change.
+bool find_allowed(const GridTables& g, const Access& access, std::string_view empNo, std::string_view serial) {
+  engine::Table& t = g.T();
+  if (!find_paycheck(t, empNo, serial)) return false;
+  return access.dept_ok(t.get_number("DEPT"));
+}
+
+}  // namespace
+
+// ---- pure parts ----
+
+bool apply_line_post(Paycheck& row, const Posted& post, std::string_view key, LineWrite mode) {
+  const std::string kk(key);
+  bool any = take(post, "Salary" + kk, row.regpay);
+  any = take(post, "Hours" + kk, row.hours) || any;
+  any = take(post, "HrsOT" + kk, row.hrsot) || any;
+  if (mode == LineWrite::Save) {
+    bool tips = take(post, "Cash_Tips" + kk, row.cash_tips);
+    tips = take(post, "Chrg_Tips" + kk, row.chrg_tips) || tips;
+    if (tips) row.tips = row.cash_tips + row.chrg_tips;
+    any = any || tips;
+  } else {
+    any = take(post, "Tips" + kk, row.tips) || any;
+  }
+  return any;
+}
+
+void apply_detail_post(Paycheck& row, const Posted& post, const Employee& emp, DeductionPost deductions) {
+  if (row.salaried()) {
+    if (take(post, "Salary", row.regpay)) row.hours = row.payrate = Decimal();
+  } else {
+    take(post, "Hours", row.hours);
+    take(post, "Payrate", row.payrate);
+    take(post, "Regpay", row.regpay);
+  }
+  take(post, "Hrsot", row.hrsot);
+  take(post, "OTrate", row.otrate);
+  take(post, "OTpay", row.otpay);
+  for (int n = kFirstExtra; n <= kLastExtra; ++n) {
+    take(post, "oUnits" + k(n), row.units[n]);
+    take(post, "Rate" + k(n), row.rate[n]);
+    take(post, "Pay" + k(n), row.pay[n]);
+  }
+  take(post, "Units_oth", row.units_oth);
+  take(post, "Rate_oth", row.rate_oth);
+  take(post, "Other", row.other);
+  bool tips = take(post, "cashTipsGross", row.cash_tips);
+  tips = take(post, "chrgTipsGross", row.chrg_tips) || tips;
+  if (tips) row.tips = row.cash_tips + row.chrg_tips;
+  take(post, "MealsGross", row.meals);
+  take(post, "SickUnits", row.sickhrs);
+  take(post, "SickRate", row.sickrate);
+  take(post, "SickGross", row.sick);
+  take(post, "vacUnits", row.vachrs);
+  take(post, "VacRate", row.vacrate);
+  take(post, "VacGross", row.vac);
+  take(post, "HolUnits", row.holhrs);
+  take(post, "Holrate", row.holrate);
+  take(post, "HolGross", row.holpay);
+  take(post, "NonGross", row.noncash);
+  take(post, "DoubleUnits", row.hrsdt);
+  take(post, "DoubleRate", row.dtrate);
+  take(post, "DoubleGross", row.dtpay);
+  if (deductions == DeductionPost::Raw) {
+    for (int n = 1; n <= kSlots; ++n) take(post, "Units" + k(n), row.ded[n]);
+  } else {
+    apply_deduction_post(row, post, emp);
+  }
+}
+
+void apply_termination_post(Paycheck& row, const Posted& post, const Employee& emp, const Company& co) {
+  take(post, "TOTALGROSS", row.gross);
+  if (take(post, "TOTALNETO", row.manualpay)) row.netpay = row.manualpay;
+  take(post, "FICAGross", row.fica);
+  take(post, "MEDICAREGross", row.mdcare);
+  take(post, "STATEWT", row.st_wh);
+  take(post, "FEDWT", row.us_wh);
+  take(post, "STATESDI", row.sdi);
+  row.forcheck = "X";
+  TerminationTaxes taxes = termination_taxes(row, emp, co);
+  row.fica = taxes.fica;
+  row.mdcare = taxes.mdcare;
+  row.sdi = taxes.sdi;
+}
+
+void apply_deduction_post(Paycheck& row, const Posted& post, const Employee& emp) {
+  for (int n = 1; n <= kSlots; ++n) {
+    std::optional<Decimal> amount = post.number("Units" + k(n));
+    if (!amount) continue;
+    row.ded[n] = deduction_rule(TESTLIMITS(emp, n), post.value("dAmount" + k(n)), *amount, row.ded[n]);
+  }
+}
+
+void apply_other_pay_post(Paycheck& row, const Posted& post) {
+  for (int n = kFirstExtra; n <= kLastExtra; ++n)
+    other_pay_item(post, "Units" + k(n), "Rate" + k(n), "Pay" + k(n), row.units[n], row.rate[n], row.pay[n]);
+  other_pay_item(post, "Units9", "Rate9", "Pay9", row.units_oth, row.rate_oth, row.other);
+  take(post, "Pay11", row.meals);
+  other_pay_item(post, "Units12", "Rate12", "Pay12", row.sickhrs, row.sickrate, row.sick);
+  other_pay_item(post, "Units13", "Rate13", "Pay13", row.vachrs, row.vacrate, row.vac);
+  other_pay_item(post, "Units14", "Rate14", "Pay14", row.holhrs, row.holrate, row.holpay);
+  take(post, "Pay15", row.noncash);
+  take(post, "Units16", row.hrsdt);
+  if (std::optional<Decimal> rate = post.number("Rate26")) row.dtpay = money(row.hrsdt * *rate);
+}
+
+// ---- on the table ----
+
+bool find_paycheck(engine::Table& t, std::string_view empNo, std::string_view serial) {
+  if (empNo.size() != 4) {
+    t.go_bottom();
+    t.skip(1);
+    return false;
+  }
+  const std::string want = rtrim(serial);
+  t.set_order("emp_no");
+  if (!t.seek(engine::Value(std::string(empNo)), true)) return false;
+  const int fEmp = t.field_index("EMP_NO"), fSerial = t.field_index("MYSERIAL");
+  for (; !t.eof(); t.skip()) {
+    if (t.raw(static_cast<size_t>(fEmp)) != empNo) break;
+    if (rtrim(t.raw(static_cast<size_t>(fSerial))) == want) return true;
+  }
+  t.go_bottom();
+  t.skip(1);
+  return false;
+}
+
+bool find_paycheck_key(engine::Table& t, std::string_view key) {
+  if (key.size() < 4) return find_paycheck(t, "", "");
+  return find_paycheck(t, key.substr(0, 4), key.substr(4));
+}
+
+GrossResult CALC_GR2(const GridTables& g, const Company& co) {
+  GrossResult r;
+  engine::Table& t = g.T();
+  const uint32_t recno = t.recno();
+  if (!g.lock_paycheck()) return r;
+  const Paycheck before = read_paycheck(t);
+  Paycheck after = before;
+  calc_gross(after, co);
+  if (misfit(t, before, after)) {
+    r.too_large = true;
+  } else {
+    write_changes(t, before, after);
+    r.stored = true;
+    r.gross = read_paycheck(t).gross;
+  }
+  t.unlock_record(recno);
+  return r;
+}
+
+SaveReport save_lines(const GridTables& g, const Access& access, const Posted& post, LineWrite mode) {
+  SaveReport report;
+  engine::Table& t = g.T();
+  t.set_order("emp_no");
+  for (t.go_top(); !t.eof(); t.skip()) {
+    Paycheck row = read_paycheck(t);
+    const std::string key = row.trimmed_key();
+    Paycheck probe = row;
+    if (!apply_line_post(probe, post, key, mode)) continue;
+    if (!access.dept_ok(row.dept)) continue;
+    write_row(g, false, report, [&](Paycheck& p) { apply_line_post(p, post, key, mode); });
+  }
+  t.commit();
+  return report;
+}
+
+SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post, std::string_view prevempl) {
+  SaveReport report;
+  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) return report;
+  const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
+  write_row(g, true, report, [&](Paycheck& p) { apply_detail_post(p, post, emp, DeductionPost::Rule); });
+  g.T().commit();
+  return report;
+}
+
+SaveReport save_termination(const GridTables& g, const Access& access, const Posted& post,
+                            std::string_view prevempl) {
+  SaveReport report;
+  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) return report;
+  const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
+  const Company co = g.company();
+  write_row(g, true, report, [&](Paycheck& p) {
+    apply_detail_post(p, post, emp, DeductionPost::Raw);
+    apply_termination_post(p, post, emp, co);
+  });
+  g.T().commit();
+  return report;
+}
+
+SaveReport store_deductions(const GridTables& g, const Access& access, const Posted& post, std::string_view empNo,
+                            std::optional<std::string_view> key) {
+  SaveReport report;
+  engine::Table& t = g.T();
+  if (key) {
+    if (key->size() < 4 || key->substr(0, 4) != empNo || !find_paycheck_key(t, *key)) return report;
+  } else {
+    t.set_order("emp_no");
+    if (empNo.size() != 4 || !t.seek(engine::Value(std::string(empNo)), true)) return report;
+  }
+  if (!access.dept_ok(t.get_number("DEPT"))) return report;
+  const Employee emp = find_employee(g.M(), empNo);
+  write_row(g, false, report, [&](Paycheck& p) { apply_deduction_post(p, post, emp); });
+  t.commit();
+  return report;
+}
+
+SaveReport store_other_pay(const GridTables& g, const Access& access, const Posted& post, std::string_view emp,
+                           std::string_view empserial) {
+  SaveReport report;
+  if (empserial.size() < 4 || empserial.substr(0, 4) != emp) return report;
+  if (!find_allowed(g, access, emp, empserial.substr(4))) return report;
+  write_row(g, false, report, [&](Paycheck& p) { apply_other_pay_post(p, post); });
+  g.T().commit();
+  return report;
+}
+
+}  // namespace payroll

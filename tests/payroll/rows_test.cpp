@@ -1,0 +1,191 @@
+// Period row creation and the previous-payroll test on a small company.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "engine/locks.h"
+#include "payroll/grid_rows.h"
+#include "tests/payroll/grid_fixture.h"
+
+namespace payroll::test {
+namespace {
+
+class RowsTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    add(areas.NDEPARTMENT, {{"DEPTID", 1}, {"DEPDESC", "Office"}, {"WCID", 12}});
+    add(areas.NDEPARTMENT, {{"DEPTID", 2}, {"DEPDESC", "Shop"}, {"WCID", 34}});
+    add(areas.NCOMPANY, {{"TITLE", "Abc Co"}, {"USEDEPTS", true}});
+    req.paydate = "01/22/26";
+    req.enddate = "01/18/26";
+    req.startdate = "01/12/26";
+    req.filter = "W";
+    clock.today = engine::Date::from_ymd(2026, 1, 20);
+    clock.seconds = 3723;
+  }
+  CreationResult create() { return create_period_rows(*tables, access, req, clock); }
+
+  PeriodRequest req;
+  Clock clock;
+  Access access;
+};
+
+TEST_F(RowsTest, FullCreationFillsRowsFromTheMaster) {
+  employee("0101", "SMITH, ANN", {{"HOURS1", D("40")}, {"HOURS2", D("2.5")}, {"OTRATE", D("15.333")},
+                                  {"PAYRATE", D("12.50")}, {"FRINGE", D("7.5")}, {"MEALS", D("3")},
+                                  {"PAYRATE3", D("10.05")}, {"HOURS3", D("0.5")}, {"OTHRATE", D("2")},
+                                  {"HRS_OTH", D("3")}, {"CASH_TIPS", D("4")}, {"TIPS", D("9")},
+                                  {"PCNTOF", "  A"}, {"DED3", D("50")}, {"LMT3", D("500")}, {"TDATE3", D("480")},
+                                  {"DED4", D("25")}, {"REGIONLEVY", "CA"}});
+  employee("0102", "JONES, BOB", {{"PAYTYPE", "S"}, {"PAYRATE", D("1000")}, {"HOURS1", D("80")}, {"DEPT", 3}});
+  employee("0103", "BROWN, CY", {{"PERIOD", "B"}});
+  employee("0104", "GONE, DAN", {{"PERIOD", "T"}});
+  employee("0105", "IDLE, EVE", {{"PERIOD", "I"}});
+
+  CreationResult r = create();
+  EXPECT_EQ(r.way, CreationWay::Full);
+  EXPECT_EQ(r.created, 2);
+  EXPECT_EQ(r.count, 2);
+  std::vector<Paycheck> v = rows();
+  ASSERT_EQ(v.size(), 2u);
+  // Upper-cased name order: JONES before SMITH.
+  const Paycheck& s = v[0];
+  const Paycheck& h = v[1];
+  EXPECT_EQ(rtrim(s.name), "JONES, BOB");
+  EXPECT_EQ(s.salary, D("1000"));
+  EXPECT_EQ(s.regpay, D("1000"));
+  EXPECT_EQ(s.hours, D("80"));
+  EXPECT_EQ(s.sickrate, D("0"));
+  EXPECT_EQ(s.wcid, D("0"));  // department 3 has no record
+  EXPECT_EQ(rtrim(s.myfilter), "");
+  EXPECT_EQ(rtrim(s.myserial), "");
+
+  EXPECT_EQ(h.emp_no, "0101");
+  EXPECT_EQ(h.date, "01/22/26");
+  EXPECT_EQ(h.prd_end, "01/18/26");
+  EXPECT_EQ(h.prd_bgn, "01/12/26");
+  EXPECT_EQ(h.ssno, "123-45-6789");
+  EXPECT_EQ(h.regionlevy, "CA");
+  EXPECT_EQ(h.wcid, D("12"));
+  EXPECT_EQ(h.salary, D("0"));
+  EXPECT_EQ(h.regpay, D("500"));
+  EXPECT_EQ(h.otrate, D("15.333"));
+  EXPECT_EQ(h.otpay, D("38.33"));  // master OTRATE x HOURS2 = 38.3325
+  EXPECT_EQ(h.dtrate, D("0"));
+  EXPECT_EQ(h.pay[3], D("5.03"));
+  EXPECT_EQ(h.other, D("6"));
+  EXPECT_EQ(h.cash_tips, D("4"));
+  EXPECT_EQ(h.tips, D("9"));
+  EXPECT_EQ(h.meals, D("3"));
+  EXPECT_EQ(h.noncash, D("7.5"));
+  EXPECT_EQ(h.sickrate, D("12.5"));
+  EXPECT_EQ(h.vacrate, D("12.5"));
+  EXPECT_EQ(h.holrate, D("12.5"));
+  EXPECT_EQ(h.ded[3], D("20"));  // what is left of the limit
+  EXPECT_EQ(h.ded[4], D("0"));   // no method
+}
+
+TEST_F(RowsTest, DepartmentsAndFrequencies) {
+  employee("0101", "A ONE");
+  employee("0102", "B TWO", {{"DEPT", 2}});
+  employee("0103", "C THREE", {{"PERIOD", "M"}});
+  access.usedepts = true;
+  access.depts = {"0001"};
+  req.filter = "A";
+  CreationResult r = create();
+  EXPECT_EQ(r.created, 2);  // every frequency, only department 1
+  std::vector<Paycheck> v = rows();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[0].emp_no, "0101");
+  EXPECT_EQ(v[1].emp_no, "0103");
+}
+
+TEST_F(RowsTest, TopUpAddsNewHiresOfTheFilterOnly) {
+  employee("0101", "A ONE");
+  employee("0102", "B TWO", {{"PERIOD", "B"}});
+  EXPECT_EQ(create().created, 1);
+  // No top-up while adding is off: the count is the table's.
+  employee("0103", "C THREE");
+  employee("0104", "D FOUR", {{"PERIOD", "B"}});
+  CreationResult r = create();
+  EXPECT_EQ(r.way, CreationWay::None);
+  EXPECT_EQ(r.count, 1);
+  // A full payroll query turns adding on.
+  req.noadd = false;
+  r = create();
+  EXPECT_EQ(r.way, CreationWay::TopUp);
+  EXPECT_EQ(r.created, 1);
+  EXPECT_EQ(r.count, 2);  // every weekly employee visited
+  std::vector<Paycheck> v = rows();
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_EQ(v[1].emp_no, "0103");
+  EXPECT_EQ(v[1].myfilter, "W");
+  // The deleted marker keeps the top-up away.
+  employee("0105", "E FIVE");
+  req.deleted_marker = true;
+  EXPECT_EQ(create().way, CreationWay::None);
+}
+
+TEST_F(RowsTest, TopUpCountsNoneWhenTheFilterHasNobody) {
+  employee("0101", "A ONE", {{"PERIOD", "B"}});
+  req.filter = "B";
+  create();
+  req.filter = "W";
+  req.noadd = false;
+  CreationResult r = create();
+  EXPECT_EQ(r.count, 0);  // rows exist, but none of the filter: the "none" page follows
+  EXPECT_EQ(rows().size(), 1u);
+}
+
+TEST_F(RowsTest, SelectionAddsFurtherPaychecksWithSerials) {
+  employee("0101", "A ONE", {{"PAYRATE", D("12.125")}});
+  employee("0102", "B TWO", {{"PERIOD", "M"}, {"PAYTYPE", "S"}});
+  employee("0104", "GONE", {{"PERIOD", "T"}});
+  create();  // 0101 has a row
+  req.from_selection = true;
+  req.selected = [](std::string_view e) { return e == "0101" || e == "0102" || e == "0104"; };
+  CreationResult r = create();
+  EXPECT_EQ(r.way, CreationWay::Selection);
+  EXPECT_EQ(r.created, 2);
+  EXPECT_EQ(r.count, 3);
+  std::vector<Paycheck> v = rows();
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[1].emp_no, "0101");
+  EXPECT_EQ(v[1].myserial, "20260120" "03723" "0000000002");
+  EXPECT_EQ(v[1].dtrate, D("24.25"));
+  EXPECT_EQ(v[1].myfilter, "W");
+  EXPECT_EQ(v[2].emp_no, "0102");
+  EXPECT_EQ(v[2].myserial, "20260120" "03723" "0000000003");
+  EXPECT_EQ(v[2].dtrate, D("0"));  // salaried
+}
+
+TEST_F(RowsTest, RefusedAppendSkipsTheEmployee) {
+  employee("0101", "A ONE");
+  int fd = ::open(text().path().c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(engine::try_lock(fd, engine::append_lock(ws.settings.locks), true, "test"));
+  CreationResult r = create();
+  ::close(fd);
+  EXPECT_EQ(r.created, 0);
+  EXPECT_EQ(r.append_refused, 1);
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(RowsTest, PayTooLargeForItsFieldIsNotHalfWritten) {
+  employee("0101", "A ONE", {{"PAYRATE", D("99999.999")}, {"HOURS1", D("9999")}});
+  CreationResult r = create();
+  EXPECT_EQ(r.too_large, 1);
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(RowsTest, PreviousPayrollTest) {
+  EXPECT_FALSE(previous_payroll(text(), "01/22/26", 1990).exists);  // empty table
+  add(areas.N_TEXT, {{"EMP_NO", "0101"}, {"SSNO", "111-11-1111"}, {"DATE", "01/15/26"}});
+  PreviousPayroll p = previous_payroll(text(), "01/22/26", 1990);
+  EXPECT_TRUE(p.exists);
+  EXPECT_EQ(p.stored_date, "01/15/26");
+  EXPECT_FALSE(previous_payroll(text(), "1/15/2026", 1990).exists);  // the same day
+}
+
+}  // namespace
+}  // namespace payroll::test
