@@ -135,7 +135,8 @@ class TagImage {
   void emit(const Node& n, Upper& up) {
     size_t at = image_.size();
     image_.resize(at + PAGE_SIZE);
-    encode_node(n, klen_, pad_, image_.data() + at);
+    if (!encode_node(n, klen_, pad_, image_.data() + at))
+      throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", {}, "create index");
     if (n.n) {
       up.keys.insert(up.keys.end(), n.keys.end() - klen_, n.keys.end());
       up.recnos.push_back(n.recnos.back());

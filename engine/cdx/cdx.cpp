@@ -558,7 +558,8 @@ void Cdx::commit() {
       while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) {
         buf.resize(buf.size() + PAGE_SIZE);
         const Tag::PageOut& o = pages[j];
-        encode_node(*o.node, o.tag->klen_, o.tag->pad_, buf.data() + buf.size() - PAGE_SIZE);
+        if (!encode_node(*o.node, o.tag->klen_, o.tag->pad_, buf.data() + buf.size() - PAGE_SIZE))
+          throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
         j++;
       }
       file_.write(pages[i].off, buf.data(), buf.size());

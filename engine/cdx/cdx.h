@@ -226,7 +226,8 @@ class Tag {
   bool set_separator(Node* parent, int i, const Node* child);
   Node* split(Node* n, bool appending);
   void insert_entry(Node* parent, int i, const Node* child);
-  void grow_root(Node* left, Node* right);
+  std::vector<Node*> split_until_fits(Node* n, bool appending);
+  Node* grow_root(const std::vector<Node*>& seq);
   void fix_up(std::vector<PathEl>& path, Node* n, bool appending);
   void fix_after_delete(std::vector<PathEl>& path, Node* n);
   bool underfull(const Node* n) const;

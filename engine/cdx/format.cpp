@@ -184,20 +184,21 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
   return nullptr;
 }
 
-void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
+bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   std::memset(page, 0, PAGE_SIZE);
   put16(page, node.attr);
   put16(page + 2, uint16_t(node.n));
   put32(page + 4, node.left);
   put32(page + 8, node.right);
   if (!node.leaf()) {
+    if (node.n > interior_capacity(key_len)) return false;
     uint8_t* e = page + INTERIOR_HEAD;
     for (int i = 0; i < node.n; i++, e += key_len + 8) {
       std::memcpy(e, node.key(i, key_len), key_len);
       put32be(e + key_len, node.recnos[i]);
       put32be(e + key_len + 4, node.children[i]);
     }
-    return;
+    return true;
   }
   uint32_t max_recno = node.recno_floor;
   for (int i = 0; i < node.n; i++) max_recno = std::max(max_recno, node.recnos[i]);
@@ -210,6 +211,8 @@ void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   page[21] = page[22] = uint8_t(count_bits);
   page[23] = uint8_t(nb);
   put32(page + 14, mask);
+  const int entries_end = LEAF_HEAD + node.n * nb;
+  if (entries_end > int(PAGE_SIZE)) return false;
   int pos = PAGE_SIZE;
   uint8_t* e = page + LEAF_HEAD;
   for (int i = 0; i < node.n; i++, e += nb) {
@@ -219,12 +222,14 @@ void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     int dup = prev ? common_prefix(prev, k, key_len - trail) : 0;
     int len = key_len - dup - trail;
     pos -= len;
+    if (pos < entries_end) return false;
     std::memcpy(page + pos, k + dup, len);
     uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << rec_bits |
                  uint64_t(trail) << (rec_bits + count_bits);
     for (int b = 0; b < nb; b++) e[b] = uint8_t(v >> (8 * b));
   }
-  put16(page + 12, uint16_t(pos - (LEAF_HEAD + node.n * nb)));
+  put16(page + 12, uint16_t(pos - entries_end));
+  return true;
 }
 
 }  // namespace engine::cdx

@@ -151,8 +151,9 @@ struct Node {
 // Decodes a page.  Returns nullptr or the reason the page cannot be right (bad attributes,
 // counts, bit fields, key bytes outside the page, keys out of order, bad child offsets).
 const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8_t pad, Node& out);
-// Encodes a node into a full page (unused bytes zero).  The node must fit.
-void encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page);
+// Encodes a node into a full page (unused bytes zero); false (and the page unusable) when the
+// node does not fit, which the writer never lets happen.
+bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page);
 
 // Size arithmetic of the compressed leaf form.
 int bits_for(uint32_t v);  // bits needed to hold v (0 for 0)

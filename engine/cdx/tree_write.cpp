@@ -232,35 +232,57 @@ Node* Tag::split(Node* n, bool appending) {
   return r;
 }
 
-void Tag::grow_root(Node* left, Node* right) {
+// Splits n until every piece fits; returns n and its new right neighbours in order.  One
+// split is nearly always enough; more are needed when a leaf's record-number fields grew wider
+// with the new entry.
+std::vector<Node*> Tag::split_until_fits(Node* n, bool appending) {
+  std::vector<Node*> seq{n};
+  for (size_t k = 0; k < seq.size();) {
+    if (fits(seq[k])) {
+      k++;
+      continue;
+    }
+    Node* r = split(seq[k], appending && k + 1 == seq.size());
+    seq.insert(seq.begin() + long(k) + 1, r);
+  }
+  return seq;
+}
+
+// A new root above the given top-level nodes.
+Node* Tag::grow_root(const std::vector<Node*>& seq) {
   Node* root = new_node(ATTR_ROOT);
-  insert_entry(root, 0, left);
-  insert_entry(root, 1, right);
-  left->attr &= uint16_t(~ATTR_ROOT);
-  right->attr &= uint16_t(~ATTR_ROOT);
-  touch(left);
+  for (size_t k = 0; k < seq.size(); k++) {
+    insert_entry(root, int(k), seq[k]);
+    seq[k]->attr &= uint16_t(~ATTR_ROOT);
+    touch(seq[k]);
+  }
   root_ = root->offset;
   depth_ = -1;
+  return root;
 }
 
 // After an insert into n (the node at the end of path): splits what overflowed and carries
 // new highest keys and new children up, stopping at the first level that did not change.
 void Tag::fix_up(std::vector<PathEl>& path, Node* n, bool appending) {
-  for (size_t level = path.size();; level--) {
-    Node* right = fits(n) ? nullptr : split(n, appending);
+  size_t level = path.size();
+  for (;;) {
+    std::vector<Node*> seq = split_until_fits(n, appending);
     if (level == 0) {
-      if (right) grow_root(n, right);
-      return;
+      if (seq.size() == 1) return;
+      n = grow_root(seq);  // may itself be too full when more than two nodes came out
+      appending = false;
+      continue;
     }
     auto [p, i] = path[level - 1];
     bool changed = set_separator(p, i, n);
-    if (right) {
-      insert_entry(p, i + 1, right);
+    for (size_t k = 1; k < seq.size(); k++) {
+      insert_entry(p, i + int(k), seq[k]);
       changed = true;
-      appending = appending && i + 2 == p->n;
     }
+    appending = appending && seq.size() > 1 && i + int(seq.size()) == p->n;
     if (!changed) return;
     n = p;
+    level--;
   }
 }
 
@@ -387,7 +409,10 @@ bool Tag::do_remove(const uint8_t* key, uint32_t recno) {
       compare_entry(leaf->key(pos, klen_), leaf->recnos[pos], key, recno, klen_) != 0)
     return false;
   erase_at(leaf, pos);
-  fix_after_delete(path, leaf);
+  if (!fits(leaf))  // the next key may store more bytes against its new neighbour
+    fix_up(path, leaf, false);
+  else
+    fix_after_delete(path, leaf);
   gen_++;
   return true;
 }

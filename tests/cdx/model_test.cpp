@@ -73,6 +73,14 @@ std::string random_key(const Kind& k, std::mt19937& rng) {
 
 class CdxModel : public ::testing::Test {
  protected:
+  // A new index with one empty tag of every kind, opened.
+  std::unique_ptr<cdx::Cdx> fresh(bool mapped = true) {
+    path_ = make_empty(dir_);
+    return cdx::Cdx::open(path_, options(mapped));
+  }
+  TempDir dir_;
+  std::string path_;
+
   void check_tag(cdx::Tag& t, const Model& m, int step) {
     std::vector<Entry> got = scan(t);
     ASSERT_EQ(got, model_vector(m)) << t.name() << " after step " << step;
@@ -89,9 +97,8 @@ class CdxModel : public ::testing::Test {
 class CdxModelWrites : public CdxModel, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(CdxModelWrites, RandomInsertsAndDeletesAgreeWithTheModel) {
-  TempDir dir;
-  std::string path = make_empty(dir);
-  auto f = cdx::Cdx::open(path, options(GetParam()));
+  auto f = fresh(GetParam());
+  const std::string& path = path_;
   ASSERT_EQ(f->tag_count(), std::size(kinds));
   std::vector<Model> models(std::size(kinds));
   std::mt19937 rng(2024);
@@ -141,9 +148,8 @@ TEST_P(CdxModelWrites, RandomInsertsAndDeletesAgreeWithTheModel) {
 INSTANTIATE_TEST_SUITE_P(Mapped, CdxModelWrites, ::testing::Values(true, false));
 
 TEST_F(CdxModel, LongKeysMakeDeepTrees) {
-  TempDir dir;
-  std::string path = make_empty(dir);
-  auto f = cdx::Cdx::open(path, options());
+  auto f = fresh();
+  const std::string& path = path_;
   cdx::Tag& t = *f->find_tag("LONG");
   Model m;
   std::mt19937 rng(5);
@@ -164,11 +170,40 @@ TEST_F(CdxModel, LongKeysMakeDeepTrees) {
   EXPECT_EQ(scan(*g->find_tag("LONG")), model_vector(m));
 }
 
+// Long keys that differ only at their end pack a hundred entries into a leaf; one entry with a
+// much larger record number widens every entry of that leaf, which then needs more than one
+// split, each new leaf starting with a whole 240-byte key.
+TEST_F(CdxModel, WiderRecordNumbersSplitFullLeavesAsOftenAsNeeded) {
+  auto f = fresh();
+  const std::string& path = path_;
+  cdx::Tag& t = *f->find_tag("LONG");
+  Model m;
+  for (uint32_t r = 1; r <= 200; r++) {
+    std::string key(238, 'X');
+    key += char('A' + r / 26);
+    key += char('A' + r % 26);
+    ASSERT_TRUE(t.insert(key, r));
+    m.emplace(key, r);
+  }
+  std::string big(238, 'X');
+  big += "EE";
+  ASSERT_TRUE(t.insert(big, 16000000));
+  m.emplace(big, 16000000);
+  check_tag(t, m, 0);
+  expect_consistent(*f);
+  for (auto it = m.begin(); it != m.end();) {
+    ASSERT_TRUE(t.remove(it->first, it->second));
+    it = m.erase(it);
+    if (m.size() % 3 == 0 && it != m.end()) ++it;
+  }
+  check_tag(t, m, 1);
+  expect_consistent(*f);
+}
+
 // Entries added in key order (record appends) fill leaves completely.
 TEST_F(CdxModel, AppendsInKeyOrderPackLeaves) {
-  TempDir dir;
-  std::string path = make_empty(dir);
-  auto f = cdx::Cdx::open(path, options());
+  auto f = fresh();
+  const std::string& path = path_;
   cdx::Tag& t = *f->find_tag("CHAR10");
   for (uint32_t r = 1; r <= 5000; r++) ASSERT_TRUE(t.insert(cdx::char_key("K" + std::to_string(100000 + r), 10), r));
   auto rep = cdx::check_cdx(*f);
@@ -181,9 +216,8 @@ TEST_F(CdxModel, AppendsInKeyOrderPackLeaves) {
 }
 
 TEST_F(CdxModel, TransactionsCommitOnceAndRollBackCleanly) {
-  TempDir dir;
-  std::string path = make_empty(dir);
-  auto f = cdx::Cdx::open(path, options());
+  auto f = fresh();
+  const std::string& path = path_;
   cdx::Tag& a = *f->find_tag("CHAR10");
   cdx::Tag& b = *f->find_tag("NUM");
   uint32_t v0 = f->version();
@@ -220,9 +254,8 @@ TEST_F(CdxModel, TransactionsCommitOnceAndRollBackCleanly) {
 
 // A cursor keeps its place while another writer changes the tag under it.
 TEST_F(CdxModel, CursorFollowsChangesByAnotherWriter) {
-  TempDir dir;
-  std::string path = make_empty(dir);
-  auto reader = cdx::Cdx::open(path, options());
+  auto reader = fresh();
+  const std::string& path = path_;
   auto writer = cdx::Cdx::open(path, options());
   cdx::Tag& w = *writer->find_tag("CHAR10");
   for (uint32_t r = 1; r <= 2000; r++) ASSERT_TRUE(w.insert(cdx::char_key("K" + std::to_string(10000 + r * 2), 10), r));

@@ -68,6 +68,30 @@ bool run_worker(int id, cdx::Cdx* f, Model& names, Model& amounts) {
   return true;
 }
 
+// A reader walking a tag while the writers work: every walk is in order and no change in
+// progress is ever taken for damage.  Returns the number of walks, or -1.
+int run_reader(const std::string& path, const std::string& stop_file, bool mapped) {
+  auto f = cdx::Cdx::open(path, options(mapped));
+  cdx::Tag* t = f->find_tag(mapped ? "NAME" : "AMOUNT");
+  int walks = 0;
+  while (walks < 2 || !fs::exists(stop_file)) {
+    auto c = t->cursor();
+    std::string last_key;
+    uint32_t last_rec = 0;
+    for (bool ok = c.first(); ok; ok = c.next()) {
+      std::string k(c.key());
+      if (!last_key.empty() && (k < last_key || (k == last_key && c.recno() <= last_rec))) return -1;
+      last_key = k;
+      last_rec = c.recno();
+    }
+    // A seek lands on an entry at or after its key.
+    if (c.seek(last_key.substr(0, 3)) && std::string(c.key()).compare(0, 3, last_key, 0, 3) != 0)
+      return -1;
+    walks++;
+  }
+  return walks;
+}
+
 TEST(CdxProcesses, ConcurrentWritersUnderTheIndexLock) {
   TempDir dir;
   std::string path = dir.file("SHARED.CDX");
@@ -105,10 +129,33 @@ TEST(CdxProcesses, ConcurrentWritersUnderTheIndexLock) {
     }
     pids.push_back(pid);
   }
+  std::string stop = dir.file("STOP");
+  std::vector<pid_t> readers;
+  for (int id = 0; id < 2; id++) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int code = 1;
+      try {
+        code = run_reader(path, stop, id == 0) > 0 ? 0 : 2;
+      } catch (const std::exception& e) {
+        fprintf(stderr, "reader %d: %s\n", id, e.what());
+        code = 3;
+      }
+      _exit(code);
+    }
+    readers.push_back(pid);
+  }
   for (pid_t pid : pids) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+  std::ofstream(stop).put('x');
+  for (pid_t pid : readers) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "reader status " << status;
   }
   for (int id = 1; id <= WORKERS; id++) {
     Model n, a;
