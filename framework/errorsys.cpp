@@ -22,8 +22,8 @@ namespace framework {
 
 // ---- call frames ----
 
-CallFrame::CallFrame(std::string_view routine, std::source_location where)
-    : routine_(routine), line_(where.line()), uncaught_(std::uncaught_exceptions()) {
+CallFrame::CallFrame(std::string_view routine, unsigned line)
+    : routine_(routine), line_(line), uncaught_(std::uncaught_exceptions()) {
   // A trace left by an error that some caller dealt with belongs to no later error.
   if (uncaught_ == 0 && !error_state().trace.empty() && !error_state().writing_page)
     error_state().trace.clear();

@@ -27,7 +27,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,8 +52,9 @@ struct CallSite {
 //   void OPEN_FILES() { framework::CallFrame frame("OPEN_FILES"); ... }
 class CallFrame {
  public:
-  explicit CallFrame(std::string_view routine,
-                     std::source_location where = std::source_location::current());
+  // __builtin_LINE() as a default argument gives the caller's line with both g++ and
+  // clang 14, whose library support for std::source_location is missing.
+  explicit CallFrame(std::string_view routine, unsigned line = __builtin_LINE());
   ~CallFrame();
   CallFrame(const CallFrame&) = delete;
   CallFrame& operator=(const CallFrame&) = delete;
