@@ -347,15 +347,17 @@ PageStateFields page_state_from_query(std::string_view query) {
   f.hregister = v[2];
   f.haddendum = v[3];
   f.hcompany = v[4];
-  // An employee's links carry the sign-in id in the name field and the employee's proof
-  // in the proof field.
+  read_employee_link(f);
+  return f;
+}
+
+void read_employee_link(PageStateFields& f) {
   std::optional<ProofHead> head = read_proof_head(f.xxUpass);
   if (head && head->kind == SigninKind::Employee) {
     f.employee = "T";
     f.UserIDE = f.xxUname;
     f.UserPasswordE = f.xxUpass;
   }
-  return f;
 }
 
 }  // namespace common

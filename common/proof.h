@@ -171,5 +171,9 @@ std::string make_query(const std::vector<std::string>& values);
 // hcompany.
 inline constexpr size_t kPageStateFields = 5;
 PageStateFields page_state_from_query(std::string_view query);
+// An employee's links carry the sign-in id in the name field and the employee's proof in
+// the proof field: when the proof is an employee's, the fields are read as an employee
+// sign-in.
+void read_employee_link(PageStateFields& f);
 
 }  // namespace common

@@ -1,0 +1,170 @@
+#include "common/signin.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "common/locking.h"
+#include "common/pages.h"
+#include "engine/table.h"
+#include "framework/errorsys.h"
+#include "framework/files.h"
+#include "framework/process.h"
+#include "framework/settings.h"
+#include "framework/text.h"
+
+namespace common {
+
+bool rights_allow(std::string_view rights, Function f) {
+  if (rights.size() != 1) return false;
+  auto in = [&](std::string_view set) { return set.find(rights[0]) != std::string_view::npos; };
+  switch (f) {
+    case Function::Any: return in("01234569");
+    case Function::Reports: return in("123590");
+    case Function::ChangeEmployee: return in("23690");
+    case Function::NewEmployee: return in("3690");
+    case Function::Payroll: return in("4590");
+    case Function::Checks:
+    case Function::ManagerStubs: return in("90");
+    case Function::UserAdmin: return in("0");
+  }
+  return false;
+}
+
+std::optional<ProofKey> installation_key() {
+  return ProofKey::from_hex(framework::setting(proof_keys::kSecret));
+}
+
+int64_t proof_max_age() {
+  std::string text = framework::setting(proof_keys::kMaxAgeMinutes);
+  char* end = nullptr;
+  long long minutes = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || minutes <= 0) return kDefaultProofMaxAge;
+  return minutes * 60;
+}
+
+StateCheck check_state_of_process(const PageStateFields& state, bool accept_limited) {
+  std::optional<ProofKey> key = installation_key();
+  return check_page_state(state, key ? &*key : nullptr, framework::P().WYEAR, std::time(nullptr),
+                          proof_max_age(), StateCheckOptions{.accept_limited = accept_limited});
+}
+
+const char* fault_name(RecordFault f) {
+  switch (f) {
+    case RecordFault::None: return "none";
+    case RecordFault::NoTable: return "table not open";
+    case RecordFault::NoUser: return "no such user";
+    case RecordFault::Inactive: return "user not active";
+    case RecordFault::NoStaff: return "no such staff member";
+    case RecordFault::NoEmployee: return "no such employee";
+  }
+  return "?";
+}
+
+namespace {
+
+bool employee_exists(engine::Table& master, std::string_view number) {
+  if (number.empty()) return false;
+  uint32_t recno = master.recno();
+  std::string order = master.order();
+  bool found = false;
+  if (master.set_order("emp_no")) {
+    found = master.seek(engine::Value(std::string(number)), true) &&
+            framework::trim_right(master.get_string("EMP_NO")) == number;
+  } else {
+    for (master.go_top(); !master.eof() && !found; master.skip())
+      found = framework::trim_right(master.get_string("EMP_NO")) == number;
+  }
+  master.set_order(order);
+  master.go_to(recno);
+  return found;
+}
+
+}  // namespace
+
+RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, const ProofClaims& claims,
+                                 const std::string& data_folder) {
+  RecordCheck r;
+  r.signin.kind = claims.kind;
+  r.signin.stage = claims.stage;
+  r.signin.subject = claims.subject;
+  r.signin.company = claims.company;
+  switch (claims.kind) {
+    case SigninKind::Employer:
+    case SigninKind::Demo: {
+      engine::Table* users = ws.find(areas.NUSERS);
+      if (!users) {
+        r.fault = RecordFault::NoTable;
+        break;
+      }
+      uint32_t rec = find_web_user(*users, claims.subject, claims.company);
+      if (!rec) {
+        r.fault = RecordFault::NoUser;
+        break;
+      }
+      uint32_t keep = users->recno();
+      users->go_to(rec);
+      bool active = users->get_logical("ACTIVE");
+      std::string rights(framework::trim(users->get_string("RIGHTS")));
+      users->go_to(keep);
+      if (!active) {
+        r.fault = RecordFault::Inactive;
+        break;
+      }
+      if (rights.empty()) rights = "1";
+      r.signin.rights = claims.kind == SigninKind::Demo ? "9" : rights;
+      r.signin.user_record = rec;
+      r.usedepts = company_uses_departments(ws.find(areas.NCOMPANY));
+      r.depts = load_allowed_depts(*users, rec, r.usedepts, ws.find(areas.NDEPARTMENT));
+      break;
+    }
+    case SigninKind::Staff: {
+      // The staff table is not part of the opened set: it is read here, on its own.
+      std::optional<std::string> path = framework::find_file_nocase(data_folder, "webloc.dbf");
+      std::unique_ptr<engine::Table> webloc =
+          path ? engine::Table::open(*path, engine::OpenMode::Shared, ws.settings) : nullptr;
+      if (!webloc) {
+        r.fault = RecordFault::NoTable;
+        break;
+      }
+      if (!find_staff(*webloc, claims.subject)) {
+        r.fault = RecordFault::NoStaff;
+        break;
+      }
+      r.signin.rights = "9";
+      r.signin.staff = true;
+      r.depts.how = DeptFill::NoLimit;
+      break;
+    }
+    case SigninKind::Employee: {
+      engine::Table* master = ws.find(areas.NMASTER);
+      if (!master) {
+        r.fault = RecordFault::NoTable;
+        break;
+      }
+      if (!employee_exists(*master, claims.subject)) r.fault = RecordFault::NoEmployee;
+      r.depts.how = DeptFill::NoLimit;
+      break;
+    }
+  }
+  return r;
+}
+
+Signin CHECK_SIGNIN(const SigninNeeds& needs) {
+  framework::CallFrame frame("CHECK_SIGNIN");
+  Session& s = session();
+  StateCheck c = check_state_of_process(s.state, needs.accept_limited);
+  if (!c || !(needs.kinds & kind_bit(c.claims.kind))) USER_ERROR();
+  // A table that cannot be read is an error of its own (the error page), not a refusal.
+  RecordCheck r = check_signin_records(workspace(), work_areas(), c.claims, framework::P().NETDIR);
+  if (r.fault != RecordFault::None) USER_ERROR();
+  if (r.signin.kind != SigninKind::Employee && !rights_allow(r.signin.rights, needs.function)) USER_ERROR();
+  s.signin = r.signin;
+  s.ADEPTSOK = r.depts.depts;
+  s.LLOCAL = r.signin.staff;
+  s.CRIGHTS = r.signin.rights;
+  s.USEDEPTS = r.usedepts;
+  return r.signin;
+}
+
+}  // namespace common

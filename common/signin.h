@@ -1,0 +1,91 @@
+// Verifying the sign-in of a request: CHECK_SIGNIN.
+//
+// Every page program verifies the page state before it works on a company's tables, in
+// two halves:
+//
+//   1. before any table is opened (check_state_of_process): the proof's form and MAC
+//      under the installation secret, its age, its kind against the page state, the
+//      company code's and the payroll year's form (proof.h);
+//   2. after OPEN_FILES (CHECK_SIGNIN): the record behind the proof: the web user (E, D)
+//      in webusers, active; the staff member (S) in webloc; the employee (P) in the
+//      company's employee master.
+//
+// Rights and allowed departments come only from that check: a posted "*", rights code
+// or flag counts for nothing. A request that does not verify, or whose rights do not
+// reach the program's function, gets the wrong-identification page and ends.
+//
+//   common::Signin s = common::CHECK_SIGNIN({.kinds = common::WEB_KINDS,
+//                                            .function = common::Function::Reports});
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/opener.h"
+#include "common/pagestate.h"
+#include "common/proof.h"
+#include "common/webusers.h"
+
+namespace common {
+
+// What a program does, for the rights check.
+enum class Function {
+  Any,             // any verified sign-in of the kinds the program serves (a known code)
+  Reports,         // rights 1, 2, 3, 5, 9, 0
+  ChangeEmployee,  // 2, 3, 6, 9, 0
+  NewEmployee,     // 3, 6, 9, 0
+  Payroll,         // 4, 5, 9, 0
+  Checks,          // 9, 0
+  ManagerStubs,    // 9, 0
+  UserAdmin,       // 0
+};
+// Whether the rights code reaches the function (an unknown code reaches nothing).
+bool rights_allow(std::string_view rights, Function f);
+
+// Sign-in kinds a program serves, as a bit set.
+inline constexpr unsigned kind_bit(SigninKind k) {
+  return k == SigninKind::Employer ? 1u : k == SigninKind::Demo ? 2u : k == SigninKind::Staff ? 4u : 8u;
+}
+inline constexpr unsigned WEB_KINDS = 1u | 2u | 4u;  // employer, demo, bureau staff
+inline constexpr unsigned EMPLOYEE_KIND = 8u;
+inline constexpr unsigned ALL_KINDS = WEB_KINDS | EMPLOYEE_KIND;
+
+struct SigninNeeds {
+  unsigned kinds = WEB_KINDS;
+  Function function = Function::Any;
+  bool accept_limited = false;  // the login hub's staff client-code post, the password change
+};
+
+// The installation secret of this process's settings, or nothing when it is missing or
+// not usable.
+std::optional<ProofKey> installation_key();
+// The proof's maximum age in seconds (setting proof_max_age_minutes).
+int64_t proof_max_age();
+
+// The table-free half for `state` with this process's secret, payroll year (WYEAR) and
+// clock.
+StateCheck check_state_of_process(const PageStateFields& state, bool accept_limited = false);
+
+// Why the record half refuses.
+enum class RecordFault { None, NoTable, NoUser, Inactive, NoStaff, NoEmployee };
+const char* fault_name(RecordFault f);
+
+struct RecordCheck {
+  RecordFault fault = RecordFault::None;
+  Signin signin;
+  DeptResult depts;
+  bool usedepts = false;
+};
+
+// The record half on explicit tables, for verified `claims`. `data_folder` is where
+// webloc is opened for a staff sign-in.
+RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, const ProofClaims& claims,
+                                 const std::string& data_folder);
+
+// Both halves for the process (the tables of OPEN_FILES open): on success the sign-in is
+// kept in session() with ADEPTSOK, LLOCAL, CRIGHTS and USEDEPTS; on refusal USER_ERROR.
+Signin CHECK_SIGNIN(const SigninNeeds& needs = {});
+
+}  // namespace common

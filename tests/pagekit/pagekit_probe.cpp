@@ -1,0 +1,115 @@
+// A page program for tests only, written on the skeleton as every program is. It tells
+// what the skeleton established, one item per "<BR>":
+//
+//   KIND|<E D S P>  RIGHTS|<code>  DEPTS|<codes, comma-separated>  STAFF|<0 1>
+//   USEDEPTS|<0 1>  DEPTOK|<number>|<0 1> for each field "dept"   BROWSER|<FF IE ...>
+//   NETDIR|<folder>  WYEAR|<yy>
+//
+// The field "probe" picks something more to do:
+//   zero       10/0 through the table engine's expressions, then goes on ("ZERO|", "AFTER|")
+//   missing    opens a table that does not exist: the error page
+//   lines      the error page with a message of twelve lines
+//   contested  a shared open of webloc while another process holds it ("NETERR|")
+//   banner     the banner with the client bar
+//   warn       the something-wrong page with three lines
+//   dbf        the database-problem page
+//
+// Environment: PROBE_FUNCTION (reports, payroll, checks, admin) is the function whose
+// rights the program needs; PROBE_KINDS (letters of E D S P) the kinds it serves. Before
+// the tables are opened it writes "probe: opening tables" to standard error.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/locking.h"
+#include "common/opener.h"
+#include "common/pages.h"
+#include "common/skeleton.h"
+#include "common/webusers.h"
+#include "engine/expr.h"
+#include "framework/errorsys.h"
+#include "framework/escape.h"
+#include "framework/output.h"
+#include "framework/request.h"
+#include "framework/text.h"
+
+using namespace common;
+using framework::PUT;
+
+namespace {
+
+Function function_from_env() {
+  const char* f = std::getenv("PROBE_FUNCTION");
+  std::string v = f ? f : "";
+  if (v == "reports") return Function::Reports;
+  if (v == "payroll") return Function::Payroll;
+  if (v == "checks") return Function::Checks;
+  if (v == "admin") return Function::UserAdmin;
+  return Function::Any;
+}
+
+unsigned kinds_from_env() {
+  const char* k = std::getenv("PROBE_KINDS");
+  if (!k) return WEB_KINDS;
+  unsigned bits = 0;
+  for (const char* c = k; *c; ++c) bits |= kind_bit(static_cast<SigninKind>(*c));
+  return bits;
+}
+
+void item(const std::string& key, const std::string& value) {
+  PUT(key + "|" + framework::html_text(value), true);
+}
+
+void work(Page& page) {
+  const Session& s = session();
+  item("KIND", std::string(1, static_cast<char>(page.signin.kind)));
+  item("RIGHTS", page.signin.rights);
+  std::string depts;
+  for (const std::string& d : s.ADEPTSOK) depts += (depts.empty() ? "" : ",") + d;
+  item("DEPTS", depts);
+  item("STAFF", s.LLOCAL ? "1" : "0");
+  item("USEDEPTS", s.USEDEPTS ? "1" : "0");
+  for (const framework::FormField& f : page.process.AFIELDARRAY)
+    if (framework::iequals(f.name, "dept"))
+      item("DEPTOK", f.value + "|" + (DEPT_OK(std::atoll(f.value.c_str())) ? "1" : "0"));
+  item("BROWSER", page.process.YUSERAGENT);
+  item("NETDIR", page.process.NETDIR);
+  item("WYEAR", page.process.WYEAR);
+
+  std::string probe = framework::CGIFIELD("probe");
+  engine::Workspace& ws = workspace();
+  if (probe == "zero") {
+    engine::Table& t = ws[work_areas().NCOMPANY];
+    engine::Expr e = t.compile("10/0");
+    item("ZERO", t.eval(e).num().to_string());
+    item("AFTER", "yes");
+  } else if (probe == "missing") {
+    ws.open("NOSUCH_TABLE");
+    item("AFTER", "yes");
+  } else if (probe == "lines") {
+    std::string m;
+    for (int i = 1; i <= 12; ++i) m += (i > 1 ? "\r\n" : "") + ("line" + std::to_string(i));
+    framework::CGIERROR(m);
+  } else if (probe == "contested") {
+    engine::Area a = ws.open("webloc", "PROBE_WEBLOC", engine::OpenMode::Shared);
+    item("NETERR", !a && ws.neterr() ? "1" : "0");
+    item("AFTER", "yes");
+  } else if (probe == "banner") {
+    WRITE_BANNER(page.process.LREGISTER, 1);
+  } else if (probe == "warn") {
+    WARNSOMETHINGWRONG({"WARNING", " ", "___ Something to tell"}, page.state.hcompany);
+  } else if (probe == "dbf") {
+    DBFPROBLEM("PROBLEM WITH DATABASE:   probe");
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PageOptions o;
+  o.name = "PAGEKIT_PROBE";
+  o.signin.function = function_from_env();
+  o.signin.kinds = kinds_from_env();
+  o.before_open = [] { std::fputs("probe: opening tables\n", stderr); };
+  return run_page(argc, argv, o, work);
+}
