@@ -5,18 +5,20 @@
 //   USEDEPTS|<0 1>  DEPTOK|<number>|<0 1> for each field "dept"   BROWSER|<FF IE ...>
 //   NETDIR|<folder>  WYEAR|<yy>
 //
-// The field "probe" picks something more to do:
-//   zero       10/0 through the table engine's expressions, then goes on ("ZERO|", "AFTER|")
+// The field "probe" picks something to do once the proof has verified, before the tables
+// are opened; the program then ends there (unless what it did ended it already):
+//   zero       10/0 through the table engine's expressions, and goes on ("ZERO|")
 //   missing    opens a table that does not exist: the error page
 //   lines      the error page with a message of twelve lines
 //   contested  a shared open of webloc while another process holds it ("NETERR|")
 //   banner     the banner with the client bar
 //   warn       the something-wrong page with three lines
 //   dbf        the database-problem page
+// and those that do not end the program write "AFTER|yes".
 //
 // Environment: PROBE_FUNCTION (reports, payroll, checks, admin) is the function whose
-// rights the program needs; PROBE_KINDS (letters of E D S P) the kinds it serves. Before
-// the tables are opened it writes "probe: opening tables" to standard error.
+// rights the program needs; PROBE_KINDS (letters of E D S P) the kinds it serves. Once the
+// proof has verified it writes "probe: opening tables" to standard error.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,6 +29,7 @@
 #include "common/skeleton.h"
 #include "common/webusers.h"
 #include "engine/expr.h"
+#include "framework/end_request.h"
 #include "framework/errorsys.h"
 #include "framework/escape.h"
 #include "framework/output.h"
@@ -75,32 +78,36 @@ void work(Page& page) {
   item("BROWSER", page.process.YUSERAGENT);
   item("NETDIR", page.process.NETDIR);
   item("WYEAR", page.process.WYEAR);
+}
 
-  std::string probe = framework::CGIFIELD("probe");
+// What the field "probe" asks for, before the tables are opened.
+void probe() {
+  std::string what = framework::CGIFIELD("probe");
+  if (what == framework::kNil) return;
+  framework::Process& p = framework::P();
   engine::Workspace& ws = workspace();
-  if (probe == "zero") {
-    engine::Table& t = ws[work_areas().NCOMPANY];
-    engine::Expr e = t.compile("10/0");
-    item("ZERO", t.eval(e).num().to_string());
-    item("AFTER", "yes");
-  } else if (probe == "missing") {
+  if (what == "zero") {
+    engine::Expr e = engine::Expr::compile("10/0", {});
+    item("ZERO", e.eval(engine::RecordRef{}, engine::EvalEnv{}).num().to_fixed(2));
+  } else if (what == "missing") {
     ws.open("NOSUCH_TABLE");
-    item("AFTER", "yes");
-  } else if (probe == "lines") {
+  } else if (what == "lines") {
     std::string m;
     for (int i = 1; i <= 12; ++i) m += (i > 1 ? "\r\n" : "") + ("line" + std::to_string(i));
     framework::CGIERROR(m);
-  } else if (probe == "contested") {
+  } else if (what == "contested") {
     engine::Area a = ws.open("webloc", "PROBE_WEBLOC", engine::OpenMode::Shared);
     item("NETERR", !a && ws.neterr() ? "1" : "0");
-    item("AFTER", "yes");
-  } else if (probe == "banner") {
-    WRITE_BANNER(page.process.LREGISTER, 1);
-  } else if (probe == "warn") {
-    WARNSOMETHINGWRONG({"WARNING", " ", "___ Something to tell"}, page.state.hcompany);
-  } else if (probe == "dbf") {
+  } else if (what == "banner") {
+    WRITE_BANNER(p.LREGISTER, 1);
+  } else if (what == "warn") {
+    WARNSOMETHINGWRONG({"WARNING", " ", "___ Something to tell"}, session().state.hcompany);
+  } else if (what == "dbf") {
     DBFPROBLEM("PROBLEM WITH DATABASE:   probe");
   }
+  item("AFTER", "yes");
+  framework::CLOSECGISESSION();
+  throw framework::EndRequest{0};
 }
 
 }  // namespace
@@ -110,6 +117,9 @@ int main(int argc, char** argv) {
   o.name = "PAGEKIT_PROBE";
   o.signin.function = function_from_env();
   o.signin.kinds = kinds_from_env();
-  o.before_open = [] { std::fputs("probe: opening tables\n", stderr); };
+  o.before_open = [] {
+    std::fputs("probe: opening tables\n", stderr);
+    probe();
+  };
   return run_page(argc, argv, o, work);
 }

@@ -11,6 +11,7 @@
 #include "common/locking.h"
 #include "common/pages.h"
 #include "common/pagestate.h"
+#include "common/skeleton.h"
 #include "engine/error.h"
 #include "engine/table.h"
 #include "framework/end_request.h"
@@ -394,6 +395,33 @@ TEST_F(PageTest, HubHandlerRepairsAndTellsTheUser) {
   page = ends([&] { framework::DEFERROR(engine::corruption_error(dir.file("WEBUSERS.cdx"), "SEEK")); });
   EXPECT_NE(page.find("___ Navigate to Utilities - &gt; Wagora WEB - &gt; Web USers Management and click on this option"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Skeleton, BrowserFamilyAndPayrollYear) {
+  struct Case {
+    const char* agent;
+    const char* plain;
+    const char* record_page;
+  } cases[] = {
+      {"Mozilla/5.0 (X11; rv:120.0) Gecko/20100101 Firefox/120.0", "FF", "FF"},
+      {"mozilla/5.0 FIREFOX", "FF", "FF"},
+      {"Mozilla/5.0 AppleWebKit/537.36 Chrome/120.0 Safari/537.36", "IE", "CH"},
+      {"Mozilla/5.0 AppleWebKit/605.1.15 Version/17.0 Safari/605.1.15", "IE", "SA"},
+      {"Mozilla/4.0 (compatible; MSIE 8.0)", "IE", "IE"},
+      {" ", "IE", "IE"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(browser_family(c.agent), c.plain) << c.agent;
+    EXPECT_EQ(browser_family(c.agent, BrowserRule::FirefoxChromeSafari), c.record_page) << c.agent;
+  }
+  EXPECT_EQ(payroll_year_of("D:\\PAYDATA\\DATA24"), "24");
+  EXPECT_EQ(payroll_year_of("/srv/portal/data/DATA24/"), "24");
+  EXPECT_EQ(payroll_year_of("  /data/DATA09  "), "09");
+  EXPECT_EQ(payroll_year_of(""), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sign-in proof and the table-free half of the sign-in check, and the query reader.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -183,6 +184,33 @@ TEST(Proof, LimitedStageOnlyWhereAsked) {
   PageStateFields change = with_proof(employee_state(), SigninKind::Employee, ProofStage::Limited);
   EXPECT_EQ(check(change).fault, StateFault::StageRefused);
   EXPECT_TRUE(check(change, {.accept_limited = true}));
+}
+
+// The proof's MAC as a second implementation of HMAC-SHA256 computes it.
+TEST(Proof, MacAgreesWithPython) {
+  ProofClaims c;
+  c.kind = SigninKind::Staff;
+  c.subject = "a|b";
+  c.company = "ABC";
+  c.register_flag = "1";
+  c.staff_mark = true;
+  c.year = "24";
+  c.issued = 1717000000;
+  std::string proof = issue_proof(key(), c);
+  std::string script =
+      "import hmac,hashlib\n"
+      "f=lambda v:'%d:%s;'%(len(v),v)\n"
+      "t='1'+'S'+'F'\n"
+      "can=f('1')+f('S')+f('F')+f('a|b')+f('ABC')+f('1')+f('1')+f('24')+f('1717000000')\n"
+      "d='0123456789abcdefghijklmnopqrstuvwxyz';v=1717000000;s=''\n"
+      "for i in range(7): s=d[v%36]+s; v//=36\n"
+      "print(t+s+hmac.new(bytes.fromhex('" + std::string(64, 'a') + "'),can.encode(),hashlib.sha256).hexdigest()[:32])\n";
+  std::FILE* py = ::popen(("/usr/bin/python3 -c \"" + script + "\"").c_str(), "r");
+  ASSERT_TRUE(py);
+  char buf[128] = {};
+  std::string got = std::fgets(buf, sizeof buf, py) ? buf : "";
+  ::pclose(py);
+  EXPECT_EQ(got, proof + "\n");
 }
 
 TEST(Proof, SecretMustBeLongHex) {

@@ -2,6 +2,8 @@
 // made here with the table engine.
 #include <gtest/gtest.h>
 
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "common/webusers.h"
 #include "engine/table.h"
 #include "engine/workspace.h"
+#include "framework/end_request.h"
+#include "framework/process.h"
+#include "framework/settings.h"
 #include "framework/text.h"
 #include "tests/harness/cgi_harness.h"
 
@@ -27,7 +32,7 @@ struct User {
 
 class Tables : public ::testing::Test {
  protected:
-  Tables() : dir_("webusers") {
+  Tables() : scope_(process_), dir_("webusers"), ws_(workspace()), areas_(work_areas()) {
     ws_.settings.default_folder = dir_.path();
     create("webusers", "webusers");
     create("webloc", "webloc");
@@ -84,9 +89,11 @@ class Tables : public ::testing::Test {
     return c;
   }
 
+  framework::Process process_;
+  framework::ProcessScope scope_;
   harness::TempDir dir_;
-  engine::Workspace ws_;
-  WorkAreas areas_;
+  engine::Workspace& ws_;
+  WorkAreas& areas_;
 };
 
 TEST_F(Tables, FindsTheFirstExactUserOfTheCompany) {
@@ -204,6 +211,83 @@ TEST(Rights, EveryCodeAgainstEveryFunction) {
       bool want = std::string(code).size() == 1 && std::string(c.allowed).find(code) != std::string::npos;
       EXPECT_EQ(rights_allow(code, c.f), want) << static_cast<int>(c.f) << " " << code;
     }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kSecret(64, '7');
+
+// The process's half: CHECK_SIGNIN and FILL_ALLOWED_DEPTS_ARRAY with the tables open as
+// the opener leaves them.
+class ProcessSignin : public Tables {
+ protected:
+  ProcessSignin() {
+    framework::Settings s;
+    s.set("secret", kSecret);
+    process_.use_settings(std::move(s));
+    process_.WYEAR = "24";
+    process_.NETDIR = dir_.path();
+    process_.LREGISTER = "1";
+    process_.NHOUT.open_memory();
+  }
+  void sign_in(SigninKind kind, const std::string& subject, const std::string& hcompany = "ACME") {
+    PageState& st = session().state;
+    st = PageState();
+    st.xxUname = subject;
+    st.hregister = kind == SigninKind::Demo ? "0" : "1";
+    st.haddendum = "ABC";
+    st.hcompany = hcompany;
+    st.xxUpass = issue_proof(*ProofKey::from_hex(kSecret), claims_of(st, kind, ProofStage::Full, "24",
+                                                                        std::time(nullptr) - 1));
+  }
+  bool refused(const std::function<void()>& f) {
+    try {
+      f();
+    } catch (const framework::EndRequest&) {
+      return process_.NHOUT.text().find("WRONG IDENTIFICATION") != std::string::npos;
+    }
+    return false;
+  }
+};
+
+TEST_F(ProcessSignin, CheckSigninKeepsTheVerifiedSignIn) {
+  sign_in(SigninKind::Employer, WEBENCRYPT("ANN"));
+  Signin s = CHECK_SIGNIN({.function = Function::Reports});
+  EXPECT_EQ(s.kind, SigninKind::Employer);
+  EXPECT_EQ(s.rights, "9");
+  EXPECT_EQ(session().ADEPTSOK, (std::vector<std::string>{"0001", "0002", "0015"}));
+  EXPECT_TRUE(session().USEDEPTS);
+  EXPECT_FALSE(session().LLOCAL);
+  EXPECT_EQ(session().CRIGHTS, "9");
+  EXPECT_TRUE(DEPT_OK(15));
+  EXPECT_FALSE(DEPT_OK(3));
+
+  sign_in(SigninKind::Staff, staff_subject("staff"), "ACME*");
+  s = CHECK_SIGNIN({.function = Function::Checks});
+  EXPECT_TRUE(session().LLOCAL);
+  EXPECT_TRUE(session().ADEPTSOK.empty());
+  EXPECT_TRUE(DEPT_OK(3));
+
+  sign_in(SigninKind::Employer, WEBENCRYPT("ANNA"));
+  EXPECT_TRUE(refused([] { CHECK_SIGNIN({.function = Function::Reports}); }));
+  sign_in(SigninKind::Employer, WEBENCRYPT("FORMER"));
+  EXPECT_TRUE(refused([] { CHECK_SIGNIN(); }));
+  sign_in(SigninKind::Employer, WEBENCRYPT("ANN"));
+  EXPECT_TRUE(refused([] { CHECK_SIGNIN({.kinds = EMPLOYEE_KIND}); }));
+  session().state.hcompany += "*";
+  EXPECT_TRUE(refused([] { CHECK_SIGNIN(); }));
+}
+
+TEST_F(ProcessSignin, FillAllowedDepartments) {
+  sign_in(SigninKind::Employer, WEBENCRYPT("ANNA"));
+  ws_.select(areas_.NMASTER);
+  FILL_ALLOWED_DEPTS_ARRAY(session().state.xxUname, session().state.xxUpass);
+  EXPECT_EQ(session().ADEPTSOK, std::vector<std::string>{"0001"});
+  EXPECT_EQ(ws_.selected(), areas_.NMASTER);
+  // The stored password is never the proof.
+  EXPECT_TRUE(refused([] { FILL_ALLOWED_DEPTS_ARRAY(WEBENCRYPT("ANNA"), WEBENCRYPT("ANNA1")); }));
 }
 
 }  // namespace
