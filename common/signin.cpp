@@ -6,6 +6,7 @@
 
 #include "common/locking.h"
 #include "common/pages.h"
+#include "engine/error.h"
 #include "engine/table.h"
 #include "framework/errorsys.h"
 #include "framework/files.h"
@@ -41,6 +42,14 @@ int64_t proof_max_age() {
   long long minutes = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || minutes <= 0) return kDefaultProofMaxAge;
   return minutes * 60;
+}
+
+std::string issue_signin_proof(const PageStateFields& outgoing, SigninKind kind, ProofStage stage) {
+  std::optional<ProofKey> key = installation_key();
+  if (!key)
+    throw engine::RtError("BASE", engine::EG_ARG, 0,
+                          "The installation has no usable secret (setting \"secret\", 32 or more hex digits)");
+  return issue_proof(*key, claims_of(outgoing, kind, stage, framework::P().WYEAR, std::time(nullptr)));
 }
 
 StateCheck check_state_of_process(const PageStateFields& state, bool accept_limited) {

@@ -64,6 +64,12 @@ std::optional<ProofKey> installation_key();
 // The proof's maximum age in seconds (setting proof_max_age_minutes).
 int64_t proof_max_age();
 
+// The proof the login hub hands out for the page state it writes next (`outgoing`): bound
+// to its fields, this installation's payroll year (WYEAR) and the current time. An
+// installation without a usable secret signs nobody in: that is an error (the error page).
+std::string issue_signin_proof(const PageStateFields& outgoing, SigninKind kind,
+                               ProofStage stage = ProofStage::Full);
+
 // The table-free half for `state` with this process's secret, payroll year (WYEAR) and
 // clock.
 StateCheck check_state_of_process(const PageStateFields& state, bool accept_limited = false);

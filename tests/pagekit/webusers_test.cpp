@@ -13,6 +13,7 @@
 #include "common/scramble.h"
 #include "common/signin.h"
 #include "common/webusers.h"
+#include "engine/error.h"
 #include "engine/table.h"
 #include "engine/workspace.h"
 #include "framework/end_request.h"
@@ -278,6 +279,19 @@ TEST_F(ProcessSignin, CheckSigninKeepsTheVerifiedSignIn) {
   EXPECT_TRUE(refused([] { CHECK_SIGNIN({.kinds = EMPLOYEE_KIND}); }));
   session().state.hcompany += "*";
   EXPECT_TRUE(refused([] { CHECK_SIGNIN(); }));
+}
+
+TEST_F(ProcessSignin, ProofsIssuedByTheProcessVerify) {
+  PageStateFields out;
+  out.xxUname = WEBENCRYPT("ANN");
+  out.hregister = "1";
+  out.haddendum = "ABC";
+  out.hcompany = "ACME";
+  out.xxUpass = issue_signin_proof(out, SigninKind::Employer);
+  EXPECT_TRUE(check_state_of_process(out));
+  process_.use_settings(framework::Settings());
+  EXPECT_THROW(issue_signin_proof(out, SigninKind::Employer), engine::RtError);
+  EXPECT_EQ(check_state_of_process(out).proof_fault, ProofFault::NoSecret);
 }
 
 TEST_F(ProcessSignin, FillAllowedDepartments) {
