@@ -21,6 +21,10 @@
 // header, the tag directory and the tag headers; every other page is read when a walk first
 // visits it.
 //
+// The tag list is read at open.  Adding, replacing or dropping tags (replace_tag, drop_tag,
+// build_cdx) is for a table opened exclusively; other open handles of the file keep the list
+// they read and must be opened again.
+//
 // Corruption found while reading (a page that cannot be a node, keys out of order, broken
 // sibling links, a page past the end) is raised as engine::corruption_error.  One object is for
 // one thread.

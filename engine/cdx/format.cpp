@@ -108,6 +108,22 @@ int stored_len(const uint8_t* prev, const uint8_t* key, int key_len, uint8_t pad
   return key_len - dup - trail;
 }
 
+int compress_entry(Node& n, int i, int key_len, uint8_t pad) {
+  const uint8_t* k = n.key(i, key_len);
+  int trail = trailing_pad(k, key_len, pad);
+  int dup = i ? common_prefix(n.key(i - 1, key_len), k, key_len - trail) : 0;
+  n.dup[i] = uint8_t(dup);
+  n.trail[i] = uint8_t(trail);
+  return key_len - dup - trail;
+}
+
+void compress(Node& n, int key_len, uint8_t pad) {
+  n.dup.resize(n.n);
+  n.trail.resize(n.n);
+  n.stored = 0;
+  for (int i = 0; i < n.n; i++) n.stored += compress_entry(n, i, key_len, pad);
+}
+
 int leaf_bytes(int n, int stored, uint32_t max_recno, int key_len) {
   return n * leaf_entry_bytes(max_recno, key_len) + stored;
 }
@@ -158,6 +174,8 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
     return "bad leaf count masks";
   if (n * nb > LEAF_AREA) return "too many keys in leaf";
   const int entries_end = LEAF_HEAD + n * nb;
+  out.dup.resize(n);
+  out.trail.resize(n);
   int pos = PAGE_SIZE;
   const uint8_t* e = page + LEAF_HEAD;
   uint8_t* prev = nullptr;
@@ -176,6 +194,8 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
     std::memcpy(k + dup, page + pos, len);
     std::memset(k + dup + len, pad, trail);
     out.recnos[i] = recno;
+    out.dup[i] = uint8_t(dup);
+    out.trail[i] = uint8_t(trail);
     out.stored += len;
     if (prev && compare_entry(prev, out.recnos[i - 1], k, recno, key_len) >= 0)
       return "leaf keys out of order";
@@ -213,13 +233,19 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   put32(page + 14, mask);
   const int entries_end = LEAF_HEAD + node.n * nb;
   if (entries_end > int(PAGE_SIZE)) return false;
+  const Node* c = &node;
+  Node fresh;
+  if (node.dup.size() != size_t(node.n) || node.trail.size() != size_t(node.n)) {
+    fresh = node;  // a node put together without its compression (a build)
+    compress(fresh, key_len, pad);
+    c = &fresh;
+  }
   int pos = PAGE_SIZE;
   uint8_t* e = page + LEAF_HEAD;
   for (int i = 0; i < node.n; i++, e += nb) {
     const uint8_t* k = node.key(i, key_len);
-    const uint8_t* prev = i ? node.key(i - 1, key_len) : nullptr;
-    int trail = trailing_pad(k, key_len, pad);
-    int dup = prev ? common_prefix(prev, k, key_len - trail) : 0;
+    int trail = c->trail[i];
+    int dup = c->dup[i];
     int len = key_len - dup - trail;
     pos -= len;
     if (pos < entries_end) return false;

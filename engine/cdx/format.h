@@ -130,8 +130,11 @@ struct Node {
   std::vector<uint8_t> keys;
   std::vector<uint32_t> recnos;
   std::vector<uint32_t> children;  // interior nodes only
-  // Leaves: the key bytes the compressed form stores (sum over entries), kept current by the
-  // writer so that the fit of a changed leaf is known without re-encoding it.
+  // Leaves: how each entry is compressed (leading bytes shared with the previous key,
+  // trailing pad bytes) and the key bytes the compressed form stores in all, kept current by
+  // the writer so that neither the fit of a changed leaf nor its encoding needs a pass over
+  // every key.
+  std::vector<uint8_t> dup, trail;
   int stored = 0;
   // Leaves: the record numbers the layout keeps room for.  A page read from the file keeps
   // the widths it was written with (its record-number mask), so that rewriting it changes no
@@ -154,6 +157,14 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
 // Encodes a node into a full page (unused bytes zero); false (and the page unusable) when the
 // node does not fit, which the writer never lets happen.
 bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page);
+
+// Sets the compression of every entry of a leaf (dup, trail, stored).
+void compress(Node& n, int key_len, uint8_t pad);
+// Sets the compression of entry i from its key and the previous one; returns its stored bytes.
+int compress_entry(Node& n, int i, int key_len, uint8_t pad);
+inline int entry_stored(const Node& n, int i, int key_len) {
+  return key_len - n.dup[i] - n.trail[i];
+}
 
 // Size arithmetic of the compressed leaf form.
 int bits_for(uint32_t v);  // bits needed to hold v (0 for 0)

@@ -99,44 +99,39 @@ void Tag::free_node(Node* n) {
 }
 
 void Tag::recount(Node* n) const {
-  if (!n->leaf()) return;
-  n->stored = 0;
-  for (int i = 0; i < n->n; i++)
-    n->stored += stored_len(i ? n->key(i - 1, klen_) : nullptr, n->key(i, klen_), klen_, pad_);
+  if (n->leaf()) compress(*n, klen_, pad_);
 }
 
 void Tag::insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32_t child) {
-  const uint8_t* prev = pos ? n->key(pos - 1, klen_) : nullptr;
-  if (n->leaf()) {
-    int old = pos < n->n ? stored_len(prev, n->key(pos, klen_), klen_, pad_) : 0;
-    n->stored -= old;
-  }
+  const bool leaf = n->leaf();
+  if (leaf && pos < n->n) n->stored -= entry_stored(*n, pos, klen_);
   n->keys.insert(n->keys.begin() + size_t(pos) * klen_, key, key + klen_);
   n->recnos.insert(n->recnos.begin() + pos, recno);
-  if (!n->leaf()) n->children.insert(n->children.begin() + pos, child);
+  if (!leaf) n->children.insert(n->children.begin() + pos, child);
   n->n++;
-  if (n->leaf()) {
-    prev = pos ? n->key(pos - 1, klen_) : nullptr;
-    n->stored += stored_len(prev, n->key(pos, klen_), klen_, pad_);
-    if (pos + 1 < n->n) n->stored += stored_len(n->key(pos, klen_), n->key(pos + 1, klen_), klen_, pad_);
+  if (leaf) {
+    n->dup.insert(n->dup.begin() + pos, 0);
+    n->trail.insert(n->trail.begin() + pos, 0);
+    n->stored += compress_entry(*n, pos, klen_, pad_);
+    if (pos + 1 < n->n) n->stored += compress_entry(*n, pos + 1, klen_, pad_);
   }
   touch(n);
 }
 
 void Tag::erase_at(Node* n, int pos) {
-  if (n->leaf()) {
-    const uint8_t* prev = pos ? n->key(pos - 1, klen_) : nullptr;
-    n->stored -= stored_len(prev, n->key(pos, klen_), klen_, pad_);
-    if (pos + 1 < n->n) {
-      n->stored -= stored_len(n->key(pos, klen_), n->key(pos + 1, klen_), klen_, pad_);
-      n->stored += stored_len(prev, n->key(pos + 1, klen_), klen_, pad_);
-    }
+  const bool leaf = n->leaf();
+  if (leaf) {
+    n->stored -= entry_stored(*n, pos, klen_);
+    if (pos + 1 < n->n) n->stored -= entry_stored(*n, pos + 1, klen_);
+    n->dup.erase(n->dup.begin() + pos);
+    n->trail.erase(n->trail.begin() + pos);
   }
   auto kb = n->keys.begin() + size_t(pos) * klen_;
   n->keys.erase(kb, kb + klen_);
   n->recnos.erase(n->recnos.begin() + pos);
-  if (!n->leaf()) n->children.erase(n->children.begin() + pos);
+  if (!leaf) n->children.erase(n->children.begin() + pos);
   n->n--;
+  if (leaf && pos < n->n) n->stored += compress_entry(*n, pos, klen_, pad_);
   touch(n);
 }
 
@@ -189,8 +184,8 @@ Node* Tag::split(Node* n, bool appending) {
     std::vector<int> sz(n->n), full(n->n);
     int total = 0;
     for (int i = 0; i < n->n; i++) {
-      sz[i] = stored_len(i ? n->key(i - 1, klen_) : nullptr, n->key(i, klen_), klen_, pad_);
-      full[i] = stored_len(nullptr, n->key(i, klen_), klen_, pad_);
+      sz[i] = entry_stored(*n, i, klen_);
+      full[i] = klen_ - n->trail[i];
       total += sz[i];
     }
     int nb = leaf_entry_bytes(max_recno(n), klen_);
@@ -327,7 +322,7 @@ void Tag::fix_after_delete(std::vector<PathEl>& path, Node* n) {
       if (!n->leaf() && n->n == 0) {  // the last leaf went: the root becomes an empty leaf
         n->attr = ATTR_ROOT | ATTR_LEAF;
         n->children.clear();
-        n->stored = 0;
+        recount(n);
         touch(n);
         depth_ = -1;
       }

@@ -175,7 +175,6 @@ TEST_F(CdxModel, LongKeysMakeDeepTrees) {
 // split, each new leaf starting with a whole 240-byte key.
 TEST_F(CdxModel, WiderRecordNumbersSplitFullLeavesAsOftenAsNeeded) {
   auto f = fresh();
-  const std::string& path = path_;
   cdx::Tag& t = *f->find_tag("LONG");
   Model m;
   for (uint32_t r = 1; r <= 200; r++) {
@@ -203,7 +202,6 @@ TEST_F(CdxModel, WiderRecordNumbersSplitFullLeavesAsOftenAsNeeded) {
 // Entries added in key order (record appends) fill leaves completely.
 TEST_F(CdxModel, AppendsInKeyOrderPackLeaves) {
   auto f = fresh();
-  const std::string& path = path_;
   cdx::Tag& t = *f->find_tag("CHAR10");
   for (uint32_t r = 1; r <= 5000; r++) ASSERT_TRUE(t.insert(cdx::char_key("K" + std::to_string(100000 + r), 10), r));
   auto rep = cdx::check_cdx(*f);
