@@ -137,6 +137,30 @@ TEST(CdxBuild, RefusalsLeaveTheOldFileAlone) {
   EXPECT_EQ(cdx::Cdx::open(path)->find_tag("A")->count(), 2u);
 }
 
+// A structural index begins with no tags; its first tags are added to the open file.
+TEST(CdxBuild, StartsWithoutTags) {
+  TempDir dir;
+  std::string path = dir.file("NEW.CDX");
+  std::vector<cdx::BuildTag> none;
+  cdx::build_cdx(path, none);
+  auto f = cdx::Cdx::open(path);
+  EXPECT_EQ(f->tag_count(), 0u);
+  expect_consistent(*f);
+  for (int i = 0; i < 70; i++) {  // enough names to split the directory's leaf
+    cdx::BuildTag t({"TAG" + std::to_string(i) + "ABCDEFG", "F", "", false, false}, 6, cdx::KeyType::Character);
+    for (uint32_t r = 1; r <= 50; r++) t.add(std::to_string(r * (i + 3) % 97), r);
+    f->replace_tag(t);
+  }
+  expect_consistent(*f);
+  auto g = cdx::Cdx::open(path);
+  ASSERT_EQ(g->tag_count(), 70u);
+  EXPECT_EQ(g->tag(0).name(), "TAG0ABCDEF");
+  EXPECT_EQ(g->find_tag("tag69abcdefg")->count(), 50u);
+  expect_consistent(*g);
+  auto rep = cdx::check_cdx(*g);
+  EXPECT_GE(rep.tags[0].levels, 2);  // the directory grew a level
+}
+
 // Tags replaced, added and dropped in a file that another handle keeps open.
 TEST(CdxBuild, TagsChangeInPlace) {
   TempDir dir;
