@@ -59,6 +59,26 @@ std::string Posted::value(std::string_view name) const {
   return !v || *v == framework::kNil ? std::string() : *v;
 }
 
+std::string SaveReport::describe() const {
+  // A row can be reported by two stores of one request (the termination check's save and
+  // the detail store that follows); name it once.
+  auto names = [](const std::vector<std::string>& v) {
+    std::vector<std::string> seen;
+    std::string t;
+    for (const std::string& n : v) {
+      if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+      seen.push_back(n);
+      t += (t.empty() ? "" : ", ") + n;
+    }
+    return t;
+  };
+  std::string s;
+  if (!locked.empty()) s += "Another user is working on: " + names(locked) + ". ";
+  if (!refused.empty()) s += "A value is too large for: " + names(refused) + ". ";
+  if (!s.empty()) s += "These entries were NOT saved; please enter them again and save.";
+  return s;
+}
+
 void SaveReport::add(const SaveReport& o) {
   stored += o.stored;
   locked.insert(locked.end(), o.locked.begin(), o.locked.end());

@@ -87,6 +87,8 @@ struct SaveReport {
   std::vector<std::string> refused;  // names of rows with a value too large for its field
   bool failed() const { return !locked.empty() || !refused.empty(); }
   void add(const SaveReport& o);
+  // What was not saved and why, for the user; "" when nothing failed.
+  std::string describe() const;
 };
 
 }  // namespace payroll

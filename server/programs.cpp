@@ -6,17 +6,18 @@
 namespace server {
 namespace {
 
-constexpr std::array<std::string_view, 49> year_list = {
+// "choice" is the stand-in for the bureau's payroll-entry chooser (Choice.dll).
+constexpr std::array<std::string_view, 50> year_list = {
     "accountadmin", "batchdrop",    "batchsend",    "catalogdesk",  "checkappend",
-    "checkdrop",    "chequerun",    "depositsetup", "gatehouse",    "hireintake",
-    "laborsplit",   "leavebook",    "lineitemview", "offsetdesk",   "portalexit",
-    "regionlevy",   "sheetwipe",    "staffedit",    "staffpick",    "statementdraw",
-    "statementview", "tallybook01", "tallybook02",  "tallybook03",  "tallybook04",
-    "tallybook05",  "tallybook06",  "tallybook07",  "tallybook08",  "tallybook09",
-    "tallybook10",  "tallybook11",  "tallybook12",  "tallybook13",  "tallybook14",
-    "tallybook15",  "tallybook16",  "tallybook17",  "tallybook18",  "tallybook19",
-    "tallybook22",  "tallybook23",  "tallybook24",  "tallybook25",  "tallybook26",
-    "tallybook28",  "tallyview",    "wagesheet",    "withholdform",
+    "checkdrop",    "chequerun",    "choice",       "depositsetup", "gatehouse",
+    "hireintake",   "laborsplit",   "leavebook",    "lineitemview", "offsetdesk",
+    "portalexit",   "regionlevy",   "sheetwipe",    "staffedit",    "staffpick",
+    "statementdraw", "statementview", "tallybook01",  "tallybook02",  "tallybook03",
+    "tallybook04",  "tallybook05",  "tallybook06",  "tallybook07",  "tallybook08",
+    "tallybook09",  "tallybook10",  "tallybook11",  "tallybook12",  "tallybook13",
+    "tallybook14",  "tallybook15",  "tallybook16",  "tallybook17",  "tallybook18",
+    "tallybook19",  "tallybook22",  "tallybook23",  "tallybook24",  "tallybook25",
+    "tallybook26",  "tallybook28",  "tallyview",    "wagesheet",    "withholdform",
 };
 
 constexpr std::array<std::string_view, 3> signin_list = {"demogate", "portalgate", "staffgate"};

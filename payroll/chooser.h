@@ -1,0 +1,26 @@
+// The payroll-entry chooser: the main menu's payroll entry (form "choice") posts here.
+// The bureau's own chooser program is outside the portal; this stand-in asks only what
+// the grid needs and opens it with the payroll query:
+//
+//   wagesheet.dll?xxUname|xxUpass|hregister|code|company|F|paydate|periodend|periodstart|filter|F|method
+//
+// It suggests the pay date of the payroll in progress (the first paycheck's date), or
+// today, the period before it (the company's period length) and the company's pay
+// frequency; the user may change every value. Dates are checked here and again by the
+// grid.
+#pragma once
+
+#include <string>
+
+#include "common/proof.h"
+
+namespace payroll {
+
+// The payroll query that opens the grid.
+std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate, const std::string& enddate,
+                          const std::string& startdate, const std::string& filter, const std::string& method);
+
+// The chooser's work inside the page skeleton.
+void CHOOSER();
+
+}  // namespace payroll

@@ -1,0 +1,152 @@
+// The line layout ("B"): one line per paycheck.
+#include <cstdio>
+#include <unordered_map>
+
+#include "payroll/grid_html.h"
+#include "payroll/grid_store.h"
+#include "payroll/paycalc.h"
+#include "payroll/picture.h"
+
+namespace payroll {
+
+using namespace html;
+
+namespace {
+
+// An amount in an input: the picture's form, or all its digits when the picture is too
+// narrow (asterisks would be posted back and stored as 0).
+std::string amount_text(const Decimal& v, std::string_view pic) {
+  std::string s = picture(v, pic);
+  if (s.find('*') != std::string::npos) return v.to_fixed(2);
+  return alltrim(s);
+}
+
+bool has_other_items(const Paycheck& p) {
+  const Decimal zero;
+  for (int n = kFirstExtra; n <= kLastExtra; ++n)
+    if (p.pay[n] > zero) return true;
+  for (const Decimal* d : {&p.other, &p.meals, &p.sick, &p.vac, &p.holpay, &p.noncash})
+    if (*d > zero) return true;
+  for (int n = 1; n <= kSlots; ++n)
+    if (p.ded[n] > zero) return true;
+  return false;
+}
+
+// "(0101)SMITH__ANN": the name for the scripts' messages.
+std::string script_name(const Paycheck& p) {
+  std::string name = rtrim(p.name);
+  for (char& c : name)
+    if (c == ',' || c == '\'' || c == '#' || c == '.') c = ' ';
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return "(" + rtrim(p.emp_no) + ")" + name;
+}
+
+// Which employees' pay is confidential (registered clients only).
+std::unordered_map<std::string, bool> confidential_employees(const GridPage& g) {
+  std::unordered_map<std::string, bool> m;
+  if (!g.registered()) return m;
+  engine::Table& mast = g.tables.M();
+  const int fEmp = mast.field_index("EMP_NO"), fOpt = mast.field_index("EOPTIONS");
+  if (fEmp < 0 || fOpt < 0) return m;
+  const std::string order = mast.order();
+  mast.set_order("");
+  for (mast.go_top(); !mast.eof(); mast.skip()) {
+    std::string_view opt = mast.raw(static_cast<size_t>(fOpt));
+    if (!opt.empty() && opt[0] == 'Y') m[std::string(mast.raw(static_cast<size_t>(fEmp)))] = true;
+  }
+  mast.set_order(order);
+  return m;
+}
+
+std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& gross, bool confidential, long number,
+                      bool longPayroll, bool tips) {
+  char tag[24];
+  std::snprintf(tag, sizeof tag, "%05ld", number);
+  const std::string a = std::string("a") + tag, aa = std::string("aa") + tag;
+  const std::string key = p.trimmed_key();
+  const std::string check = "Val01idateNum(this.value, this, this.form.elements['" + a + "'], this.form.elements['" +
+                            aa + "'])";
+  const bool salaried = p.salaried();
+
+  std::string s = "<TR>";
+  s += "<TD>" + html_text(p.dept.str(4, 0)) + "</TD>";
+  std::string name = rtrim(p.name).substr(0, 25);
+  s += "<TD NOWRAP><FONT COLOR=\"" + std::string(has_other_items(p) ? "red" : "black") + "\">" + html_text(name) +
+       "</FONT>" + hidden(a, ssn_marker(p.ssno)) + hidden(aa, script_name(p)) + "</TD>";
+  s += "<TD ALIGN=\"center\">" + html_text(rtrim(p.period)) + "</TD>";
+  std::string pay = salaried ? "Salaried" : confidential ? " (Confidential)" : alltrim(picture(p.payrate, "####.###"));
+  s += "<TD ALIGN=\"right\" NOWRAP>" + html_text(pay) + "</TD>";
+
+  // Salary: editable for a salaried line; the stored pay rides along hidden on an hourly
+  // one; nothing at all for confidential pay.
+  s += "<TD>";
+  if (!confidential) {
+    std::string v = amount_text(p.regpay, "#####.##");
+    s += salaried ? text_input("Salary" + key, v, 8, check) : hidden("Salary" + key, v);
+  }
+  s += "</TD>";
+  for (auto [field, value] : {std::pair<const char*, const Decimal*>{"Hours", &p.hours}, {"HrsOT", &p.hrsot}}) {
+    s += "<TD>";
+    std::string v = amount_text(*value, "###.##");
+    if (!salaried)
+      s += text_input(field + key, v, 6, check);
+    else if (!longPayroll)
+      s += hidden(field + key, v);
+    s += "</TD>";
+  }
+  if (tips) {
+    s += "<TD>" + text_input("CASH_TIPS" + key, amount_text(p.cash_tips, "####.##"), 7, check) + "</TD>";
+    s += "<TD>" + text_input("CHRG_TIPS" + key, amount_text(p.chrg_tips, "####.##"), 7, check) + "</TD>";
+    s += "<TD>" + text_input("Tips" + key, amount_text(p.tips, "####.##"), 7, check) + "</TD>";
+  } else {
+    s += "<TD COLSPAN=\"3\" ALIGN=\"center\">Not Used</TD>";
+  }
+  s += "<TD ALIGN=\"right\"><B>" + html_text(amount_text(gross.stored ? gross.gross : Decimal(), "######.##")) +
+       "</B></TD>";
+  s += "<TD>" + image_button(g, "ButOth" + key, "ButOther.gif", "Other pay") + "</TD>";
+  s += "<TD>" + image_button(g, "ButDed" + key, "ButDeduct.gif", "Deductions") + "</TD>";
+  s += "<TD>" + image_button(g, "ButDel" + key, "ButRemove.gif", "Remove") + "</TD>";
+  s += "</TR>\r\n";
+  return s;
+}
+
+}  // namespace
+
+void write_line_layout(GridPage& g) {
+  engine::Table& t = g.tables.T();
+  t.set_order(g.sort.howsort == kSortByName ? "names" : "deptemp");
+  const int fDept = t.field_index("DEPT");
+  std::vector<uint32_t> rows;
+  for (t.go_top(); !t.eof(); t.skip())
+    if (g.access.dept_ok(t.get_number(static_cast<size_t>(fDept)))) rows.push_back(t.recno());
+  const bool longPayroll = static_cast<long>(rows.size()) >= kLongPayroll;
+  const Company co = g.tables.company();
+  const auto confidential = confidential_employees(g);
+
+  write_head(g, "Velnor Payroll Data Entry", "", notice_call(g, false));
+  std::string s = "<DIV class=\"grid\" style=\"position:absolute; left:4px; top:180px; width:990px; z-index:4\">\r\n" +
+                  tallyview_form(g, "") + payroll_form_open(g, "") + top_buttons(g) +
+                  "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=\"990\">\r\n"
+                  "<TR><TH>Dept</TH><TH>Employee Name</TH><TH>Per</TH><TH>Pay Rate</TH><TH>Salary</TH>"
+                  "<TH>Hours</TH><TH>OT Hours</TH><TH>Cash Tips</TH><TH>Chrg Tips</TH><TH>Tips</TH>"
+                  "<TH>Gross</TH><TH>Other</TH><TH>Ded.</TH><TH>Del.</TH></TR>\r\n";
+  g.out.write(s);
+  long number = 0;
+  for (uint32_t recno : rows) {
+    t.go_to(recno);
+    GrossResult gross = CALC_GR2(g.tables, co);
+    t.go_to(recno);
+    Paycheck p = read_paycheck(t);
+    auto c = confidential.find(p.emp_no);
+    g.out.write(line_html(g, p, gross, c != confidential.end(), ++number, longPayroll, co.usetips));
+  }
+  t.commit();
+  s = "</TABLE>\r\n<CENTER>" + img(g, "linija1.jpg") + "</CENTER>\r\n";
+  if (!longPayroll) s += bottom_buttons(g);
+  s += "</FORM>\r\n</DIV>\r\n";
+  g.out.write(s);
+  write_tail(g);
+}
+
+}  // namespace payroll

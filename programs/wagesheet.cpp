@@ -1,0 +1,13 @@
+// wagesheet: the payroll entry grid.
+#include "common/skeleton.h"
+#include "payroll/grid_dispatch.h"
+
+int main(int argc, char** argv) {
+  // The dialogs of the grid's buttons are filled in here as their modules are added.
+  static const payroll::GridDialogs dialogs;
+  common::PageOptions options;
+  options.name = "wagesheet";
+  options.query = payroll::GRID_QUERY;
+  options.signin.function = common::Function::Payroll;
+  return common::run_page(argc, argv, options, [](common::Page&) { payroll::WAGESHEET(dialogs); });
+}

@@ -1,0 +1,265 @@
+// A grid request from the page state to the page, on a small company in this process:
+// the three layouts, their saves, the submit right, the refusal pages.
+#include <filesystem>
+#include <fstream>
+
+#include "framework/end_request.h"
+#include "framework/files.h"
+#include "payroll/grid_dispatch.h"
+#include "payroll/grid_sort.h"
+#include "tests/payroll/grid_fixture.h"
+
+namespace payroll::test {
+namespace {
+
+class PageTest : public GridFixture {
+ protected:
+  void SetUp() override {
+    GridFixture::SetUp();
+    add(areas.NDEPARTMENT, {{"DEPTID", 1}, {"DEPDESC", "Office"}, {"WCID", 12}});
+    add(areas.NDEPARTMENT, {{"DEPTID", 2}, {"DEPDESC", "Shop <&>"}, {"WCID", 34}});
+    add(areas.NCOMPANY, {{"TITLE", "Abc Co"}, {"USEDEPTS", true}, {"STATE", "CA"}, {"TYPE1", "I"},
+                         {"XDED1", true}, {"DNAME1", "Bonus back"}, {"XDED2", true}, {"DNAME2", "Union"}});
+    employee("0101", "O'BRIEN, PAT", {{"PAYRATE", D("12.50")}, {"HOURS1", D("40")}, {"HOURS2", D("2.5")},
+                                      {"OTRATE", D("18.75")}});
+    employee("0102", "SMITH, SAL", {{"PAYTYPE", "S"}, {"PAYRATE", D("1500")}, {"EOPTIONS", "Y"}, {"DEPT", 2}});
+    employee("0103", "NOSSN, ANN", {{"SSN", "           "}, {"PCNTOF", " A"}, {"DED2", D("25")}});
+    ps.xxUname = "USER";
+    ps.xxUpass = "PROOF";
+    ps.hregister = "1";
+    ps.haddendum = "ABC";
+    ps.hcompany = "Abc_Co";
+    clock.today = engine::Date::from_ymd(2026, 1, 20);
+  }
+
+  std::string query(const std::string& method, const std::string& date = "1/22/2026",
+                    const std::string& filter = "W") {
+    return "USER|PROOF|1|ABC|Abc_Co|F|" + date + "|01/18/26|01/12/26|" + filter + "|F|" + method;
+  }
+
+  // One request; returns the page.
+  std::string run(const std::string& q, std::initializer_list<std::pair<const char*, const char*>> post = {}) {
+    framework::FieldList fields;
+    for (const auto& [n, v] : post) fields.add(n, v);
+    framework::OutputPage out;
+    out.open_memory();
+    GridRequest rq(ws, areas, out, fields);
+    rq.query = q.empty() ? std::string("NIL") : q;
+    rq.ps = ps;
+    rq.access = access;
+    rq.year = "26";
+    rq.browser = "IE";
+    rq.sort_folder = dir.path();
+    rq.clock = clock;
+    rq.sleep = [](double) {};
+    try {
+      run_grid(rq, dialogs);
+    } catch (const framework::EndRequest&) {
+    }
+    std::string text = out.text();
+    // PAYROLL_PAGE_DUMP=<file> keeps the pages for a look in a browser.
+    if (const char* dump = std::getenv("PAYROLL_PAGE_DUMP")) std::ofstream(dump, std::ios::app) << text;
+    // Tables may have been closed by a page that ends the request; open them again.
+    if (!ws.is_open(areas.N_TEXT)) reopen();
+    return text;
+  }
+  void reopen() {
+    areas.N_TEXT = ws.open("ABC_TEXT", "ABC_TEXT");
+    areas.NMASTER = ws.open("ABC_MAST", "ABC_MAST");
+    areas.NCOMPANY = ws.open("ABC_CO", "ABC_CO");
+    areas.NDEPARTMENT = ws.open("ABC_DEPT", "ABC_DEPT");
+    tables = std::make_unique<GridTables>(ws, areas);
+  }
+  Paycheck paycheck(const char* empNo) {
+    for (const Paycheck& p : rows())
+      if (p.emp_no == empNo) return p;
+    ADD_FAILURE() << "no paycheck " << empNo;
+    return {};
+  }
+  static bool has(const std::string& page, const std::string& s) { return page.find(s) != std::string::npos; }
+
+  common::PageStateFields ps;
+  Access access;
+  Clock clock;
+  GridDialogs dialogs;
+};
+
+TEST_F(PageTest, FirstVisitCreatesTheRowsOfTheLineLayout) {
+  std::string page = run(query("B"));
+  ASSERT_EQ(rows().size(), 3u);
+  EXPECT_EQ(page.rfind("<!-- Brisca Generated JavaScript Starts Here -->", 0), 0u);
+  EXPECT_TRUE(has(page, "<TITLE>Velnor Payroll Data Entry</TITLE>"));
+  EXPECT_TRUE(has(page, ">O'BRIEN, PAT</FONT>"));
+  EXPECT_TRUE(has(page, "(0101)O_BRIEN__PAT"));  // the scripts' name of the line
+  EXPECT_FALSE(has(page, "123-45-6789"));         // no social security number in the page
+  EXPECT_TRUE(has(page, "NAME=\"a00001\" VALUE=\"abcd\""));  // NOSSN comes first
+  EXPECT_TRUE(has(page, "<FONT COLOR=\"red\">NOSSN, ANN"));      // a standing deduction
+  EXPECT_TRUE(has(page, "NAME=\"Hours0101\" VALUE=\"40.00\""));
+  EXPECT_TRUE(has(page, "<B>546.88</B>"));  // 500.00 + 2.5 x 12.50 x 1.5 = 46.875
+  EXPECT_TRUE(has(page, "Salaried"));
+  EXPECT_FALSE(has(page, "Salary0102"));  // confidential pay is not in the page at all
+  EXPECT_TRUE(has(page, "Not Used"));     // the company has no tips
+  EXPECT_TRUE(has(page, "Shop &lt;&amp;&gt;"));
+  EXPECT_TRUE(has(page, "NAME=\"hrecords\" VALUE=\"3\""));
+  EXPECT_TRUE(has(page, "NAME=\"hworkdate\" VALUE=\"01/22/26\""));
+  EXPECT_EQ(paycheck("0101").date, "01/22/26");
+  EXPECT_EQ(paycheck("0101").gross, D("546.88"));
+  // The sort preference was written with the department order.
+  auto ini = framework::read_whole_file(dir.path() + "/paysort.ini");
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(*ini, paysort_text("WDEPT"));
+}
+
+TEST_F(PageTest, LineSaveStoresThePostAndIsIdempotent) {
+  run(query("B"));
+  auto save = [&] {
+    return run("", {{"refresh.x", "7"}, {"refresh.y", "3"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
+                    {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"hfilter", "W"}, {"hrecords", "3"},
+                    {"Hours0101", "10"}, {"HrsOT0101", "1,5"}, {"Salary0102", "1600"}});
+  };
+  std::string page = save();
+  Paycheck p = paycheck("0101");
+  EXPECT_EQ(p.hours, D("10"));
+  EXPECT_EQ(p.hrsot, D("15"));  // commas removed: "1,5" is 15
+  EXPECT_EQ(p.regpay, D("125"));
+  EXPECT_EQ(p.otpay, D("281.25"));
+  EXPECT_EQ(paycheck("0102").regpay, D("1600"));
+  EXPECT_TRUE(has(page, "<B>406.25</B>"));
+  std::vector<Paycheck> before = rows();
+  save();
+  std::vector<Paycheck> after = rows();
+  ASSERT_EQ(before.size(), after.size());
+  for (size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(before[i].hours, after[i].hours);
+    EXPECT_EQ(before[i].gross, after[i].gross);
+    EXPECT_EQ(before[i].regpay, after[i].regpay);
+  }
+}
+
+TEST_F(PageTest, LimitedUserSeesOnlyTheirDepartmentAndCannotSubmit) {
+  access.usedepts = true;
+  access.depts = {"0001"};
+  std::string page = run(query("B"));
+  EXPECT_EQ(rows().size(), 2u);  // only department 1 got rows
+  EXPECT_FALSE(has(page, "SMITH"));
+  EXPECT_FALSE(has(page, "NAME=\"batchsend\""));
+  EXPECT_TRUE(has(page, "You do not have rights to submit the Payroll data!"));
+  EXPECT_TRUE(has(page, "You do not have rights to clear the payroll data!"));
+  EXPECT_FALSE(has(page, "Shop"));  // nor the other department in the totals choice
+
+  // Someone else's row of department 2, and a forged submit.
+  access = {};
+  run(query("B"));
+  access.usedepts = true;
+  access.depts = {"0001"};
+  page = run("", {{"batchsend.x", "1"}, {"refresh.x", "0"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"}, {"hrecords", "2"}, {"Salary0102", "1"}});
+  EXPECT_EQ(paycheck("0102").regpay, D("1500"));
+  EXPECT_TRUE(has(page, "onLoad=\"alert(&#39;You do not have rights to submit the Payroll data!&#39;)"));
+}
+
+TEST_F(PageTest, DetailLayoutShowsTheFirstPaycheckAndStoresIt) {
+  std::string page = run(query("A"));
+  EXPECT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"NOSSN, ANN\""));  // first by department and name
+  EXPECT_TRUE(has(page, "NAME=\"prevempl\" VALUE=\"0103\""));
+  EXPECT_TRUE(has(page, "NAME=\"prevSSN\" VALUE=\"\""));
+  EXPECT_TRUE(has(page, "DEPARTMENT: (1) Office"));
+  EXPECT_TRUE(has(page, "* NOT USED! *"));
+  EXPECT_TRUE(has(page, "NAME=\"Units2\" VALUE=\"25.00\""));  // the scheduled amount, posted hidden
+  EXPECT_TRUE(has(page, "#00ccff"));  // department 1 takes the first colour
+  EXPECT_FALSE(has(page, "Sexy.info"));
+
+  page = run("", {{"refresh.x", "1"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
+                  {"hrecords", "3"}, {"prevempl", "0103"}, {"hreperempl", "0103"}, {"Hours", "7"},
+                  {"Payrate", "10"}, {"RegPay", "70"}, {"Units2", "30"}, {"dAmount2", "A"}});
+  Paycheck p = paycheck("0103");
+  EXPECT_EQ(p.hours, D("7"));
+  EXPECT_EQ(p.regpay, D("70"));
+  EXPECT_EQ(p.ded[2], D("30"));
+  EXPECT_TRUE(has(page, "Sexy.info(&#39;&lt;h1&gt;Data saved&lt;/h1&gt;&lt;em&gt;Success&lt;/em&gt;&lt;br/&gt;&lt;br/&gt;&lt;p&gt;Employee data saved properly&#39;)"));
+}
+
+TEST_F(PageTest, DetailSaveOfALockedPaycheckSaysSo) {
+  run(query("A"));
+  text().set_order("emp_no");
+  text().seek(engine::Value("0103"), true);
+  auto other = engine::Table::open(text().path(), engine::OpenMode::Shared, ws.settings, &driver);
+  other->go_to(text().recno());
+  ASSERT_TRUE(other->lock_record());
+  std::string page = run("", {{"refresh.x", "1"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
+                              {"hrecords", "3"}, {"prevempl", "0103"}, {"Hours", "7"}});
+  EXPECT_EQ(paycheck("0103").hours, D("0"));
+  EXPECT_FALSE(has(page, "Data saved&lt;/h1&gt;"));
+  EXPECT_TRUE(has(page, "Data NOT saved"));
+  EXPECT_TRUE(has(page, "NOSSN, ANN (0103)"));
+}
+
+TEST_F(PageTest, TerminationLayout) {
+  std::string page = run(query("C"));
+  EXPECT_TRUE(has(page, "FICA (Gross x 0.0625)"));
+  EXPECT_TRUE(has(page, "CA SDI (Gross x 0.009"));
+  EXPECT_TRUE(has(page, "NAME=\"ctyp\" VALUE=\"I"));
+  EXPECT_TRUE(has(page, "ACTION=\"wageleaf.exe\""));
+  EXPECT_FALSE(has(page, "UserPasswordE"));
+  EXPECT_FALSE(has(page, "NetDir"));
+  EXPECT_FALSE(has(page, "NAME=\"leftover\""));
+  run("", {{"refresh.x", "1"}, {"cMethod", "C"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "3"},
+           {"prevempl", "0103"}, {"Hours", "80"}, {"Payrate", "12.5"}, {"RegPay", "1000"}, {"TOTALGROSS", "1000"},
+           {"TOTALNETO", "914.50"}, {"FICAGross", "1"}});
+  Paycheck p = paycheck("0103");
+  EXPECT_EQ(p.fica, D("62"));
+  EXPECT_EQ(p.mdcare, D("14.5"));
+  EXPECT_EQ(p.sdi, D("9"));
+  EXPECT_EQ(p.forcheck, "X");
+  EXPECT_EQ(p.manualpay, D("914.5"));
+}
+
+TEST_F(PageTest, PreviousPayrollBlocksANewPayDate) {
+  add(areas.N_TEXT, {{"EMP_NO", "0101"}, {"NAME", "O'BRIEN, PAT"}, {"SSNO", "1"}, {"DATE", "01/15/26"}});
+  std::string page = run(query("B"));
+  EXPECT_TRUE(has(page, "<TITLE>Orlenta, Inc - Previous Payroll Data Exist!</TITLE>"));
+  EXPECT_TRUE(has(page, "Previous Payroll data exist!! (01/15/26 01/22/26)"));
+  EXPECT_TRUE(has(page, "Please, Submit the Payroll first!"));
+  EXPECT_EQ(rows().size(), 1u);
+  // The same date written the long way is the same payroll.
+  page = run(query("B", "01/15/2026"));
+  EXPECT_FALSE(has(page, "Previous Payroll"));
+}
+
+TEST_F(PageTest, APayDateThatIsNotADateIsRefused) {
+  for (const char* bad : {"13/45/26", "", "01/22/2095", "<b>x</b>"}) {
+    std::string page = run(query("B", bad));
+    EXPECT_TRUE(has(page, "Invalid pay date")) << bad;
+    EXPECT_FALSE(has(page, "<b>x</b>")) << bad;
+  }
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PageTest, UnknownMethodWritesTheHeadOnly) {
+  std::string page = run(query("X"));
+  EXPECT_TRUE(has(page, "Velnor Payroll Data Entry"));
+  EXPECT_FALSE(has(page, "NAME=\"payroll\""));
+}
+
+TEST_F(PageTest, NoEmployeesOfTheFilter) {
+  std::string page = run(query("B", "01/22/26", "M"));
+  EXPECT_TRUE(has(page, "<TITLE>Velnor No Employees Selected!</TITLE>"));
+  EXPECT_TRUE(has(page, "NoEmpSelectedTable.gif"));
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(PageTest, SortButtonsWriteThePreference) {
+  run(query("A"));
+  std::string page = run("", {{"sortname.x", "2"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
+                              {"hrecords", "3"}, {"hreperempl", "0103"}});
+  EXPECT_EQ(*framework::read_whole_file(dir.path() + "/paysort.ini"), paysort_text("WNAME"));
+  // The order changed: the first paycheck by name is shown, not the one chosen.
+  EXPECT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"NOSSN, ANN\""));
+  page = run("", {{"sortname.x", "2"}, {"sortdept.x", "2"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"}, {"hrecords", "3"}, {"hreperempl", "0101"}});
+  EXPECT_EQ(*framework::read_whole_file(dir.path() + "/paysort.ini"), paysort_text("WNAME"));  // both: read
+  EXPECT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"O&#39;BRIEN, PAT\""));
+}
+
+}  // namespace
+}  // namespace payroll::test
