@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string kFixtures = std::string(SOURCE_DIR) + "/../shared/fixtures/peer-cdx";
+const std::string kFixtures = std::string(SOURCE_DIR) + "/tests/fixtures/peer-cdx";
 
 struct PeerTag {
   std::string name, key, cond;
