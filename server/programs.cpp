@@ -7,7 +7,7 @@ namespace server {
 namespace {
 
 // "choice" is the stand-in for the bureau's payroll-entry chooser (Choice.dll).
-constexpr std::array<std::string_view, 50> year_list = {
+constexpr std::array<std::string_view, 51> year_list = {
     "accountadmin", "batchdrop",    "batchsend",    "catalogdesk",  "checkappend",
     "checkdrop",    "chequerun",    "choice",       "depositsetup", "gatehouse",
     "hireintake",   "laborsplit",   "leavebook",    "lineitemview", "offsetdesk",
@@ -18,6 +18,8 @@ constexpr std::array<std::string_view, 50> year_list = {
     "tallybook14",  "tallybook15",  "tallybook16",  "tallybook17",  "tallybook18",
     "tallybook19",  "tallybook22",  "tallybook23",  "tallybook24",  "tallybook25",
     "tallybook26",  "tallybook28",  "tallyview",    "wagesheet",    "withholdform",
+    // The stand-in for the demo-user registration program (register.dll).
+    "register",
 };
 
 constexpr std::array<std::string_view, 3> signin_list = {"demogate", "portalgate", "staffgate"};

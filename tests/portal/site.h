@@ -1,0 +1,64 @@
+// An installation for the portal's end-to-end tests: laid out by the installation tool
+// in a fresh folder, with data folders made by the bureau data tool, and the programs
+// run through the CGI harness as the web server runs them (working folder, settings).
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/harness/cgi_harness.h"
+
+namespace portal_test {
+
+class Site {
+ public:
+  // Years: two digits each; empty for this year only.
+  explicit Site(std::vector<std::string> years = {});
+
+  const std::string& root() const { return dir_.path(); }
+  std::string yy;  // the first (or only) year
+  std::string year_dir(const std::string& y = {}) const;
+  std::string data(const std::string& y = {}) const;  // DATA<yy>
+  std::string demo(const std::string& y = {}) const;  // DEMO<yy>
+
+  // A program of the year's installation, run in its folder.
+  harness::CgiResult run(const std::string& program, harness::CgiRequest req, const std::string& y = {}) const;
+  // A sign-in program of the server root, run in the web root.
+  harness::CgiResult gate(const std::string& program, harness::CgiRequest req) const;
+
+ private:
+  harness::TempDir dir_;
+};
+
+// A post of these fields.
+harness::CgiRequest post(std::vector<std::pair<std::string, std::string>> fields);
+// A link with this query.
+harness::CgiRequest link(const std::string& query);
+
+// ---- reading pages ----
+std::string title_of(const std::string& page);
+bool has(const std::string& page, const std::string& text);
+// The hidden fields of the form named `form` (entities decoded), in page order.
+std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string& page, const std::string& form);
+std::string field(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& name);
+// The form's Action.
+std::string form_action(const std::string& page, const std::string& form);
+// The names of the forms of a page, in order.
+std::vector<std::string> form_names(const std::string& page);
+// The HREF of the first link whose target begins with `prefix` (entities decoded).
+std::string link_target(const std::string& page, const std::string& prefix);
+
+// ---- reading and changing tables ----
+using Row = std::map<std::string, std::string>;  // field -> trimmed text ("T"/"F" for logicals)
+// Every record in record order; "" when the table does not exist.
+std::vector<Row> rows(const std::string& folder, const std::string& table);
+// Sets `field` of every record for which `match` holds; returns how many.
+int update(const std::string& folder, const std::string& table, const std::function<bool(const Row&)>& match,
+           const std::string& field, const std::string& value);
+
+// True when the table engine can open indexed tables (the page programs need it).
+bool index_driver_ready();
+
+}  // namespace portal_test
