@@ -1,0 +1,318 @@
+// The payroll grid program and the chooser run through the CGI harness in an
+// installation laid out here on a generated data folder (company ABC: departments 1, 2
+// and 15, tips, meals): the first visit creates the rows, saves store what is posted and
+// nothing else, a row locked by another process is reported and left alone, the
+// previous payroll keeps a new pay date out, rights and departments are checked on the
+// server.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/pagestate.h"
+#include "common/proof.h"
+#include "common/scramble.h"
+#include "common/skeleton.h"
+#include "engine/workspace.h"
+#include "payroll/paycalc.h"
+#include "payroll/paycheck.h"
+#include "tests/harness/cgi_harness.h"
+#include "tools/datatool/folder.h"
+
+namespace payroll {
+namespace {
+
+namespace fs = std::filesystem;
+using common::PageStateFields;
+using common::SigninKind;
+
+const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+void put_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+class Wagesheet : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    master_ = new harness::TempDir("wagesheet-data");
+    datatool::Options o;
+    o.year = "26";
+    datatool::create_folder(master_->file("DATA26"), o);
+  }
+  static void TearDownTestSuite() { delete master_; }
+
+  void SetUp() override {
+    if (!common::page_index_driver()) GTEST_SKIP() << "the table engine has no index driver yet";
+    fs::copy(master_->path(), root_.file("data"), fs::copy_options::recursive);
+    exes_ = root_.file("exes/dlls26");
+    fs::create_directories(exes_);
+    put_file(exes_ + "/PATH.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
+    put_file(exes_ + "/PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
+    put_file(exes_ + "/VERSION.INI", "[VERSION]\r\nversion=Test 1\r\n");
+    put_file(root_.file("portal.conf"), "secret = " + kSecret + "\n");
+  }
+
+  std::string data() const { return root_.file("data/DATA26"); }
+
+  static PageStateFields state(const std::string& user) {
+    PageStateFields f;
+    f.xxUname = common::WEBENCRYPT(user);
+    f.hregister = "1";
+    f.haddendum = "ABC";
+    f.hcompany = "ACME_BAKERY_COMPANY";
+    f.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSecret),
+                                    common::claims_of(f, SigninKind::Employer, common::ProofStage::Full, "26",
+                                                      std::time(nullptr) - 5));
+    return f;
+  }
+  static std::string query(const PageStateFields& f, const std::string& method, const std::string& filter = "A",
+                           const std::string& paydate = "01/22/2026") {
+    return common::page_state_query(f, {"F", paydate, "01/18/26", "01/12/26", filter, "F", method});
+  }
+  static harness::CgiRequest get(const std::string& q) {
+    harness::CgiRequest r;
+    r.query = q;
+    r.executable_path = "/exes/dlls26/wagesheet.dll";
+    return r;
+  }
+  // A post of the grid's form: the page state and the grid's hidden fields, then `more`.
+  static harness::CgiRequest post(const PageStateFields& f, const std::string& method,
+                                  std::vector<harness::Field> more, const std::string& records = "4") {
+    harness::CgiRequest r;
+    r.method = "POST";
+    r.executable_path = "/exes/dlls26/wagesheet.dll";
+    r.form = {{"xxUname", f.xxUname}, {"xxUpass", f.xxUpass}, {"hregister", "1"}, {"haddendum", "ABC"},
+              {"hcompany", f.hcompany}, {"hrecords", records},  {"hfilter", "A"},     {"hworkdate", "01/22/26"},
+              {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"cMethod", method}};
+    r.form.insert(r.form.end(), more.begin(), more.end());
+    return r;
+  }
+
+  harness::CgiResult run(const std::string& program, const harness::CgiRequest& req) {
+    harness::RunOptions o;
+    o.working_dir = exes_;
+    o.env.push_back({"PORTAL_SETTINGS", root_.file("portal.conf")});
+    return harness::run_cgi(program, req, o);
+  }
+  harness::CgiResult grid(const harness::CgiRequest& req) { return run(WAGESHEET_PROGRAM, req); }
+
+  // The paychecks as the table holds them, in record order.
+  std::vector<Paycheck> rows() {
+    engine::Workspace ws;
+    common::set_engine_defaults(ws);
+    ws.settings.default_folder = data();
+    std::vector<Paycheck> v;
+    if (ws.find_table("ABC_TEXT").empty()) return v;
+    engine::Table& t = ws[ws.open("ABC_TEXT")];
+    for (t.go_top(); !t.eof(); t.skip()) v.push_back(read_paycheck(t));
+    return v;
+  }
+  Paycheck row(const std::string& empNo) {
+    for (const Paycheck& p : rows())
+      if (p.emp_no == empNo && rtrim(p.myserial).empty()) return p;
+    ADD_FAILURE() << "no paycheck of " << empNo;
+    return {};
+  }
+  static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
+
+  static harness::TempDir* master_;
+  harness::TempDir root_{"wagesheet"};
+  std::string exes_;
+};
+harness::TempDir* Wagesheet::master_ = nullptr;
+
+TEST_F(Wagesheet, FirstVisitCreatesTheRowsAndASaveStoresExactlyThePost) {
+  PageStateFields admin = state("ADMIN");
+  harness::CgiResult r = grid(get(query(admin, "B")));
+  ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
+  EXPECT_EQ(r.body.rfind("<!-- Brisca Generated JavaScript Starts Here -->", 0), 0u) << r.body.substr(0, 300);
+  // Every active employee of every frequency; the terminated and inactive ones never.
+  std::vector<Paycheck> v = rows();
+  ASSERT_EQ(v.size(), 6u);
+  for (const Paycheck& p : v) {
+    EXPECT_NE(p.emp_no, "0107");
+    EXPECT_NE(p.emp_no, "0108");
+    EXPECT_EQ(p.date, "01/22/26");
+  }
+  EXPECT_TRUE(has(r, "BAKER, MARY"));
+  EXPECT_TRUE(has(r, "NAME=\"Hours0101\" VALUE=\"40.00\""));
+  EXPECT_FALSE(has(r, "585-91-6192"));
+  EXPECT_FALSE(has(r, "Salary0106"));  // confidential pay stays out of the page
+
+  const Paycheck before = row("0103");
+  harness::CgiRequest save = post(admin, "B",
+                                  {{"refresh.x", "4"}, {"refresh.y", "9"}, {"Hours0101", "35"}, {"HrsOT0101", "2"},
+                                   {"Cash_Tips0101", "12.5"}, {"Chrg_Tips0101", "7.25"}, {"Tips0101", "1"}},
+                                  "6");
+  r = grid(save);
+  Paycheck p = row("0101");
+  EXPECT_EQ(p.hours, *Decimal::parse("35"));
+  EXPECT_EQ(p.hrsot, *Decimal::parse("2"));
+  EXPECT_EQ(p.regpay, *Decimal::parse("1058.75"));  // 35 x 30.25
+  EXPECT_EQ(p.otpay, *Decimal::parse("90.75"));     // 2 x 30.25 x 1.5
+  EXPECT_EQ(p.tips, *Decimal::parse("19.75"));
+  EXPECT_TRUE(has(r, "NAME=\"Hours0101\" VALUE=\"35.00\""));
+  // What was not posted is as it was.
+  Paycheck other = row("0103");
+  EXPECT_EQ(other.hours, before.hours);
+  EXPECT_EQ(other.regpay, before.regpay);
+
+  // The same post again changes nothing.
+  std::vector<Paycheck> once = rows();
+  grid(save);
+  std::vector<Paycheck> twice = rows();
+  ASSERT_EQ(once.size(), twice.size());
+  for (size_t i = 0; i < once.size(); ++i) {
+    EXPECT_EQ(once[i].gross, twice[i].gross);
+    EXPECT_EQ(once[i].hours, twice[i].hours);
+    EXPECT_EQ(once[i].tips, twice[i].tips);
+  }
+}
+
+TEST_F(Wagesheet, ARowLockedByAnotherProcessIsReportedAndNotWritten) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "B")));
+  engine::Workspace ws;
+  common::set_engine_defaults(ws);
+  ws.settings.default_folder = data();
+  engine::Table& t = ws[ws.open("ABC_TEXT")];
+  t.set_order("emp_no");
+  ASSERT_TRUE(t.seek(engine::Value("0101"), true));
+  ASSERT_TRUE(t.lock_record());
+  harness::CgiResult r = grid(post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", "20"}}, "6"));
+  EXPECT_TRUE(has(r, "Data NOT saved!")) << r.body.substr(0, 2000);
+  EXPECT_TRUE(has(r, "BAKER, MARY (0101)"));
+  t.unlock_all();
+  EXPECT_EQ(row("0101").hours, *Decimal::parse("40"));
+}
+
+TEST_F(Wagesheet, PreviousPayrollBlocksANewPayDate) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "B")));
+  size_t n = rows().size();
+  harness::CgiResult r = grid(get(query(admin, "B", "A", "01/29/26")));
+  EXPECT_TRUE(has(r, "<TITLE>Orlenta, Inc - Previous Payroll Data Exist!</TITLE>"));
+  EXPECT_TRUE(has(r, "Previous Payroll data exist!! (01/22/26 01/29/26)"));
+  EXPECT_EQ(rows().size(), n);
+}
+
+TEST_F(Wagesheet, AnInvalidPayDateIsRefused) {
+  harness::CgiResult r = grid(get(query(state("ADMIN"), "B", "A", "02/30/26")));
+  EXPECT_TRUE(has(r, "Invalid pay date: 02/30/26"));
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Wagesheet, RightsAndDepartmentsAreCheckedOnTheServer) {
+  // Rights 1 (reports only) may not enter payroll.
+  harness::CgiResult r = grid(get(query(state("REPORTS"), "B")));
+  EXPECT_TRUE(has(r, "WRONG IDENTIFICATION"));
+  EXPECT_TRUE(rows().empty());
+
+  // ANNA may enter department 1 only.
+  PageStateFields anna = state("ANNA");
+  r = grid(get(query(anna, "B")));
+  std::vector<Paycheck> v = rows();
+  ASSERT_EQ(v.size(), 2u);  // 0101 and 0102
+  EXPECT_FALSE(has(r, "GARCIA"));
+  EXPECT_TRUE(has(r, "You do not have rights to submit the Payroll data!"));
+  EXPECT_FALSE(has(r, "NAME=\"batchsend\""));
+
+  // The administrator adds the other departments' paychecks; ANNA's forged post for one
+  // of them changes nothing, and her forged submit is refused.
+  grid(get(query(state("ADMIN"), "B")));
+  Paycheck before = row("0103");
+  r = grid(post(anna, "B", {{"batchsend.x", "3"}, {"Hours0103", "1"}, {"ButDel0103.x", "1"}}, "2"));
+  EXPECT_EQ(row("0103").hours, before.hours);
+  EXPECT_TRUE(has(r, "alert(&#39;You do not have rights to submit the Payroll data!&#39;)"));
+  r = grid(post(anna, "A", {{"refresh.x", "3"}, {"prevempl", "0103"}, {"Hours", "1"}}, "2"));
+  EXPECT_EQ(row("0103").hours, before.hours);
+}
+
+TEST_F(Wagesheet, DetailAndTerminationLayouts) {
+  PageStateFields admin = state("ADMIN");
+  harness::CgiResult r = grid(get(query(admin, "A")));
+  EXPECT_TRUE(has(r, "NAME=\"EmplName\" VALUE=\"BAKER, MARY\"")) << r.body.substr(0, 3000);
+  r = grid(post(admin, "A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "38"},
+                             {"Payrate", "30.25"}, {"RegPay", "1149.50"}}));
+  EXPECT_EQ(row("0101").hours, *Decimal::parse("38"));
+  EXPECT_TRUE(has(r, "Data saved"));
+
+  r = grid(post(admin, "C", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Hours", "10"}, {"Payrate", "30.25"},
+                             {"RegPay", "1000.00"}, {"TOTALGROSS", "1000.00"}, {"TOTALNETO", "914.50"}}));
+  Paycheck p = row("0101");
+  EXPECT_EQ(p.forcheck, "X");
+  EXPECT_EQ(p.gross, *Decimal::parse("1000"));
+  EXPECT_EQ(p.manualpay, *Decimal::parse("914.50"));
+  // The taxes come from the paycheck's taxable wages, whatever the page posted.
+  engine::Workspace ws;
+  common::set_engine_defaults(ws);
+  ws.settings.default_folder = data();
+  engine::Table& co = ws[ws.open("ABC_CO")];
+  co.go_top();
+  TerminationTaxes taxes = termination_taxes(p, find_employee(ws[ws.open("ABC_MAST")], "0101"), read_company(co));
+  EXPECT_EQ(p.fica, taxes.fica);
+  EXPECT_EQ(p.mdcare, taxes.mdcare);
+  EXPECT_EQ(p.sdi, taxes.sdi);
+  EXPECT_FALSE(p.fica.is_zero());
+  EXPECT_TRUE(has(r, "FICA (Gross x 0.0625)"));
+}
+
+TEST_F(Wagesheet, SelectionRowsAndBlankSerialKeysRoundTripThroughAnUrlencodedPost) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "B")));
+  // The employee selection adds a further paycheck of 0101.
+  grid(post(admin, "B", {{"hwchar", "w"}, {"Emp0101", "on"}}));
+  std::string serial;
+  for (const Paycheck& p : rows())
+    if (p.emp_no == "0101" && !rtrim(p.myserial).empty()) serial = rtrim(p.myserial);
+  ASSERT_EQ(serial.size(), 23u);
+
+  // A browser's urlencoded post in the content file, keys with and without a serial.
+  harness::CgiRequest save = post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", "11"}, {"Hours0101" + serial, "22"}}, "7");
+  save.form_sections = false;
+  grid(save);
+  for (const Paycheck& p : rows()) {
+    if (p.emp_no != "0101") continue;
+    EXPECT_EQ(p.hours, *Decimal::parse(rtrim(p.myserial).empty() ? "11" : "22"));
+  }
+}
+
+TEST_F(Wagesheet, TheChooserOpensTheGridWithThePayrollQuery) {
+  PageStateFields admin = state("ADMIN");
+  harness::CgiRequest menu;
+  menu.method = "POST";
+  menu.executable_path = "/exes/dlls26/Choice.dll";
+  menu.form = {{"xxUname", admin.xxUname}, {"xxUpass", admin.xxUpass}, {"hregister", "1"},
+               {"haddendum", "ABC"}, {"hcompany", admin.hcompany}, {"hselworkers", "A"}};
+  harness::CgiResult r = run(CHOICE_PROGRAM, menu);
+  EXPECT_TRUE(has(r, "NAME=\"cPayDate\"")) << r.body.substr(0, 2000);
+  EXPECT_TRUE(has(r, "<OPTION VALUE=\"W\" SELECTED>"));  // the company's frequency
+
+  harness::CgiRequest bad = menu;
+  bad.form.push_back({"choose.x", "5"});
+  bad.form.push_back({"cPayDate", "1/32/26"});
+  EXPECT_TRUE(has(run(CHOICE_PROGRAM, bad), "The pay date must be a date"));
+
+  harness::CgiRequest choose = menu;
+  for (harness::Field f : std::vector<harness::Field>{{"choose.x", "5"}, {"cPayDate", "1/22/2026"}, {"cEndDate", "01/18/26"},
+                                                        {"cStartDate", "01/12/26"}, {"payperiod", "W"}, {"cMethod", "B"}})
+    choose.form.push_back(f);
+  r = run(CHOICE_PROGRAM, choose);
+  std::string want = "wagesheet.dll?" + query(admin, "B", "W", "01/22/26");
+  size_t at = r.body.find("URL=");
+  ASSERT_NE(at, std::string::npos) << r.body;
+  // The link, as the browser reads it back from the attribute.
+  std::string url = r.body.substr(at + 4, r.body.find('"', at) - at - 4);
+  for (size_t amp; (amp = url.find("&amp;")) != std::string::npos;) url.replace(amp, 5, "&");
+  EXPECT_EQ(url, want);
+  // It opens the grid: the weekly employees get their paychecks.
+  r = grid(get(url.substr(url.find('?') + 1)));
+  EXPECT_TRUE(has(r, "BAKER, MARY"));
+  EXPECT_EQ(rows().size(), 2u);  // the weekly employees 0101 and 0105
+}
+
+}  // namespace
+}  // namespace payroll
