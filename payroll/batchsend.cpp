@@ -1,0 +1,378 @@
+#include "payroll/batchsend.h"
+
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+
+#include "common/locking.h"
+#include "common/opener.h"
+#include "common/pages.h"
+#include "common/pagestate.h"
+#include "engine/error.h"
+#include "engine/paths.h"
+#include "framework/escape.h"
+#include "framework/process.h"
+#include "payroll/exportfile.h"
+#include "payroll/grid_state.h"
+#include "payroll/review_page.h"
+
+namespace payroll {
+namespace {
+
+using framework::html_text;
+
+// A paycheck held for the export: locked from the moment it was read until it is
+// removed or the submission gives up.
+struct Held {
+  uint32_t recno = 0;
+  Paycheck row;       // recomputed
+  std::string image;  // its record in <code>_TEXT's structure, recomputed values included
+};
+
+// The fields the totals family rewrites, and where a Paycheck keeps them.
+struct Rewritten {
+  const char* name;
+  std::function<engine::Value(const Paycheck&)> value;
+};
+
+const std::vector<Rewritten>& rewritten_fields() {
+  static const std::vector<Rewritten> f = [] {
+    std::vector<Rewritten> v;
+    auto text = [&](const char* n, std::string Paycheck::*m) {
+      v.push_back({n, [m](const Paycheck& p) { return engine::Value(p.*m); }});
+    };
+    auto number = [&](const char* n, Decimal Paycheck::*m) {
+      v.push_back({n, [m](const Paycheck& p) { return engine::Value(p.*m); }});
+    };
+    text("EMP_NO", &Paycheck::emp_no);
+    text("NAME", &Paycheck::name);
+    number("DEPT", &Paycheck::dept);
+    number("PAYRATE", &Paycheck::payrate);
+    number("OTRATE", &Paycheck::otrate);
+    number("DTRATE", &Paycheck::dtrate);
+    number("SICKRATE", &Paycheck::sickrate);
+    number("HOLRATE", &Paycheck::holrate);
+    number("REGPAY", &Paycheck::regpay);
+    number("OTPAY", &Paycheck::otpay);
+    number("DTPAY", &Paycheck::dtpay);
+    static const char* const pays[] = {"", "", "", "PAY3", "PAY4", "PAY5", "PAY6", "PAY7", "PAY8"};
+    for (int n = kFirstExtra; n <= kLastExtra; ++n)
+      v.push_back({pays[n], [n](const Paycheck& p) { return engine::Value(p.pay[n]); }});
+    number("OTHER", &Paycheck::other);
+    number("HOLPAY", &Paycheck::holpay);
+    number("VAC", &Paycheck::vac);
+    number("SICK", &Paycheck::sick);
+    number("GROSS", &Paycheck::gross);
+    return v;
+  }();
+  return f;
+}
+
+// Puts the recomputed values into the record image; a value too wide for its field is
+// the engine's width error.
+void encode_recomputed(const engine::Table& t, std::string& image, const Paycheck& before, const Paycheck& after) {
+  for (const Rewritten& f : rewritten_fields()) {
+    engine::Value v = f.value(after);
+    if (v == f.value(before)) continue;
+    int i = t.field_index(f.name);
+    if (i < 0) continue;
+    engine::encode_field(t.fields()[static_cast<size_t>(i)], v, image.data(), t.path());
+  }
+}
+
+class Submission {
+ public:
+  Submission(const GridTables& g, const Company& co, const SubmitRequest& req)
+      : g_(g), co_(co), policy_(totals_policy(TotalsKind::Export, req.method)), scale_(RateScale::of(g.T())) {}
+
+  ~Submission() {
+    try {
+      release();
+    } catch (...) {
+      // Ending anyway; the locks go with the process.
+    }
+  }
+
+  // Locks, reads and recomputes the paychecks at these record numbers.
+  void take(const std::vector<uint32_t>& recnos) {
+    engine::Table& t = g_.T();
+    for (uint32_t recno : recnos) {
+      t.go_to(recno);
+      if (!common::lock_record(g_.ws, kLockSeconds, g_.text, g_.sleep)) {
+        pending_.push_back(recno);
+        continue;
+      }
+      if (t.eof() || t.deleted()) {  // submitted or removed by another request meanwhile
+        t.unlock_record(recno);
+        continue;
+      }
+      Held h;
+      h.recno = recno;
+      const Paycheck before = read_paycheck(t);
+      h.row = before;
+      prepare_paycheck(h.row, find_employee(g_.M(), before.emp_no), co_, policy_, scale_);
+      if (policy_.gross_pass) gross_paycheck(h.row, co_, policy_);
+      h.image = std::string(t.record());
+      held_.push_back(std::move(h));
+      try {
+        encode_recomputed(t, held_.back().image, before, held_.back().row);
+      } catch (const engine::RtError& e) {
+        throw engine::RtError(e.component, e.genCode, e.subCode,
+                              e.description + " for the paycheck of " + rtrim(before.name), e.filename, e.operation);
+      }
+    }
+  }
+
+  // A new export of the held paychecks; false when a file of the name appeared meanwhile.
+  bool write_new(const std::string& path) {
+    ExportWriter w = ExportWriter::create(g_.T(), path);
+    for (const Held& h : held_) w.append(h.image);
+    return w.publish(Publish::NoReplace) == Published::Done;
+  }
+
+  enum class Merge { Done, Held };
+
+  // Merges the held paychecks into the export at `path`.
+  Merge merge(const std::string& path) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      struct stat before, after;
+      if (::stat(path.c_str(), &before) != 0) return Merge::Held;
+      std::unique_ptr<engine::Table> ex;
+      try {
+        ex = engine::Table::open(path, engine::OpenMode::Shared, g_.ws.settings, nullptr);
+      } catch (const engine::RtError&) {
+        return Merge::Held;  // not a table this program can open
+      }
+      if (!ex || !ex->lock_file()) return Merge::Held;
+      // Another submission may have replaced the file between our look and our lock:
+      // then the lock is on a file nobody will read again.
+      if (::stat(path.c_str(), &after) != 0 || after.st_ino != before.st_ino || after.st_dev != before.st_dev)
+        continue;
+      ExportWriter w = ExportWriter::load(*ex, path);
+      merge_into(w);
+      w.publish(Publish::Replace);
+      return Merge::Done;
+    }
+    return Merge::Held;
+  }
+
+  // Removes the held paychecks, which are in the export now (their locks are ours), and
+  // adds them to the totals.
+  void remove(SubmitResult& r) {
+    engine::Table& t = g_.T();
+    r.written += static_cast<int>(held_.size());
+    for (const Held& h : held_)
+      if (policy_.totals_pass) add_paycheck(r.totals, h.row, policy_);
+    while (!held_.empty()) {
+      t.go_to(held_.back().recno);
+      t.delete_record();
+      t.unlock_record(held_.back().recno);
+      held_.pop_back();
+      ++r.removed;
+    }
+    t.commit();
+  }
+
+  // Gives the held paychecks up: they stay in the current payroll as they were.
+  void release() {
+    engine::Table& t = g_.T();
+    for (const Held& h : held_) {
+      t.unlock_record(h.recno);
+      pending_.push_back(h.recno);
+    }
+    held_.clear();
+  }
+
+  bool holding() const { return !held_.empty(); }
+  std::vector<uint32_t> take_pending() { return std::exchange(pending_, {}); }
+
+ private:
+  void merge_into(ExportWriter& w) {
+    const engine::Table& t = g_.T();
+    const int emp = w.field("EMP_NO");
+    if (emp < 0)
+      throw engine::RtError(engine::DRIVER_NAME, engine::EG_WRITE, engine::SUB_WRITE,
+                            "Write error: the export has no EMP_NO field", w.final_path(), "EXPORT");
+    auto copy = [&](size_t rec, const std::vector<std::string>& names, const Held& h) {
+      for (const std::string& n : names) {
+        int i = t.field_index(n);
+        if (i >= 0) copy_field(w, rec, n, t.fields()[static_cast<size_t>(i)], h.image.data());
+      }
+    };
+    for (const Held& h : held_) {
+      std::optional<size_t> rec = w.find(static_cast<size_t>(emp), h.row.emp_no);
+      if (!rec) {
+        rec = w.append_blank();
+        copy(*rec, merged_identity_fields(), h);
+      }
+      copy(*rec, merged_pay_fields(), h);
+      if (!alltrim(h.row.forcheck).empty()) copy(*rec, manual_check_fields(), h);
+    }
+  }
+
+  const GridTables& g_;
+  const Company& co_;
+  const TotalsPolicy policy_;
+  const RateScale scale_;
+  std::vector<Held> held_;
+  std::vector<uint32_t> pending_;
+};
+
+std::string folder_of(const GridTables& g) {
+  const std::string& f = g.ws.settings.default_folder;
+  return f.empty() ? "." : f;
+}
+
+}  // namespace
+
+size_t company_departments(const GridTables& g) {
+  engine::Table* d = g.D();
+  return d ? d->count() : 0;
+}
+
+SubmitResult submit_payroll(const GridTables& g, const Company& co, const SubmitRequest& req) {
+  SubmitResult r;
+  engine::Table& t = g.T();
+  t.set_order("filetext");
+
+  // Every paycheck of the company, in social-security-number order.
+  std::vector<uint32_t> recnos;
+  for (t.go_top(); !t.eof(); t.skip()) {
+    if (recnos.empty()) r.paydate = t.get_string("DATE");
+    recnos.push_back(t.recno());
+  }
+  r.name = export_file_name(req.code, r.paydate, req.method == "C");
+  if (recnos.empty() || !export_name_valid(r.name)) {
+    r.outcome = SubmitOutcome::WrongName;
+    return r;
+  }
+  const std::string folder = folder_of(g);
+
+  Submission s(g, co, req);
+  try {
+    s.take(recnos);
+    // The paychecks another user held are tried once more at the end, merged into the
+    // export this run made.
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) s.take(s.take_pending());
+      if (!s.holding()) continue;
+      std::optional<std::string> existing = find_export(folder, r.name);
+      if (!existing) {
+        if (s.write_new(folder + "/" + r.name)) {
+          s.remove(r);
+          continue;
+        }
+        existing = find_export(folder, r.name);  // made meanwhile by another submission
+        if (!existing) throw engine::RtError(engine::DRIVER_NAME, engine::EG_WRITE, engine::SUB_WRITE,
+                                             "Write error: the export's name is taken", folder + "/" + r.name, "EXPORT");
+      }
+      if (s.merge(*existing) == Submission::Merge::Held) {
+        if (r.written == 0) {
+          r.outcome = SubmitOutcome::CannotOpen;
+          return r;
+        }
+        s.release();  // the first round went out; what is left stays in the payroll
+        break;
+      }
+      s.remove(r);
+    }
+  } catch (const engine::RtError& e) {
+    s.release();
+    if (r.written == 0) {
+      r.outcome = SubmitOutcome::Failed;
+      r.problem = e.description + (e.filename.empty() ? "" : " (" + engine::base_name(e.filename) + ")");
+      return r;
+    }
+    r.problem = e.description;  // the first round went out
+  }
+  for (uint32_t recno : s.take_pending()) {
+    t.go_to(recno);
+    r.left.push_back(rtrim(read_paycheck(t).name));
+  }
+  r.outcome = r.written > 0 ? SubmitOutcome::Submitted : SubmitOutcome::Failed;
+  return r;
+}
+
+// ---- the program ---------------------------------------------------------------------
+
+namespace {
+
+void write_submitted_page(const ReviewFrame& f, PayrollDates d, const SubmitResult& r, const Company& co, int epoch) {
+  // The detailed report finds the export by this date.
+  if (std::optional<std::string> exported = normalize_date(r.paydate, epoch)) d.paydate = *exported;
+  write_review_head(f, "Wagora WEB - Submitted Payroll Totals", "batchsend.htm", "");
+  std::string s;
+  s += common::layer("SubmittedTitle", 30, 190,
+                     "<IMG SRC=\"" + framework::html_attr(f.picture("SubmittedPayroll.gif")) + "\" BORDER=\"0\">");
+  s += common::layer("SubmittedDate", 520, 200, "<SPAN class=\"paydate\">Pay Date: " + html_text(d.paydate) + "</SPAN>");
+  s += common::layer("SubmittedMenu", 30, 240, picture_link(f, main_menu_href(f), "mainmenu.gif", "Main menu"));
+  s += common::layer("SubmittedDetail", 200, 240,
+                     picture_link(f, detail_href(f, d, "", ""), "ButDetailReport.gif", "Detailed report"));
+  std::string notice;
+  if (!r.left.empty()) {
+    std::string names;
+    for (const std::string& n : r.left) names += (names.empty() ? "" : ", ") + n;
+    notice = std::to_string(r.left.size()) +
+             " paycheck(s) were in use by another user and are still in the current payroll: " + names +
+             ". Please submit them again.";
+  }
+  if (!r.problem.empty()) notice += (notice.empty() ? "" : " ") + r.problem;
+  int top = 290;
+  if (!notice.empty()) {
+    s += common::layer("SubmittedLeft", 30, 280,
+                       "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" + html_text(notice) + "</B></FONT></SPAN>");
+    top = 330;
+  }
+  f.out.write(s);
+  TotalsPageOptions o;
+  o.year = f.year;
+  o.top = top;
+  f.out.write(totals_page_html(r.totals, PREP_SAYS(co), o));
+  write_review_tail(f, false);
+}
+
+}  // namespace
+
+void BATCHSEND() {
+  framework::Process& p = framework::P();
+  common::Session& s = common::session();
+  engine::Workspace& ws = common::workspace();
+  GridTables g(ws, common::work_areas());
+  const Access access = session_access();
+  // The grid offers the button only to those who may submit; a post that comes anyway is
+  // refused here before anything is read or written.
+  if (!access.may_submit(company_departments(g)))
+    common::WARNSOMETHINGWRONG({"You do not have rights to submit the Payroll data!"}, s.state.hcompany);
+
+  const PayrollDates dates = posted_dates(p.AFIELDARRAY, ws.settings.epoch);
+  const Company co = g.company();
+  SubmitRequest req;
+  req.code = p.CUSERID;
+  req.method = dates.method;
+  SubmitResult r = submit_payroll(g, co, req);
+
+  switch (r.outcome) {
+    case SubmitOutcome::WrongName:
+      common::WARNSOMETHINGWRONG(
+          {"Export file is named wrongly! Please try submiting payroll again or notice Administrator!"},
+          s.state.hcompany);
+    case SubmitOutcome::CannotOpen:
+      common::WARNSOMETHINGWRONG({"Cannot open .RDY file, please try again or notice Administrator!"},
+                                 s.state.hcompany);
+    case SubmitOutcome::Failed: {
+      std::vector<std::string> lines = {"Submitting Operation Failed!",
+                                        "RDY file is: " + r.name + ", Data file is: " + req.code + "_TEXT.DBF",
+                                        "Please, try again, or contact your Administrator"};
+      if (!r.problem.empty()) lines.push_back(r.problem);
+      common::WARNSOMETHINGWRONG(lines, s.state.hcompany);
+    }
+    case SubmitOutcome::Submitted:
+      break;
+  }
+  ws.close_all();
+  ReviewFrame f{p.NHOUT, s.state, p.WYEAR, p.YUSERAGENT};
+  write_submitted_page(f, dates, r, co, ws.settings.epoch);
+}
+
+}  // namespace payroll
