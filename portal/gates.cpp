@@ -264,7 +264,7 @@ void portal_page(const Site& site, std::string_view kind) {
 void staff_page(const Site& site) {
   std::string year = common::page_year(), folder = common::picture_folder(year);
   std::string pre = preselected_year(site.years, this_two_digit_year());
-  SigninForm f{"testform", gatehouse_of(pre.empty() ? site.years.front().year : pre), "logpassyr.gif",
+  SigninForm f{"testform", gatehouse_of(pre.empty() ? site.years.front().year : pre), "logpassstaff.gif",
                row("Payroll year:", "<SELECT NAME=\"getYear\">" + year_options(site.years, pre) + "</SELECT>"),
                hidden("xyz", "XYZ") + hidden("hlocal", "T") + hidden("fromhtm", "T") + hidden("justbegin", "T"),
                "return SetYearAction(this, 'getYear')"};
