@@ -64,7 +64,7 @@ void write_head(GridPage& g, std::string_view title, std::string_view scripts, s
   if (!g.state.enddate.empty()) dates += "Period End: " + g.state.enddate + "&nbsp;&nbsp;&nbsp;";
   dates += "Pay Date: " + html_text(g.state.workdate);
   g.out.write(common::layer("clientline", 30, 152, "<SPAN class=\"client\">" + html_text(client_line(g)) + "</SPAN>", 6) +
-              common::layer("paydates", 600, 150, "<SPAN class=\"dates\">" + dates + "</SPAN>", 6));
+              common::layer("paydates", 400, 152, "<SPAN class=\"dates\">" + dates + "</SPAN>", 6));
 }
 
 void write_tail(GridPage& g) { g.out.write(std::string(common::kContainerClose)); }
