@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/layouts.h"
+#include "engine/cdx_index.h"
 #include "engine/error.h"
 #include "engine/paths.h"
 #include "engine/table.h"
@@ -35,18 +36,7 @@ std::string stem_of(const SetEntry& e, std::string_view code) {
   return table_file_stem(e.table, code);
 }
 
-// Where the index file of a table would be: same folder, same name, ".cdx".
-std::string index_name(const std::string& dbfPath) {
-  std::string p = dbfPath;
-  size_t dot = p.rfind('.');
-  size_t slash = p.rfind('/');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.resize(dot);
-  return p + ".cdx";
-}
-
-bool exists(const engine::Settings& s, const std::string& name) {
-  return engine::find_existing(s, name).has_value();
-}
+bool has_index(const std::string& dbfPath) { return !engine::find_structural_index(dbfPath).empty(); }
 
 // Creates a table (and the index of its tags) so that no other process ever sees it
 // half made and no existing table is ever replaced: both files are built under a name
@@ -59,7 +49,7 @@ void create_once(const engine::Settings& settings, engine::IndexDriver* driver, 
   base.resize(base.size() - 4);  // ".dbf"
   std::string tmp = (dir.empty() ? std::string() : dir + "/") + "~" + base + "-" +
                     std::to_string(::getpid()) + ".dbf";
-  std::string tmpIndex = index_name(tmp);
+  std::string tmpIndex = engine::new_structural_index(tmp);
   ::unlink(tmp.c_str());
   ::unlink(tmpIndex.c_str());
   struct Cleanup {
@@ -80,7 +70,7 @@ void create_once(const engine::Settings& settings, engine::IndexDriver* driver, 
     if (::link(from.c_str(), to.c_str()) != 0 && errno != EEXIST)
       throw engine::RtError(engine::DRIVER_NAME, engine::EG_CREATE, 0, "Create error", to, "CREATE", errno);
   };
-  if (::access(tmpIndex.c_str(), F_OK) == 0) place(tmpIndex, index_name(path));
+  if (::access(tmpIndex.c_str(), F_OK) == 0) place(tmpIndex, engine::new_structural_index(path));
   place(tmp, path);
 }
 
@@ -135,7 +125,7 @@ class Opener {
     }
 
     // b. A table with tags whose index file is missing gets every tag rebuilt.
-    if (e.rebuilt && !layout.tags.empty() && !exists(ws_.settings, index_name(path))) {
+    if (e.rebuilt && !layout.tags.empty() && !has_index(path)) {
       engine::Area a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
       if (!a)
         return fail(std::string(" Cannot open EXCLUSIVELY for indexing") + (e.lenient_index ? ".." : ""), usedName);
@@ -147,7 +137,7 @@ class Opener {
         throw;
       }
       ws_.close(a);
-      if (!e.lenient_index && !exists(ws_.settings, index_name(path)))
+      if (!e.lenient_index && !has_index(path))
         return fail(" INDEX file missing.", usedName);
     }
 

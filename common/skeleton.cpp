@@ -6,6 +6,7 @@
 #include "common/locking.h"
 #include "common/opener.h"
 #include "common/pages.h"
+#include "engine/cdx_index.h"
 #include "framework/config.h"
 #include "framework/end_request.h"
 #include "framework/output.h"
@@ -30,7 +31,7 @@ std::string payroll_year_of(std::string_view data_folder) {
   return std::string(f.size() >= 2 ? f.substr(f.size() - 2) : f);
 }
 
-engine::IndexDriver* page_index_driver() { return nullptr; }
+engine::IndexDriver* page_index_driver() { return &engine::cdx_driver(); }
 
 void set_engine_defaults(engine::Workspace& ws) {
   ws.set_index_driver(page_index_driver());

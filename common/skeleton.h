@@ -55,7 +55,7 @@ std::string payroll_year_of(std::string_view data_folder);
 // The table engine's defaults of every page program: the compound-index driver, deleted
 // records hidden, two-digit years with the epoch 1990.
 void set_engine_defaults(engine::Workspace& ws);
-// The index driver page programs open tables with (null while none is built in).
+// The index driver page programs open tables with: the engine's CDX driver.
 engine::IndexDriver* page_index_driver();
 
 struct PageOptions {

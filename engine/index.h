@@ -80,6 +80,15 @@ struct Key {
   static Key of_chars(std::string s) { Key k; k.chars = std::move(s); return k; }
   static Key of_number(Decimal d) { Key k; k.type = Type::Number; k.number = d; return k; }
   static Key of_date(Date d) { Key k; k.type = Type::Date; k.date = d; return k; }
+  // The key of an expression's value; a logical value is the character key "T" or "F".
+  static Key of_value(Value v) {
+    switch (v.type()) {
+      case Type::Number: return of_number(v.num());
+      case Type::Date: return of_date(v.date());
+      case Type::Logical: return of_chars(v.logical() ? "T" : "F");
+      default: return of_chars(std::move(v.str()));
+    }
+  }
 };
 
 // The one key order everything agrees on: character keys as unsigned bytes, numbers
@@ -160,5 +169,9 @@ class IndexDriver {
   // A new, empty structural index for the table (its first create_tag()).
   virtual std::unique_ptr<IndexFile> create(const std::string& dbf_path, const Settings& settings) = 0;
 };
+
+// The driver a Workspace starts with: the compound-index (CDX) driver of this engine
+// (engine/cdx_index.h).
+IndexDriver* default_index_driver();
 
 }  // namespace engine

@@ -430,14 +430,7 @@ bool Table::set_order(std::string_view name) {
 }
 
 Key Table::key_of(const Binding& b, const char* rec, uint32_t recno) const {
-  Value v = b.key.eval(RecordRef{rec, recno}, env());
-  Key k;
-  switch (v.type()) {
-    case Type::Number: k = Key::of_number(v.num()); break;
-    case Type::Date: k = Key::of_date(v.date()); break;
-    case Type::Logical: k = Key::of_chars(v.logical() ? "T" : "F"); break;
-    case Type::Char: k = Key::of_chars(std::move(v.str())); break;
-  }
+  Key k = Key::of_value(b.key.eval(RecordRef{rec, recno}, env()));
   int len = b.tag->info().key_len;
   if (k.type == Type::Char && len > 0) k.chars.resize(static_cast<size_t>(len), ' ');
   return k;
@@ -452,13 +445,7 @@ Table::Image Table::image(const Binding& b, const char* rec, uint32_t recno) con
 
 Key Table::search_key(const Binding& b, const Value& v, bool exact) const {
   const TagInfo& info = b.tag->info();
-  Key k;
-  switch (v.type()) {
-    case Type::Number: k = Key::of_number(v.num()); break;
-    case Type::Date: k = Key::of_date(v.date()); break;
-    case Type::Logical: k = Key::of_chars(v.logical() ? "T" : "F"); break;
-    case Type::Char: k = Key::of_chars(v.str()); break;
-  }
+  Key k = Key::of_value(v);
   if (k.type != info.key_type)
     fail(EG_DATATYPE, SUB_DATATYPE,
          std::string("Data type error: ") + type_name(v.type()) + " search key for tag " + info.name, "SEEK");
@@ -767,11 +754,22 @@ void Table::change_record(const std::string& before, const std::string& after, l
   if (ops.empty()) return;
   index_->begin_update();
   try {
+    bool refill = false;
     for (Op& op : ops) {
       if (op.remove)
         op.tag->remove(op.key, recno_);
       else
         op.tag->insert(op.key, recno_);
+      refill |= op.remove && op.tag->info().unique;
+    }
+    // A unique tag holds the first record of each key. When that record leaves the key,
+    // the next record with the key takes its place (the driver keeps the lowest record
+    // number), so that the tag stays what a rebuild would make.
+    if (refill) {
+      for (Op& op : ops)
+        if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key);
+      win_count_ = 0;
+      if (!load(recno_, 0)) set_eof();
     }
   } catch (...) {
     try {
@@ -782,6 +780,27 @@ void Table::change_record(const std::string& before, const std::string& after, l
   }
   index_->end_update();
   cursor_synced_ = false;
+}
+
+// Puts the first record (other than the current one) whose entry in `tag` would be `key`
+// into the tag. Reads the whole table: unique tags are rare, and a removal from one is the
+// only time this runs.
+void Table::refill_unique(Tag& tag, const Key& key) {
+  const Binding* b = nullptr;
+  for (const Binding& x : tags_)
+    if (x.tag == &tag) b = &x;
+  if (!b) return;
+  win_count_ = 0;
+  for (uint32_t r = 1; r <= count_; ++r) {
+    if (r == recno_) continue;
+    if (!load(r, 1)) break;
+    Image im = image(*b, rec_, r);
+    if (im.in && compare_keys(im.key, key, false) == 0) {
+      tag.insert(im.key, r);
+      break;
+    }
+  }
+  win_count_ = 0;
 }
 
 void Table::put(size_t index, const Value& v) {
@@ -970,6 +989,9 @@ void Table::create_tag(const TagSpec& spec) {
   if (!exclusive() && !file_locked_) fail(EG_SHARED, SUB_EXCLUSIVE, "Exclusive required", "INDEX");
   require_writable("INDEX");
   if (!driver_) fail(EG_CREATE, SUB_CREATE, "No index driver for tag " + spec.name, "INDEX");
+  // Other handles of a shared table opened it without an index and would never keep a
+  // new one up to date.
+  if (!index_ && !exclusive()) fail(EG_SHARED, SUB_EXCLUSIVE, "Exclusive required", "INDEX");
   Binding b;
   b.key = compile(spec.key);
   if (!spec.forExpr.empty()) {

@@ -178,8 +178,10 @@ class Table {
   // --- whole table (exclusive only) -------------------------------------------------
   void pack();
   void zap();
-  // Creates a tag over all records (exclusive, or with the file lock), adding a
-  // structural index when the table has none; needs an index driver.
+  // Creates a tag over all records, adding a structural index when the table has
+  // none; needs an index driver. A new index needs the table exclusively; a tag in an
+  // existing one needs it exclusively or with the file lock, as the driver allows (the
+  // CDX driver wants it exclusively).
   void create_tag(const TagSpec& spec);
 
   // --- copies ------------------------------------------------------------------------
@@ -242,6 +244,7 @@ class Table {
   void require_exclusive(const char* op);
   void require_current_lock(const char* op);
   void change_record(const std::string& before, const std::string& after, long field, bool append);
+  void refill_unique(Tag& tag, const Key& key);
   void set_deleted(bool on, const char* op);
   void mark_modified();
   void write_count(uint32_t count);

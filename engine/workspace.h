@@ -47,7 +47,8 @@ class Workspace {
 
   Settings settings;
 
-  // The index driver every later open uses (null: tables open in record order only).
+  // The index driver every later open uses: default_index_driver() (the CDX driver)
+  // unless set otherwise; null opens tables in record order only.
   void set_index_driver(IndexDriver* driver) { driver_ = driver; }
   IndexDriver* index_driver() const { return driver_; }
 
@@ -90,7 +91,7 @@ class Workspace {
     std::string alias;
   };
   std::vector<Slot> slots_;
-  IndexDriver* driver_ = nullptr;
+  IndexDriver* driver_ = default_index_driver();
   Area current_;
   bool neterr_ = false;
 };

@@ -1,14 +1,12 @@
-// The index files of a generated folder, checked page by page by the engine's checker,
-// and each tag holding exactly the records its condition selects.
+// The index files of a generated folder, audited by the engine: the file page by page,
+// then every tag entry by entry against the records.
 #include <filesystem>
-#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
 #include "common/layouts.h"
-#include "engine/cdx/cdx.h"
-#include "engine/cdx/check.h"
-#include "engine/table.h"
+#include "engine/cdx_index.h"
 #include "tools/datatool/folder.h"
 
 namespace datatool {
@@ -16,64 +14,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Indexes, EveryIndexIsConsistent) {
-  if (!index_driver()) GTEST_SKIP() << "the table engine has no index driver yet";
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void audit_folder(const Options& o, bool desktopTags) {
   char tmpl[] = "/tmp/datatoolindex.XXXXXX";
   std::string dir = ::mkdtemp(tmpl);
-  Options o;
-  o.employees = 30;
-  o.pay_dates = 10;
   create_folder(dir, o);
-  engine::Settings all;
-  all.deleted_hidden = false;
   size_t files = 0;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string path = entry.path().string();
     if (entry.path().extension() != ".dbf") continue;
     std::string stem = entry.path().stem().string();
-    std::string name = stem.find('_') == 3 ? stem.substr(3) : stem;
-    const common::TableLayout& layout = common::layout_of(name);
-    std::vector<engine::TagSpec> tags = layout.tags;
-    tags.insert(tags.end(), layout.desktop_tags.begin(), layout.desktop_tags.end());
-    std::string cdxPath = dir + "/" + stem + ".cdx";
     SCOPED_TRACE(stem);
-    if (tags.empty()) {
-      EXPECT_FALSE(fs::exists(cdxPath));
+    const common::TableLayout& layout = common::layout_of(stem.find('_') == 3 ? stem.substr(3) : stem);
+    std::set<std::string> want;
+    for (const auto& t : layout.tags) want.insert(upper(t.name));
+    if (desktopTags)
+      for (const auto& t : layout.desktop_tags) want.insert(upper(t.name));
+    engine::IndexAudit audit = engine::audit_index(entry.path().string(), engine::Settings{}, true);
+    if (want.empty()) {
+      EXPECT_TRUE(audit.index_path.empty());
       continue;
     }
     ++files;
-    auto table = engine::Table::open(path, engine::OpenMode::Shared, all, index_driver());
-    ASSERT_TRUE(table);
-    std::map<std::string, engine::Type> types;
-    std::map<std::string, uint64_t> expected;
-    for (const auto& tag : tags) {
-      std::string key = tag.name;
-      for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      types[key] = table->compile(tag.key).type();
-      engine::Expr cond = tag.forExpr.empty() ? engine::Expr() : table->compile(tag.forExpr);
-      uint64_t n = 0;
-      for (uint32_t r = 1; r <= table->reccount(); ++r) {
-        table->go_to(r);
-        n += !cond.valid() || table->test(cond);
-      }
-      expected[key] = n;
+    EXPECT_TRUE(audit.ok()) << audit.text();
+    std::set<std::string> got;
+    for (const auto& t : audit.tags) {
+      got.insert(t.info.name);
+      EXPECT_EQ(t.keys, t.expected) << t.info.name;
     }
-    engine::cdx::OpenOptions opt;
-    opt.read_only = true;
-    opt.key_type = [&](const engine::cdx::TagInfo& t) {
-      engine::Type k = types[t.name];
-      return k == engine::Type::Number ? engine::cdx::KeyType::Numeric
-             : k == engine::Type::Date ? engine::cdx::KeyType::Date
-                                       : engine::cdx::KeyType::Character;
-    };
-    auto cdx = engine::cdx::Cdx::open(cdxPath, opt);
-    engine::cdx::CheckReport report = engine::cdx::check_cdx(*cdx);
-    EXPECT_TRUE(report.ok()) << report.text();
-    ASSERT_EQ(report.tags.size(), tags.size());
-    for (const auto& t : report.tags) EXPECT_EQ(t.keys, expected[t.name]) << t.name;
+    EXPECT_EQ(got, want);
   }
-  EXPECT_EQ(files, 30u);
+  EXPECT_EQ(files, o.demo ? 15u : 30u);
   fs::remove_all(dir);
+}
+
+TEST(Indexes, EveryIndexIsConsistent) {
+  Options o;
+  o.employees = 30;
+  o.pay_dates = 10;
+  audit_folder(o, true);
+}
+
+TEST(Indexes, PortalTagsOnly) {
+  Options o;
+  o.demo = true;
+  o.desktop_tags = false;
+  audit_folder(o, false);
 }
 
 }  // namespace

@@ -447,6 +447,7 @@ TEST_F(TableTest, WillNotWriteATableWhoseIndexItCannotMaintain) {
   people({"Ann"});
   ws.close_all();
   { std::ofstream(dir / "PEOPLE.CDX") << "an index of another program"; }
+  ws.set_index_driver(nullptr);  // no driver for it: the workspace's own would read it
   Table& t = ws[ws.open("people", "", OpenMode::Exclusive)];
   t.go_top();
   EXPECT_EQ(t.get_string("NAME"), "Ann         ");

@@ -128,7 +128,11 @@ TEST_F(Wagesheet, FirstVisitCreatesTheRowsAndASaveStoresExactlyThePost) {
   PageStateFields admin = state("ADMIN");
   harness::CgiResult r = grid(get(query(admin, "B")));
   ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
-  EXPECT_EQ(r.body.rfind("<!-- Brisca Generated JavaScript Starts Here -->", 0), 0u) << r.body.substr(0, 300);
+  // The cookie script comes first, right behind the maker's banner comments.
+  size_t script = r.body.find("<!-- Brisca Generated JavaScript Starts Here -->");
+  ASSERT_NE(script, std::string::npos);
+  EXPECT_EQ(r.body.rfind("-->", script), script - 5) << r.body.substr(0, 300);
+  EXPECT_EQ(r.body.substr(0, script).find("<!-- ****"), 2u);  // behind the empty line of body
   // Every active employee of every frequency; the terminated and inactive ones never.
   std::vector<Paycheck> v = rows();
   ASSERT_EQ(v.size(), 6u);

@@ -2,9 +2,11 @@
 
 #include <filesystem>
 
+#include "engine/cdx_index.h"
+
 namespace datatool {
 
-engine::IndexDriver* index_driver() { return nullptr; }
+engine::IndexDriver* index_driver() { return &engine::cdx_driver(); }
 
 WriteStats create_folder(const std::string& folder, const Options& options) {
   std::filesystem::create_directories(folder);

@@ -9,8 +9,7 @@
 
 namespace datatool {
 
-// The index driver the data tool builds index files with; null while the table
-// engine offers none.
+// The index driver the data tool builds index files with: the engine's CDX driver.
 engine::IndexDriver* index_driver();
 
 // Creates `folder` (and its parents) when missing and writes every table of the

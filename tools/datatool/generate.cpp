@@ -281,7 +281,7 @@ std::vector<Employee> make_employees(const CompanyDef& c, const Options& o, int 
     if (isTemplate) {
       static const char freqs[8] = {'W', 'B', 'S', 'M', 'W', 'B', 'W', 'S'};
       static const char types[8] = {'H', 'S', 'H', 'S', 'H', 'H', 'H', 'S'};
-      e.name = c.template_names[i];
+      e.name = i == 0 && !o.first_employee_name.empty() ? o.first_employee_name : c.template_names[i];
       e.freq = freqs[i];
       e.pay_type = types[i];
       e.period = e.freq;

@@ -19,6 +19,9 @@ struct Options {
   bool demo = false;   // the demo site's folder: company DEM and the demo users
   std::vector<std::string> companies;  // codes to generate; empty: every company of the set
   bool desktop_tags = true;  // the desktop product's own tags beside the portal's
+  // When set, the name of every company's first employee (0101) in the master and its
+  // history: tests use it to see how pages show a stored name (markup, quotes).
+  std::string first_employee_name;
 };
 
 // The companies of a folder: ABC (departments, job cost, tips, several states) and

@@ -24,6 +24,7 @@ const char* USAGE =
     "usage:\n"
     "  portal-data create --dir FOLDER [--year YY] [--seed N] [--employees N] [--paydates N]\n"
     "                     [--company CODE]... [--demo] [--no-desktop-tags] [--print-users]\n"
+    "                     [--employee-name TEXT]\n"
     "  portal-data users [--demo] [--employees N] [--company CODE]...\n"
     "  portal-data hold --dir FOLDER --company CODE [--seconds N]\n";
 
@@ -67,6 +68,7 @@ Args parse(int argc, char** argv) {
     else if (o == "--demo") a.options.demo = true;
     else if (o == "--no-desktop-tags") a.options.desktop_tags = false;
     else if (o == "--print-users") a.print_users = true;
+    else if (o == "--employee-name") a.options.first_employee_name = value();
     else if (o == "--seconds") a.seconds = number("--seconds", value());
     else usage("unknown option " + o);
   }
