@@ -4,6 +4,8 @@
 #include <ctime>
 #include <memory>
 
+#include <openssl/crypto.h>
+
 #include "common/locking.h"
 #include "common/pages.h"
 #include "engine/error.h"
@@ -42,6 +44,23 @@ int64_t proof_max_age() {
   long long minutes = std::strtoll(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || minutes <= 0) return kDefaultProofMaxAge;
   return minutes * 60;
+}
+
+namespace {
+
+std::string access_code() {
+  return framework::ascii_upper(framework::trim(framework::setting(signin_keys::kStaffAccessCode)));
+}
+
+}  // namespace
+
+bool staff_access_code_set() { return !access_code().empty(); }
+
+bool staff_access_code_accepts(std::string_view typed) {
+  std::string code = access_code();
+  std::string given = framework::ascii_upper(framework::trim(typed));
+  return !code.empty() && code.size() == given.size() &&
+         CRYPTO_memcmp(code.data(), given.data(), code.size()) == 0;
 }
 
 std::string issue_signin_proof(const PageStateFields& outgoing, SigninKind kind, ProofStage stage) {
@@ -89,6 +108,18 @@ bool employee_exists(engine::Table& master, std::string_view number) {
   return found;
 }
 
+// Whether the staff sign-in of `subject` still stands: the staff member is in webloc, or
+// the sign-in was made with the access code and the installation still has one.
+RecordFault staff_fault(engine::Workspace& ws, std::string_view subject, const std::string& data_folder) {
+  if (subject == STAFF_ACCESS_SUBJECT) return staff_access_code_set() ? RecordFault::None : RecordFault::NoStaff;
+  // The staff table is not part of the opened set: it is read here, on its own.
+  std::optional<std::string> path = framework::find_file_nocase(data_folder, "webloc.dbf");
+  std::unique_ptr<engine::Table> webloc =
+      path ? engine::Table::open(*path, engine::OpenMode::Shared, ws.settings) : nullptr;
+  if (!webloc) return RecordFault::NoTable;
+  return find_staff(*webloc, subject) ? RecordFault::None : RecordFault::NoStaff;
+}
+
 }  // namespace
 
 RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, const ProofClaims& claims,
@@ -128,18 +159,8 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, 
       break;
     }
     case SigninKind::Staff: {
-      // The staff table is not part of the opened set: it is read here, on its own.
-      std::optional<std::string> path = framework::find_file_nocase(data_folder, "webloc.dbf");
-      std::unique_ptr<engine::Table> webloc =
-          path ? engine::Table::open(*path, engine::OpenMode::Shared, ws.settings) : nullptr;
-      if (!webloc) {
-        r.fault = RecordFault::NoTable;
-        break;
-      }
-      if (!find_staff(*webloc, claims.subject)) {
-        r.fault = RecordFault::NoStaff;
-        break;
-      }
+      r.fault = staff_fault(ws, claims.subject, data_folder);
+      if (r.fault != RecordFault::None) break;
       r.signin.rights = "9";
       r.signin.staff = true;
       r.depts.how = DeptFill::NoLimit;

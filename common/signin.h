@@ -64,6 +64,24 @@ std::optional<ProofKey> installation_key();
 // The proof's maximum age in seconds (setting proof_max_age_minutes).
 int64_t proof_max_age();
 
+// ---- the staff access code ----
+//
+// Besides the staff passwords of webloc, the staff password stage accepts the access code
+// of the settings (staff_access_code; none by default). Whoever signs in with it has no
+// staff record: the proofs issued for it carry a reserved subject that no stored name can
+// be (a staff name's scrambled form has exactly ten characters), and CHECK_SIGNIN accepts
+// that subject only while the setting is not empty, so that clearing the setting ends
+// every sign-in made with the code.
+namespace signin_keys {
+inline constexpr std::string_view kStaffAccessCode = "staff_access_code";
+}  // namespace signin_keys
+inline constexpr std::string_view STAFF_ACCESS_SUBJECT = "ACCESS-CODE";
+// True when the installation has an access code and `typed` (trimmed and upper-cased, as
+// the staff password stage reads it) equals it, upper-cased; compared in constant time.
+bool staff_access_code_accepts(std::string_view typed);
+// True while the installation has an access code.
+bool staff_access_code_set();
+
 // The proof the login hub hands out for the page state it writes next (`outgoing`): bound
 // to its fields, this installation's payroll year (WYEAR) and the current time. An
 // installation without a usable secret signs nobody in: that is an error (the error page).

@@ -93,8 +93,9 @@ class Installation : public ::testing::Test {
     return f;
   }
   static std::string proof(const PageStateFields& f, SigninKind kind, int64_t age = 5,
-                           ProofStage stage = ProofStage::Full, const std::string& secret = kSecret) {
-    return issue_proof(*ProofKey::from_hex(secret), claims_of(f, kind, stage, "24", std::time(nullptr) - age));
+                           ProofStage stage = ProofStage::Full, const std::string& secret = kSecret,
+                           const std::string& year = "24") {
+    return issue_proof(*ProofKey::from_hex(secret), claims_of(f, kind, stage, year, std::time(nullptr) - age));
   }
   static harness::CgiRequest post(const PageStateFields& f) {
     harness::CgiRequest req;
@@ -160,6 +161,15 @@ TEST_F(Installation, ForgedAndAlteredProofsAreRefusedBeforeAnyTableIsOpened) {
       {"expired", [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, 13 * 3600); }, kWrongId},
       {"issued in the future", [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, -600); }, kWrongId},
       {"kind letter changed", [](PageStateFields& f) { f.xxUpass[1] = 'S'; }, kWrongId},
+      {"stage letter changed", [](PageStateFields& f) { f.xxUpass[2] = 'C'; }, kWrongId},
+      {"issue time changed", [](PageStateFields& f) { f.xxUpass[9] = f.xxUpass[9] == '0' ? '1' : '0'; }, kWrongId},
+      {"another payroll year",
+       [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, 5, ProofStage::Full, kSecret, "25"); }, kWrongId},
+      {"staff proof with the demo flag",
+       [](PageStateFields& f) { f.xxUname = staff_subject("STAFF"); f.hregister = "0"; f.hcompany += "*";
+                                f.xxUpass = proof(f, SigninKind::Staff); }, kDemoRegistration},
+      {"employee proof posted as a web user's",
+       [](PageStateFields& f) { f.xxUpass = proof(employee_state("0101"), SigninKind::Employee); }, kWrongId},
       {"MAC digit changed", [](PageStateFields& f) { f.xxUpass.back() = f.xxUpass.back() == '0' ? '1' : '0'; }, kWrongId},
       {"sent as an employee", [](PageStateFields& f) { f.employee = "T"; f.UserPasswordE = f.xxUpass; f.UserIDE = "ABC0101"; }, kWrongId},
       {"code that is a path", [](PageStateFields& f) { f.haddendum = "../"; }, kWrongId},
@@ -346,6 +356,101 @@ TEST_F(Installation, TableProblemGivesTheDatabaseProblemPage) {
   EXPECT_TRUE(r.has("<TITLE>Wagora Web - DATABASE Problem</TITLE>")) << r.r.body;
   EXPECT_TRUE(r.has("PROBLEM WITH DATABASE:   "));
   EXPECT_FALSE(r.has("KIND|"));
+}
+
+TEST_F(Installation, StaffAccessCodeCountsOnlyWhileTheSettingHasOne) {
+  if (!opener_can_run()) GTEST_SKIP() << "the table engine has no index driver yet";
+  // A staff sign-in made with the access code has no webloc record: its reserved subject.
+  PageStateFields f = web_state("X");
+  f.xxUname = std::string(STAFF_ACCESS_SUBJECT);
+  f.hcompany += "*";
+  f.xxUpass = proof(f, SigninKind::Staff);
+  put_file(root_.file("portal.conf"), "secret = " + kSecret + "\nstaff_access_code = Open Sesame\n");
+  Run r = run(post(f));
+  for (const char* s : {"KIND|S<BR>", "RIGHTS|9<BR>", "STAFF|1<BR>"}) EXPECT_TRUE(r.has(s)) << s << "\n" << r.r.body;
+
+  // The setting cleared: every sign-in made with the code ends.
+  put_file(root_.file("portal.conf"), "secret = " + kSecret + "\nstaff_access_code =\n");
+  r = run(post(f));
+  EXPECT_TRUE(r.opened());
+  EXPECT_TRUE(r.has(kWrongId)) << r.r.body.substr(0, 400);
+  EXPECT_FALSE(r.has("KIND|"));
+
+  // The subject is not a staff name: a web user's proof for it is a web user's (unknown).
+  PageStateFields e = f;
+  e.hcompany = "ACME_TOOLS";
+  e.xxUpass = proof(e, SigninKind::Employer);
+  put_file(root_.file("portal.conf"), "secret = " + kSecret + "\nstaff_access_code = Open Sesame\n");
+  EXPECT_TRUE(run(post(e)).has(kWrongId));
+}
+
+TEST_F(Installation, RefusedLockLeavesTheDepartmentListUnwritten) {
+  if (!opener_can_run()) GTEST_SKIP() << "the table engine has no index driver yet";
+  // ADMIN of a department company has no list yet; another process holds the record.
+  auto users = engine::Table::open(data() + "/webusers.dbf", engine::OpenMode::Shared, engine::Settings());
+  uint32_t rec = find_web_user(*users, WEBENCRYPT("ADMIN"), "ABC");
+  ASSERT_NE(rec, 0u);
+  users->go_to(rec);
+  ASSERT_EQ(std::string(framework::trim(users->get_string("DEPT_ACC"))), "");
+  ASSERT_TRUE(users->lock_record(rec));
+  harness::CgiRequest req = employer("ADMIN");
+  req.form.push_back({"dept", "15"});
+  Run r = run(req);
+  users->unlock_record(rec);
+  for (const char* s : {"KIND|E<BR>", "DEPTS|<BR>", "USEDEPTS|1<BR>", "DEPTOK|15|1<BR>"})
+    EXPECT_TRUE(r.has(s)) << s << "\n" << r.r.body;
+  auto reread = engine::Table::open(data() + "/webusers.dbf", engine::OpenMode::Shared, engine::Settings());
+  reread->go_to(rec);
+  EXPECT_EQ(std::string(framework::trim(reread->get_string("DEPT_ACC"))), "");
+}
+
+TEST_F(Installation, ErrorPageOfARequestWithoutOutputFileGoesToQverrorHtm) {
+  harness::CgiRequest req = employer("ANN");
+  req.form.push_back({"probe", "missing"});
+  req.output_file = false;
+  Run r = run(req);
+  EXPECT_EQ(r.r.exit_status, 0);
+  std::optional<std::string> page = framework::read_whole_file(exes_ + "/QVERROR.HTM");
+  ASSERT_TRUE(page);
+  EXPECT_NE(page->find("<TITLE>PROGRAM EROR!</TITLE>"), std::string::npos);
+  EXPECT_NE(page->find("<B>Server: Unknown</B>"), std::string::npos);
+  EXPECT_NE(page->find("Error DATCDX/"), std::string::npos);
+}
+
+TEST_F(Installation, BannerOfTheDemoSiteAndWithALogo) {
+  auto banner = [&](const PageStateFields& f) {
+    harness::CgiRequest req = post(f);
+    req.form.push_back({"probe", "banner"});
+    return run(req);
+  };
+  PageStateFields demo_state = web_state("DEMO", "0", "DEM");
+  demo_state.xxUpass = proof(demo_state, SigninKind::Demo);
+  Run r = banner(demo_state);
+  EXPECT_TRUE(r.has("class=\"bannerdemored\">DEMO VERSION!")) << r.r.body;
+  EXPECT_FALSE(r.has("taxyear.gif"));
+
+  // A bureau name longer than 35 characters sits higher.
+  {
+    auto prtax = engine::Table::open(data() + "/PRTAX.dbf", engine::OpenMode::Shared, engine::Settings());
+    prtax->go_top();
+    ASSERT_TRUE(prtax->lock_record(prtax->recno()));
+    prtax->put("PGMNAME", engine::Value(std::string("O'Neil Payroll Services of the West Coast")));
+    prtax->commit();
+    prtax->unlock_record(prtax->recno());
+  }
+  PageStateFields ann = web_state("ANN");
+  ann.xxUpass = proof(ann, SigninKind::Employer);
+  r = banner(ann);
+  EXPECT_TRUE(r.has("id=\"bannername15\" class=\"bannername\">O'Neil Payroll Services of the West Coast<")) << r.r.body;
+
+  // The installation's logo replaces the name.
+  put_file(root_.file("exes/userlogo.gif"), "GIF89a");
+  r = banner(ann);
+  EXPECT_TRUE(r.has("/exes/userlogo.gif\" BORDER=0 WIDTH=400 HEIGHT=80")) << r.r.body;
+  EXPECT_FALSE(r.has("class=\"bannername\">"));
+  r = banner(demo_state);
+  EXPECT_TRUE(r.has("/exes/userlogod.gif"));
+  EXPECT_FALSE(r.has("DEMO VERSION!<"));
 }
 
 }  // namespace

@@ -294,6 +294,23 @@ TEST_F(ProcessSignin, ProofsIssuedByTheProcessVerify) {
   EXPECT_EQ(check_state_of_process(out).proof_fault, ProofFault::NoSecret);
 }
 
+TEST_F(ProcessSignin, StaffAccessCodeOfTheSettings) {
+  // None set: nothing is accepted, not even nothing.
+  EXPECT_FALSE(staff_access_code_set());
+  EXPECT_FALSE(staff_access_code_accepts(""));
+  EXPECT_FALSE(staff_access_code_accepts("   "));
+  framework::Settings s;
+  s.set("secret", kSecret);
+  s.set("staff_access_code", "Open Sesame");
+  process_.use_settings(std::move(s));
+  EXPECT_TRUE(staff_access_code_set());
+  for (const char* typed : {"OPEN SESAME", " open sesame  ", "Open Sesame"}) EXPECT_TRUE(staff_access_code_accepts(typed)) << typed;
+  for (const char* typed : {"OPEN SESAM", "OPEN SESAME!", "OPENSESAME", ""}) EXPECT_FALSE(staff_access_code_accepts(typed)) << typed;
+  // No stored staff name can be the reserved subject.
+  EXPECT_EQ(staff_subject("ACCESS-CODE").size(), 10u);
+  EXPECT_NE(STAFF_ACCESS_SUBJECT.size(), 10u);
+}
+
 TEST_F(ProcessSignin, FillAllowedDepartments) {
   sign_in(SigninKind::Employer, WEBENCRYPT("ANNA"));
   ws_.select(areas_.NMASTER);
