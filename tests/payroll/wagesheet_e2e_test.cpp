@@ -118,6 +118,61 @@ class Wagesheet : public ::testing::Test {
   }
   static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
 
+  // Every field of the blank-serial paycheck of `empNo` as stored, to tell "nothing changed".
+  std::string snapshot(const std::string& empNo) {
+    engine::Workspace ws;
+    common::set_engine_defaults(ws);
+    ws.settings.default_folder = data();
+    engine::Table& t = ws[ws.open("ABC_TEXT")];
+    for (t.go_top(); !t.eof(); t.skip()) {
+      if (t.get_string("EMP_NO") != empNo || !rtrim(t.get_string("MYSERIAL")).empty()) continue;
+      std::string all;
+      for (size_t i = 0; i < t.fields().size(); ++i) all += std::string(t.raw(i)) + "|";
+      return all;
+    }
+    ADD_FAILURE() << "no paycheck of " << empNo;
+    return {};
+  }
+
+  // Changes the master record of `empNo` before the grid sees it.
+  void set_master(const std::string& empNo, const std::vector<std::pair<std::string, engine::Value>>& fields) {
+    engine::Workspace ws;
+    common::set_engine_defaults(ws);
+    ws.settings.default_folder = data();
+    engine::Table& m = ws[ws.open("ABC_MAST")];
+    m.set_order("emp_no");
+    ASSERT_TRUE(m.seek(engine::Value(empNo), true));
+    ASSERT_TRUE(m.lock_record());
+    for (const auto& [name, value] : fields) m.put(name, value);
+    m.unlock_all();
+  }
+
+  // Another process's record lock on the blank-serial paycheck of `empNo`, for as long
+  // as the holder lives.
+  struct Holder {
+    engine::Workspace ws;
+    engine::Table* t = nullptr;
+    ~Holder() {
+      if (t) t->unlock_all();
+    }
+  };
+  std::unique_ptr<Holder> hold(const std::string& empNo) {
+    auto h = std::make_unique<Holder>();
+    common::set_engine_defaults(h->ws);
+    h->ws.settings.default_folder = data();
+    h->t = &h->ws[h->ws.open("ABC_TEXT")];
+    h->t->set_order("emp_no");
+    EXPECT_TRUE(h->t->seek(engine::Value(empNo), true));
+    EXPECT_TRUE(h->t->lock_record());
+    return h;
+  }
+
+  // Back to the generated folder, without a payroll.
+  void reset_data() {
+    fs::remove_all(root_.file("data"));
+    fs::copy(master_->path(), root_.file("data"), fs::copy_options::recursive);
+  }
+
   static harness::TempDir* master_;
   harness::TempDir root_{"wagesheet"};
   std::string exes_;
@@ -204,9 +259,31 @@ TEST_F(Wagesheet, PreviousPayrollBlocksANewPayDate) {
 }
 
 TEST_F(Wagesheet, AnInvalidPayDateIsRefused) {
-  harness::CgiResult r = grid(get(query(state("ADMIN"), "B", "A", "02/30/26")));
+  PageStateFields admin = state("ADMIN");
+  harness::CgiResult r = grid(get(query(admin, "B", "A", "02/30/26")));
   EXPECT_TRUE(has(r, "Invalid pay date: 02/30/26"));
   EXPECT_TRUE(rows().empty());
+
+  // Posted pay dates: the long form is the stored one, so the payroll of 01/22/26 goes on;
+  // a date that is not one (and no chooser date behind it) is refused and stores nothing.
+  grid(get(query(admin, "B")));
+  auto with_date = [&](const std::string& date, const std::string& hours) {
+    harness::CgiRequest req = post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", hours}}, "6");
+    for (harness::Field& f : req.form)
+      if (f.name == "hworkdate") f.value = date;
+    return grid(req);
+  };
+  r = with_date("1/22/2026", "33");
+  EXPECT_FALSE(has(r, "Previous Payroll"));
+  EXPECT_TRUE(has(r, "Pay Date: 01/22/26"));
+  EXPECT_EQ(row("0101").hours, *Decimal::parse("33"));
+  const std::string before = snapshot("0101");
+  for (const char* bad : {"13/45/26", "01/22", "tomorrow", ""}) {
+    r = with_date(bad, "12");
+    EXPECT_TRUE(has(r, "Invalid pay date")) << bad;
+    EXPECT_EQ(snapshot("0101"), before) << bad;
+  }
+  for (const Paycheck& p : rows()) EXPECT_EQ(p.date, "01/22/26");
 }
 
 TEST_F(Wagesheet, RightsAndDepartmentsAreCheckedOnTheServer) {
@@ -262,6 +339,168 @@ TEST_F(Wagesheet, DetailAndTerminationLayouts) {
   EXPECT_EQ(p.sdi, taxes.sdi);
   EXPECT_FALSE(p.fica.is_zero());
   EXPECT_TRUE(has(r, "FICA (Gross x 0.0625)"));
+}
+
+TEST_F(Wagesheet, EachLayoutCreatesTheRowsAndItsSecondSaveChangesNothing) {
+  PageStateFields admin = state("ADMIN");
+  struct Case {
+    std::string method;
+    std::vector<harness::Field> save;
+    std::string shown;  // what the page shows of the stored values
+  };
+  const std::vector<Case> cases = {
+      {"B", {{"refresh.x", "1"}, {"Hours0101", "36.5"}, {"HrsOT0101", "1"}}, "NAME=\"Hours0101\" VALUE=\"36.50\""},
+      {"A",
+       {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "36.5"}, {"Payrate", "30.25"},
+        {"RegPay", "1,104.13"}, {"oUnits3", "2"}, {"Rate3", "10"}, {"Pay3", "20"}},
+       "1,104.13"},
+      {"C",
+       {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "36.5"}, {"Payrate", "30.25"},
+        {"RegPay", "1,104.13"}, {"TOTALGROSS", "1104.13"}, {"TOTALNETO", "1002.40"}, {"FEDWT", "0"}},
+       "1,104.13"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    reset_data();
+    harness::CgiResult r = grid(get(query(admin, c.method)));
+    ASSERT_EQ(r.exit_status, 0) << r.stderr_text;
+    EXPECT_TRUE(has(r, "<TITLE>Velnor Payroll Data Entry</TITLE>"));
+    EXPECT_EQ(rows().size(), 6u);
+    const std::string untouched = snapshot("0103");
+
+    r = grid(post(admin, c.method, c.save, "6"));
+    EXPECT_TRUE(has(r, c.shown)) << r.body.substr(0, 3000);
+    EXPECT_FALSE(has(r, "Data NOT saved"));
+    Paycheck p = row("0101");
+    EXPECT_EQ(p.hours, *Decimal::parse("36.5"));
+    if (c.method != "B") {
+      EXPECT_EQ(p.regpay, *Decimal::parse("1104.13"));
+    }
+    if (c.method == "A") {
+      EXPECT_EQ(p.pay[3], *Decimal::parse("20"));
+    }
+    if (c.method == "C") {
+      EXPECT_EQ(p.forcheck, "X");
+      EXPECT_EQ(p.netpay, *Decimal::parse("1002.40"));
+    }
+    EXPECT_EQ(snapshot("0103"), untouched);  // a paycheck the post does not name
+
+    const std::string once = snapshot("0101");
+    grid(post(admin, c.method, c.save, "6"));
+    EXPECT_EQ(snapshot("0101"), once);
+    EXPECT_EQ(rows().size(), 6u);
+  }
+}
+
+TEST_F(Wagesheet, AmountsAreExactDecimals) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "B")));
+  // 30.25 x 3 x 1.5 = 136.125: half away from zero on the decimal value.
+  grid(post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", "40"}, {"HrsOT0101", "3"}}, "6"));
+  Paycheck p = row("0101");
+  EXPECT_EQ(p.otpay.to_fixed(2), "136.13");
+  EXPECT_EQ(p.regpay.to_fixed(2), "1210.00");
+  // The detail page stores its amounts as posted; the next line page computes them:
+  // 0.5 x 10.05 = 5.025 -> 5.03 (binary floating point gives 5.02).
+  grid(post(admin, "A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"oUnits3", "0.5"}, {"Rate3", "10.05"},
+                         {"Pay3", "5.02"}}));
+  EXPECT_EQ(row("0101").pay[3].to_fixed(2), "5.02");
+  harness::CgiResult r = grid(get(query(admin, "B")));
+  p = row("0101");
+  EXPECT_EQ(p.pay[3].to_fixed(2), "5.03");
+  EXPECT_EQ(p.gross, p.regpay + p.otpay + p.tips + p.pay[3] + p.meals + p.noncash + p.ded[2]);
+  EXPECT_TRUE(has(r, p.gross.to_fixed(2))) << p.gross.to_fixed(2);
+}
+
+TEST_F(Wagesheet, DeductionLimitsOnCreationAndOnEveryStore) {
+  // 0101's standing deductions: slot 3 without a limit, slot 4 with 20 of its 500 left,
+  // slot 5 with its 500 taken; all fixed amounts.
+  set_master("0101", {{"PCNTOF", engine::Value(std::string("P AAA"))},
+                      {"DED3", engine::Value(*Decimal::parse("50"))},
+                      {"DED4", engine::Value(*Decimal::parse("50"))},
+                      {"LMT4", engine::Value(*Decimal::parse("500"))},
+                      {"TDATE4", engine::Value(*Decimal::parse("480"))},
+                      {"DED5", engine::Value(*Decimal::parse("50"))},
+                      {"LMT5", engine::Value(*Decimal::parse("500"))},
+                      {"TDATE5", engine::Value(*Decimal::parse("500"))}});
+  PageStateFields admin = state("ADMIN");
+  harness::CgiResult r = grid(get(query(admin, "A")));
+  Paycheck p = row("0101");
+  EXPECT_EQ(p.ded[3], *Decimal::parse("50"));
+  EXPECT_EQ(p.ded[4], *Decimal::parse("20"));  // what is left of the limit
+  EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
+  EXPECT_TRUE(has(r, "Limit Exceeded"));
+
+  // The store: a reached limit zeroes the slot, an open one takes a fixed amount in full
+  // (uncapped), any other kind keeps what the row holds.
+  grid(post(admin, "A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Units3", "10"}, {"dAmount3", ""},
+                         {"Units4", "75"}, {"dAmount4", "A"}, {"Units5", "30"}, {"dAmount5", "A"}}));
+  p = row("0101");
+  EXPECT_EQ(p.ded[3], *Decimal::parse("50"));
+  EXPECT_EQ(p.ded[4], *Decimal::parse("75"));
+  EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
+
+  // The same rule for the deductions of one paycheck (DedSave, by employee number).
+  grid(post(admin, "A", {{"DedSave.x", "1"}, {"hssn", "0101"}, {"Units4", "60"}, {"dAmount4", "A"}, {"Units5", "9"},
+                         {"dAmount5", "A"}}));
+  p = row("0101");
+  EXPECT_EQ(p.ded[4], *Decimal::parse("60"));
+  EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
+
+  // The termination check takes the deductions as posted for its taxes, then the rule.
+  grid(post(admin, "C", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Units4", "40"}, {"dAmount4", "A"},
+                         {"Units5", "25"}, {"dAmount5", "A"}, {"TOTALGROSS", "1000"}}));
+  p = row("0101");
+  EXPECT_EQ(p.ded[4], *Decimal::parse("40"));
+  EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
+}
+
+TEST_F(Wagesheet, ForgedPostsOfALimitedUserChangeNothing) {
+  grid(get(query(state("ADMIN"), "B")));
+  PageStateFields anna = state("ANNA");  // department 1; 0103 is in department 2
+  const std::vector<std::pair<std::string, std::vector<harness::Field>>> forged = {
+      {"B", {{"refresh.x", "1"}, {"Hours0103", "1"}, {"Salary0103", "9"}, {"Cash_Tips0103", "5"}}},
+      {"A", {{"refresh.x", "1"}, {"prevempl", "0103"}, {"Hours", "1"}, {"Units2", "7"}, {"dAmount2", "A"}}},
+      {"A", {{"leftover.x", "0"}, {"prevempl", "0103"}, {"Payrate", "99"}}},
+      {"C", {{"refresh.x", "1"}, {"prevempl", "0103"}, {"TOTALGROSS", "1"}, {"TOTALNETO", "1"}}},
+      {"A", {{"DedSave.x", "1"}, {"hssn", "0103"}, {"Units2", "7"}, {"dAmount2", "A"}}},
+      {"B", {{"fromwhere", "deductions"}, {"emp", "0103"}, {"empserial", "0103"}, {"Units2", "7"}, {"dAmount2", "A"}}},
+      {"B", {{"fromwhere", "sidewage"}, {"emp", "0103"}, {"empserial", "0103"}, {"Units3", "2"}, {"Rate3", "3"},
+             {"Pay11", "9"}, {"Units16", "4"}, {"Rate26", "2"}}},
+      {"B", {{"ButOth0103.x", "2"}, {"Hours0103", "1"}}},
+      {"B", {{"ButDed0103.x", "2"}, {"Hours0103", "1"}}},
+      {"B", {{"clearall.x", "2"}, {"Hours0103", "1"}}},
+      {"B", {{"batchsend.x", "2"}, {"Hours0103", "1"}}},
+  };
+  for (const auto& [method, fields] : forged) {
+    SCOPED_TRACE(method + " " + fields.front().name);
+    const std::string before = snapshot("0103");
+    harness::CgiResult r = grid(post(anna, method, fields, "2"));
+    EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
+    EXPECT_EQ(snapshot("0103"), before);
+    EXPECT_FALSE(has(r, "GARCIA, ROSA"));
+  }
+  EXPECT_EQ(rows().size(), 6u);
+}
+
+TEST_F(Wagesheet, EveryLayoutReportsARowLockedByAnotherProcess) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "A")));
+  const std::string before = snapshot("0101");
+  const std::vector<std::pair<std::string, std::vector<harness::Field>>> saves = {
+      {"A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "20"}}},
+      {"C", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "20"}, {"TOTALGROSS", "9"}}},
+      {"A", {{"DedSave.x", "1"}, {"hssn", "0101"}, {"Units4", "12"}, {"dAmount4", "A"}}},
+  };
+  for (const auto& [method, fields] : saves) {
+    SCOPED_TRACE(method + " " + fields.front().name);
+    std::unique_ptr<Holder> h = hold("0101");
+    harness::CgiResult r = grid(post(admin, method, fields, "6"));
+    EXPECT_TRUE(has(r, "Another user is working on: BAKER, MARY (0101)")) << r.body.substr(0, 2000);
+    EXPECT_FALSE(has(r, "Employee data saved properly"));
+    h.reset();
+    EXPECT_EQ(snapshot("0101"), before);
+  }
 }
 
 TEST_F(Wagesheet, SelectionRowsAndBlankSerialKeysRoundTripThroughAnUrlencodedPost) {
