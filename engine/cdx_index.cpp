@@ -508,6 +508,12 @@ void CdxIndexFile::end_update() {
   seen_version_ = cdx_->version();
 }
 
+void CdxIndexFile::abort_update() {
+  if (!in_update_) return;
+  failed_ = true;
+  end_update();
+}
+
 void CdxIndexFile::refresh() { ready(); }
 
 void CdxIndexFile::flush() {
@@ -592,16 +598,23 @@ struct Entry {
 }  // namespace
 
 IndexAudit audit_index(const std::string& dbf_path, const Settings& settings, bool strict) {
-  IndexAudit a;
-  a.index_path = find_structural_index(dbf_path);
-  if (a.index_path.empty()) return a;
-  Settings all = settings;
-  all.deleted_hidden = false;
-  auto table = Table::open(dbf_path, OpenMode::Shared, all, nullptr);
+  if (find_structural_index(dbf_path).empty()) return IndexAudit{};
+  auto table = Table::open(dbf_path, OpenMode::Shared, settings, nullptr);
   if (!table) {
+    IndexAudit a;
+    a.index_path = find_structural_index(dbf_path);
     a.problems.push_back("the table is held exclusively by another program");
     return a;
   }
+  return audit_index(*table, strict);
+}
+
+IndexAudit audit_index(Table& table_ref, bool strict) {
+  Table* table = &table_ref;
+  IndexAudit a;
+  table->commit();  // staged rebuilds reach the file
+  a.index_path = find_structural_index(table->path());
+  if (a.index_path.empty()) return a;
   cdx::OpenOptions o;
   o.read_only = true;
   o.use_mmap = false;
@@ -636,8 +649,11 @@ IndexAudit audit_index(const std::string& dbf_path, const Settings& settings, bo
     }
     a.tags.push_back(std::move(ta));
   }
-  for (table->go_top(); !table->eof(); table->skip()) {
-    uint32_t r = table->recno();
+  uint32_t keep = table->recno();
+  bool keep_eof = table->eof();
+  uint32_t count = table->reccount();
+  for (uint32_t r = 1; r <= count; ++r) {
+    table->go_to(r);
     for (size_t i = 0; i < want.size(); ++i) {
       Want& w = want[i];
       if (!w.usable) continue;
@@ -648,6 +664,10 @@ IndexAudit audit_index(const std::string& dbf_path, const Settings& settings, bo
       w.entries.push_back(Entry{t.make_key(encode_key(k)), r});
     }
   }
+  if (keep_eof || keep > count)
+    table->go_bottom(), table->skip();
+  else
+    table->go_to(keep);
   for (size_t i = 0; i < want.size(); ++i) {
     cdx::Tag& t = cdx->tag(i);
     TagAudit& ta = a.tags[i];

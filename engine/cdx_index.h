@@ -56,6 +56,8 @@
 
 namespace engine {
 
+class Table;
+
 struct CdxDriverOptions {
   bool use_mmap = false;        // see above; the library still refuses it on network file systems
   bool sync_on_commit = false;  // fdatasync after every index transaction (commit() always syncs)
@@ -108,6 +110,7 @@ class CdxIndexFile : public IndexFile {
   void rebuild(Tag& tag, std::vector<IndexEntry> entries) override;
   void begin_update() override;
   void end_update() override;
+  void abort_update() override;
   void refresh() override;
   void flush() override;
 
@@ -166,5 +169,8 @@ struct IndexAudit {
 // `strict` holds the file to what this engine's writer guarantees (see check.h); files
 // written by other programs are checked with it off.
 IndexAudit audit_index(const std::string& dbf_path, const Settings& settings, bool strict = false);
+// The same through a table already open (shared or exclusive); its position is kept, its
+// pending index changes are written first.
+IndexAudit audit_index(Table& table, bool strict = false);
 
 }  // namespace engine

@@ -155,6 +155,9 @@ class IndexFile {
   virtual void rebuild(Tag& tag, std::vector<IndexEntry> entries) = 0;
   virtual void begin_update() = 0;
   virtual void end_update() = 0;
+  // Ends the open update without keeping any of its changes (the table could not write
+  // the record they belong to). A driver that cannot undo them writes them.
+  virtual void abort_update() { end_update(); }
   virtual void refresh() {}
   virtual void flush() {}
 };

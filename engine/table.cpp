@@ -723,17 +723,14 @@ void Table::write_count(uint32_t count) {
   hdr_.count = count;
 }
 
-// Keeps every tag right for one record going from `before` to `after` (`field` is
-// the one field written, −1 for the deletion flag, ignored for an append).
-void Table::change_record(const std::string& before, const std::string& after, long field, bool append) {
-  if (tags_.empty()) return;
-  struct Op {
-    Tag* tag;
-    bool remove;
-    Key key;
-  };
-  std::vector<Op> ops;
-  for (Binding& b : tags_) {
+// The index entries that change when record `recno` goes from `before` to `after`
+// (`field` is the one field written, -1 for the deletion flag; `append`: a new record).
+// Evaluates every affected tag's key and FOR condition on both images; an expression
+// that fails on them throws here, before anything is written.
+std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* after, uint32_t recno, long field,
+                                             bool append) const {
+  std::vector<IndexOp> ops;
+  for (const Binding& b : tags_) {
     bool affected = append;
     if (!affected && field >= 0) {
       size_t f = static_cast<size_t>(field);
@@ -741,21 +738,36 @@ void Table::change_record(const std::string& before, const std::string& after, l
     }
     if (!affected && field < 0) affected = b.key.uses_deleted() || b.cond.uses_deleted();
     if (!affected) continue;
-    Image now = image(b, after.data(), recno_);
+    Image now = image(b, after, recno);
     if (append) {
       if (now.in) ops.push_back({b.tag, false, std::move(now.key)});
       continue;
     }
-    Image was = image(b, before.data(), recno_);
+    Image was = image(b, before, recno);
     if (was.in && now.in && compare_keys(was.key, now.key, false) == 0) continue;
     if (was.in) ops.push_back({b.tag, true, std::move(was.key)});
     if (now.in) ops.push_back({b.tag, false, std::move(now.key)});
   }
-  if (ops.empty()) return;
+  return ops;
+}
+
+// Writes a record change together with its index entries: the index lock is taken
+// first (a refusal leaves the record as it was), then `write` changes the record and
+// the entries follow. When the entries cannot be written, `undo` puts the record back
+// and the index update is rolled back, so table and index never disagree.
+void Table::write_with_index(std::vector<IndexOp>& ops, const std::function<void()>& write,
+                             const std::function<void()>& undo) {
+  if (ops.empty()) {
+    write();
+    return;
+  }
   index_->begin_update();
+  bool written = false;
   try {
+    write();
+    written = true;
     bool refill = false;
-    for (Op& op : ops) {
+    for (IndexOp& op : ops) {
       if (op.remove)
         op.tag->remove(op.key, recno_);
       else
@@ -766,16 +778,23 @@ void Table::change_record(const std::string& before, const std::string& after, l
     // the next record with the key takes its place (the driver keeps the lowest record
     // number), so that the tag stays what a rebuild would make.
     if (refill) {
-      for (Op& op : ops)
+      for (IndexOp& op : ops)
         if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key);
       win_count_ = 0;
       if (!load(recno_, 0)) set_eof();
     }
   } catch (...) {
     try {
-      index_->end_update();
+      index_->abort_update();
     } catch (...) {
     }
+    if (written) {
+      try {
+        undo();
+      } catch (...) {
+      }
+    }
+    cursor_synced_ = false;
     throw;
   }
   index_->end_update();
@@ -790,6 +809,7 @@ void Table::refill_unique(Tag& tag, const Key& key) {
   for (const Binding& x : tags_)
     if (x.tag == &tag) b = &x;
   if (!b) return;
+  if (!exclusive()) refresh_count();
   win_count_ = 0;
   for (uint32_t r = 1; r <= count_; ++r) {
     if (r == recno_) continue;
@@ -810,10 +830,21 @@ void Table::put(size_t index, const Value& v) {
   std::string after = before;
   encode_field(f, v, after.data(), path_);
   if (after == before) return;
-  pwrite_exact(after.data() + f.offset, f.len, record_offset(recno_) + f.offset);
-  std::memcpy(const_cast<char*>(rec_) + f.offset, after.data() + f.offset, f.len);
-  mark_modified();
-  change_record(before, after, static_cast<long>(index), false);
+  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, static_cast<long>(index), false);
+  uint64_t at = record_offset(recno_) + f.offset;
+  uint32_t r = recno_;
+  write_with_index(
+      ops,
+      [&] {
+        pwrite_exact(after.data() + f.offset, f.len, at);
+        std::memcpy(const_cast<char*>(rec_) + f.offset, after.data() + f.offset, f.len);
+        mark_modified();
+      },
+      [&] {
+        pwrite_exact(before.data() + f.offset, f.len, at);
+        drop_window();
+        if (load(r, 0)) position(r);
+      });
 }
 
 void Table::delete_record() { set_deleted(true, "DELETE"); }
@@ -825,10 +856,21 @@ void Table::set_deleted(bool on, const char* op) {
   if (rec_[0] == flag) return;
   std::string before(rec_, hdr_.record_len), after = before;
   after[0] = flag;
-  pwrite_exact(&flag, 1, record_offset(recno_));
-  const_cast<char*>(rec_)[0] = flag;
-  mark_modified();
-  change_record(before, after, -1, false);
+  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, -1, false);
+  uint64_t at = record_offset(recno_);
+  uint32_t r = recno_;
+  write_with_index(
+      ops,
+      [&] {
+        pwrite_exact(&flag, 1, at);
+        const_cast<char*>(rec_)[0] = flag;
+        mark_modified();
+      },
+      [&] {
+        pwrite_exact(before.data(), 1, at);
+        drop_window();
+        if (load(r, 0)) position(r);
+      });
 }
 
 bool Table::append_blank() {
@@ -853,22 +895,42 @@ bool Table::append_blank() {
     count = get_u32(b);
   }
   uint32_t recno = count + 1;
-  if (shared && !locked_.count(recno) && !try_lock(fd_, record_lock(s, recno), true, path_.c_str())) return false;
+  // The new record's entries, before anything is written.
+  std::vector<IndexOp> ops = index_ops(nullptr, blank_.data(), recno, -1, true);
+  bool took = shared && !locked_.count(recno);
+  if (took && !try_lock(fd_, record_lock(s, recno), true, path_.c_str())) return false;
   locked_.insert(recno);
-
-  // Record and end-of-file byte first, the count last.
-  std::string rec = blank_;
-  rec.push_back(kEofByte);
-  pwrite_exact(rec.data(), rec.size(), record_offset(recno));
-  write_count(recno);
-  count_ = recno;
-  win_.assign(blank_.begin(), blank_.end());
-  win_first_ = recno;
-  win_count_ = 1;
-  rec_ = win_.data();
-  position(recno);
-  found_ = false;
-  change_record(std::string(), blank_, -1, true);
+  try {
+    write_with_index(
+        ops,
+        [&] {
+          // Record and end-of-file byte first, the count last.
+          std::string rec = blank_;
+          rec.push_back(kEofByte);
+          pwrite_exact(rec.data(), rec.size(), record_offset(recno));
+          write_count(recno);
+          count_ = recno;
+          win_.assign(blank_.begin(), blank_.end());
+          win_first_ = recno;
+          win_count_ = 1;
+          rec_ = win_.data();
+          position(recno);
+          found_ = false;
+        },
+        [&] {
+          // Still under the append lock: the record was never there.
+          char eof = kEofByte;
+          pwrite_exact(&eof, 1, record_offset(recno));
+          write_count(count);
+          count_ = count;
+          drop_window();
+          set_eof();
+        });
+  } catch (...) {
+    locked_.erase(recno);
+    if (took) unlock(fd_, record_lock(s, recno));
+    throw;
+  }
   return true;
 }
 
@@ -887,6 +949,22 @@ void Table::commit() {
 void Table::pack() {
   require_exclusive("PACK");
   refresh_count();
+  // Every tag's entries under the records' new numbers, before anything moves: a key
+  // that cannot be evaluated stops the pack with the table as it was.
+  std::vector<std::vector<IndexEntry>> entries(index_ ? tags_.size() : 0);
+  if (index_) {
+    uint32_t kept = 0;
+    for (uint32_t r = 1; r <= count_; ++r) {
+      if (!load(r, 1)) break;
+      if (rec_[0] == '*') continue;
+      ++kept;
+      for (size_t i = 0; i < tags_.size(); ++i) {
+        Image im = image(tags_[i], rec_, kept);
+        if (im.in) entries[i].push_back(IndexEntry{std::move(im.key), kept});
+      }
+    }
+    win_count_ = 0;
+  }
   uint32_t out = 0;
   std::vector<char> buf;
   // Live records move down in place, block by block; nothing is lost if this is
@@ -909,7 +987,10 @@ void Table::pack() {
   if (::ftruncate(fd_, static_cast<off_t>(record_offset(out + 1) + 1)) != 0)
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "PACK", errno);
   count_ = out;
-  rebuild_all_tags();
+  if (index_) {
+    for (size_t i = 0; i < tags_.size(); ++i) index_->rebuild(*tags_[i].tag, std::move(entries[i]));
+    cursor_synced_ = false;
+  }
   go_top();
 }
 

@@ -243,7 +243,15 @@ class Table {
   void require_writable(const char* op);
   void require_exclusive(const char* op);
   void require_current_lock(const char* op);
-  void change_record(const std::string& before, const std::string& after, long field, bool append);
+  struct IndexOp {
+    Tag* tag;
+    bool remove;
+    Key key;
+  };
+  std::vector<IndexOp> index_ops(const char* before, const char* after, uint32_t recno, long field,
+                                 bool append) const;
+  void write_with_index(std::vector<IndexOp>& ops, const std::function<void()>& write,
+                        const std::function<void()>& undo);
   void refill_unique(Tag& tag, const Key& key);
   void set_deleted(bool on, const char* op);
   void mark_modified();

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/cdx_index.h"
 #include "engine/index.h"
 #include "engine/workspace.h"
+#include "tests/engine/temp_dir.h"
 
 namespace {
 
@@ -77,6 +79,53 @@ TEST(PeerFixture, ReadsTheTableAndOrdersItAsTheOtherEngineDoes) {
     for (const auto& e : entries) ours.push_back(e.recno);
     EXPECT_EQ(ours, tag.order) << "tag " << tag.name << " (" << tag.key << ")";
   }
+}
+
+std::vector<uint32_t> walk(engine::Table& t, const std::string& tag) {
+  std::vector<uint32_t> out;
+  EXPECT_TRUE(t.set_order(tag)) << tag;
+  for (t.go_top(); !t.eof(); t.skip()) out.push_back(t.recno());
+  return out;
+}
+
+// The other engine's index, read through the table: every tag in the order it gives, and the
+// index consistent with the records by this engine's own evaluation of its expressions.
+TEST(PeerFixture, TheOtherEnginesIndexGivesItsOrdersThroughTheTable) {
+  if (!std::filesystem::exists(kFixtures + "/TESTA.dbf")) GTEST_SKIP() << "no fixture at " << kFixtures;
+  enginetest::TempDir dir;
+  for (const char* f : {"TESTA.dbf", "TESTA.cdx"}) std::filesystem::copy_file(kFixtures + "/" + f, dir / f);
+  engine::Workspace ws;
+  ws.settings.default_folder = dir.path();
+  ws.settings.deleted_hidden = false;
+  engine::Table& t = ws[ws.open("testa")];
+  std::vector<PeerTag> tags = read_orders(kFixtures + "/TESTA.orders");
+  ASSERT_EQ(t.tag_count(), tags.size());
+  for (const PeerTag& tag : tags) EXPECT_EQ(walk(t, tag.name), tag.order) << "tag " << tag.name;
+  engine::IndexAudit audit = engine::audit_index(t, false);
+  EXPECT_TRUE(audit.ok()) << audit.text();
+}
+
+// The same tags built here from the same expressions, over the same records, into a new
+// index: read back here, they give the other engine's orders.
+TEST(PeerFixture, TagsBuiltHereGiveTheOtherEnginesOrders) {
+  if (!std::filesystem::exists(kFixtures + "/TESTA.dbf")) GTEST_SKIP() << "no fixture at " << kFixtures;
+  enginetest::TempDir dir;
+  std::filesystem::copy_file(kFixtures + "/TESTA.dbf", dir / "TESTA.dbf");
+  std::vector<PeerTag> tags = read_orders(kFixtures + "/TESTA.orders");
+  engine::Workspace ws;
+  ws.settings.default_folder = dir.path();
+  ws.settings.deleted_hidden = false;
+  {
+    engine::Area a = ws.open("testa", "", engine::OpenMode::Exclusive);
+    for (const PeerTag& tag : tags) ws[a].create_tag({tag.name, tag.key, tag.cond, false, false});
+    ws.close_all();
+  }
+  ASSERT_TRUE(std::filesystem::exists(dir / "TESTA.CDX") || std::filesystem::exists(dir / "TESTA.cdx"));
+  engine::Table& t = ws[ws.open("testa")];
+  ASSERT_EQ(t.tag_count(), tags.size());
+  for (const PeerTag& tag : tags) EXPECT_EQ(walk(t, tag.name), tag.order) << "tag " << tag.name;
+  engine::IndexAudit audit = engine::audit_index(t, true);
+  EXPECT_TRUE(audit.ok()) << audit.text();
 }
 
 }  // namespace

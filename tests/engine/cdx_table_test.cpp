@@ -1,0 +1,390 @@
+// Tables with their compound index (the CDX driver every Workspace starts with): building
+// a missing index, unique tags, pack and zap, and the writes the table refuses because the
+// index could not follow them.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+
+#include "engine/cdx/build.h"
+#include "engine/cdx/cdx.h"
+#include "engine/cdx_index.h"
+#include "engine/error.h"
+#include "engine/workspace.h"
+#include "tests/engine/temp_dir.h"
+
+using engine::Area;
+using engine::Decimal;
+using engine::OpenMode;
+using engine::Table;
+using engine::Value;
+using enginetest::read_file;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const engine::Layout kPeople = {
+    {"NAME", 'C', 12, 0}, {"DEPT", 'N', 4, 0}, {"AMT", 'N', 9, 2},
+    {"HIRED", 'D', 8, 0}, {"EMP_NO", 'C', 4, 0}, {"PERIOD", 'C', 1, 0},
+};
+
+struct Person {
+  const char* name;
+  int dept;
+  const char* amt;
+  const char* hired;  // YYYYMMDD or ""
+  const char* emp;
+  const char* period;
+};
+
+const std::vector<Person> kStaff = {
+    {"smith", 20, "10.50", "20240105", "0003", "W"}, {"Adams", 10, "-3", "", "0001", "T"},
+    {"Baker", 20, "1000", "20231229", "0002", "W"},  {"SMITH", 10, "10.5", "20240112", "0004", "I"},
+    {"jones", 30, "0", "20240105", "0002", "B"},
+};
+
+const std::vector<engine::TagSpec> kTags = {
+    {"names", "UPPER(NAME)", "", false, false},
+    {"active", "UPPER(NAME)", "PERIOD <> 'T' .AND. PERIOD <> 'I' .AND. !DELETED()", false, false},
+    {"amt", "AMT", "", false, false},
+    {"hired", "HIRED", "", true, false},
+    {"emp_no_date", "EMP_NO+DTOS(HIRED)", "!DELETED()", false, false},
+    {"emp_uniq", "EMP_NO", "!DELETED()", false, true},
+};
+
+class CdxTableTest : public ::testing::Test {
+ protected:
+  CdxTableTest() {
+    ws.settings.default_folder = dir.path();
+    ws.settings.deleted_hidden = false;
+  }
+
+  std::string table_path() const { return dir / "people.dbf"; }
+  std::string index_path() const { return dir / "people.cdx"; }
+
+  // The staff table, with `tags` built over its records in an exclusive open.
+  Area staff(const std::vector<engine::TagSpec>& tags = kTags, OpenMode reopen = OpenMode::Exclusive) {
+    ws.create("people", kPeople);
+    Area a = ws.open("people", "", OpenMode::Exclusive);
+    Table& t = ws[a];
+    for (const Person& p : kStaff) {
+      EXPECT_TRUE(t.append_blank());
+      t.put("NAME", Value(p.name));
+      t.put("DEPT", Value(p.dept));
+      t.put("AMT", Value(*Decimal::parse(p.amt)));
+      if (*p.hired) t.put("HIRED", Value(engine::Date::from_dtos(p.hired)));
+      t.put("EMP_NO", Value(p.emp));
+      t.put("PERIOD", Value(p.period));
+    }
+    for (const auto& tag : tags) t.create_tag(tag);
+    t.commit();
+    ws.close(a);
+    return ws.open("people", "", reopen);
+  }
+
+  static std::vector<uint32_t> order_of(Table& t) {
+    std::vector<uint32_t> out;
+    for (t.go_top(); !t.eof(); t.skip()) out.push_back(t.recno());
+    return out;
+  }
+  static std::vector<uint32_t> order_of(Table& t, const std::string& tag) {
+    EXPECT_TRUE(t.set_order(tag)) << tag;
+    return order_of(t);
+  }
+
+  // The index checked against the records, through the table's own handle when it is open.
+  void expect_consistent() {
+    Table* open = ws.find(ws.selected());
+    engine::IndexAudit audit =
+        open ? engine::audit_index(*open, true) : engine::audit_index(table_path(), ws.settings, true);
+    EXPECT_TRUE(audit.ok()) << audit.text();
+  }
+
+  enginetest::TempDir dir;
+  engine::Workspace ws;
+};
+
+TEST_F(CdxTableTest, BuildsAMissingIndexBesideTheTableAndReadsItBack) {
+  Area a = staff();
+  Table& t = ws[a];
+  EXPECT_TRUE(fs::exists(index_path()));
+  EXPECT_TRUE(t.has_structural_index_flag());
+  EXPECT_EQ(read_file(table_path())[28] & 1, 1);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) files += (void(e), 1);
+  EXPECT_EQ(files, 2u) << "no temporary file is left behind";
+  expect_consistent();
+
+  ws.close_all();
+  Table& r = ws[ws.open("people")];  // shared
+  ASSERT_EQ(r.tag_count(), kTags.size());
+  EXPECT_EQ(r.tag_info(4).name, "EMP_NO_DAT");
+  EXPECT_EQ(order_of(r, "NAMES"), (std::vector<uint32_t>{2, 3, 5, 1, 4}));
+  EXPECT_EQ(order_of(r, "Active"), (std::vector<uint32_t>{3, 5, 1}));
+  EXPECT_EQ(order_of(r, "amt"), (std::vector<uint32_t>{2, 5, 1, 4, 3}));
+  EXPECT_EQ(order_of(r, "hired"), (std::vector<uint32_t>{4, 5, 1, 3, 2}));  // descending; blank last
+  EXPECT_EQ(order_of(r, "emp_no_date"), (std::vector<uint32_t>{2, 3, 5, 1, 4}));
+  EXPECT_EQ(order_of(r, "EMP_UNIQ"), (std::vector<uint32_t>{2, 3, 1, 4}));
+
+  // Seeks and scopes on the file's keys: numbers, dates, prefixes.
+  ASSERT_TRUE(r.set_order("amt"));
+  EXPECT_TRUE(r.seek(Value(*Decimal::parse("10.5"))));
+  EXPECT_EQ(r.recno(), 1u);
+  r.skip();
+  EXPECT_EQ(r.recno(), 4u);
+  EXPECT_FALSE(r.seek(Value(7)));
+  r.set_scope(Value(0), Value(11));
+  EXPECT_EQ(order_of(r), (std::vector<uint32_t>{5, 1, 4}));
+  ASSERT_TRUE(r.set_order("hired"));
+  EXPECT_TRUE(r.seek(Value(engine::Date::from_dtos("20240105"))));
+  EXPECT_EQ(r.recno(), 5u);
+  ASSERT_TRUE(r.set_order("emp_no_date"));
+  EXPECT_TRUE(r.seek(Value("0002202401")));
+  EXPECT_EQ(r.recno(), 5u);
+  r.set_scope(Value("0002"), Value("0003"));
+  EXPECT_EQ(order_of(r), (std::vector<uint32_t>{3, 5, 1}));
+  EXPECT_FALSE(r.set_order("nosuchtag"));
+  EXPECT_EQ(order_of(r), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+
+  // Tags of a shared table cannot be added: other handles keep the tag list they read.
+  try {
+    r.create_tag({"dept", "DEPT", "", false, false});
+    FAIL() << "a shared table gained a tag";
+  } catch (const engine::RtError& e) {
+    EXPECT_EQ(e.description, "Exclusive required");
+  }
+}
+
+// A unique tag holds the lowest record number of each key among the records its FOR
+// condition admits, after every change, as a rebuild would.
+TEST_F(CdxTableTest, UniqueTagsHoldTheFirstRecordOfEachKey) {
+  Table& t = ws[staff({{"emp_uniq", "EMP_NO", "!DELETED()", false, true}}, OpenMode::Shared)];
+  ASSERT_TRUE(t.set_order("emp_uniq"));
+  struct Step {
+    const char* what;
+    uint32_t recno;
+    const char* emp;  // new EMP_NO, or "" for no change
+    int deleted;      // 1 delete, -1 recall, 0 nothing
+    std::vector<uint32_t> order;
+  };
+  const std::vector<Step> steps = {
+      {"the holder of 0002 moves away: the next 0002 takes over", 3, "0009", 0, {2, 5, 1, 4, 3}},
+      {"a lower record joins 0002 and holds it", 2, "0002", 0, {2, 1, 4, 3}},
+      {"the holder is deleted (FOR !DELETED())", 2, "", 1, {5, 1, 4, 3}},
+      {"and recalled", 2, "", -1, {2, 1, 4, 3}},
+      {"a record not holding its key leaves it: nothing moves", 5, "0003", 0, {2, 1, 4, 3}},
+      {"the holder of 0003 leaves it for a new key", 1, "0000", 0, {1, 2, 5, 4, 3}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    t.go_to(s.recno);
+    ASSERT_TRUE(t.lock_record());
+    if (*s.emp) t.put("EMP_NO", Value(s.emp));
+    if (s.deleted > 0) t.delete_record();
+    if (s.deleted < 0) t.recall();
+    t.unlock_all();
+    EXPECT_EQ(order_of(t), s.order);
+    expect_consistent();
+  }
+  // An append with a key already held adds nothing; emptying the first holder's key hands
+  // the blank key to the new record.
+  ASSERT_TRUE(ws.append_blank(ws.selected()));
+  EXPECT_EQ(order_of(t), (std::vector<uint32_t>{6, 1, 2, 5, 4, 3}));
+  t.go_to(6);
+  ASSERT_TRUE(t.lock_record());
+  t.put("EMP_NO", Value("0004"));
+  t.unlock_all();
+  EXPECT_EQ(order_of(t), (std::vector<uint32_t>{1, 2, 5, 4, 3}));
+  expect_consistent();
+}
+
+TEST_F(CdxTableTest, PackAndZapRebuildEveryTagIntoANewFile) {
+  Table& t = ws[staff()];
+  struct stat st0;
+  ASSERT_EQ(::stat(index_path().c_str(), &st0), 0);
+  for (uint32_t r : {1u, 4u}) {
+    t.go_to(r);
+    t.delete_record();
+  }
+  t.pack();
+  EXPECT_EQ(t.reccount(), 3u);
+  ASSERT_EQ(t.tag_count(), kTags.size());
+  EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_EQ(order_of(t, "amt"), (std::vector<uint32_t>{1, 3, 2}));
+  EXPECT_EQ(order_of(t, "emp_uniq"), (std::vector<uint32_t>{1, 2}));
+  expect_consistent();
+  struct stat st1;
+  ASSERT_EQ(::stat(index_path().c_str(), &st1), 0);
+  EXPECT_NE(st0.st_ino, st1.st_ino) << "the index was rebuilt beside the old one and renamed over it";
+
+  t.zap();
+  EXPECT_EQ(t.reccount(), 0u);
+  for (size_t i = 0; i < t.tag_count(); ++i) {
+    ASSERT_TRUE(t.set_order(t.tag_info(i).name));
+    t.go_top();
+    EXPECT_TRUE(t.eof()) << t.tag_info(i).name;
+  }
+  ASSERT_TRUE(t.append_blank());
+  t.put("NAME", Value("New"));
+  expect_consistent();
+  ws.close_all();
+  EXPECT_EQ(engine::audit_index(table_path(), ws.settings, true).tags.at(0).keys, 1u);
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) files += (void(e), 1);
+  EXPECT_EQ(files, 2u);
+}
+
+// Tags written by another program that this engine cannot keep: writes are refused with an
+// error naming the tag and leave table and index as they were; reads go on.
+TEST_F(CdxTableTest, RefusesWritesOnTagsItCannotEvaluate) {
+  staff({{"names", "UPPER(NAME)", "", false, false}});
+  ws.close_all();
+  {
+    // The desktop's index: our tag and one with a function this engine lacks.
+    auto cdx = engine::cdx::Cdx::open(index_path(), {});
+    std::vector<engine::cdx::BuildTag> tags{engine::cdx::export_tag(cdx->tag(0))};
+    engine::cdx::BuildTag odd(engine::TagSpec{"SOUND", "SOUNDEX(NAME)", "", false, false}, 4,
+                              engine::cdx::KeyType::Character);
+    for (uint32_t r = 1; r <= kStaff.size(); ++r) odd.add("S530", r);
+    tags.push_back(std::move(odd));
+    cdx.reset();
+    engine::cdx::build_cdx(index_path(), tags);
+  }
+  std::string dbf = read_file(table_path()), cdx = read_file(index_path());
+  Area a = ws.open("people");
+  Table& t = ws[a];
+  EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{2, 3, 5, 1, 4}));
+  t.go_to(2);
+  ASSERT_TRUE(t.lock_record());
+  struct Write {
+    const char* what;
+    std::function<void()> run;
+  };
+  const std::vector<Write> writes = {
+      {"field write", [&] { t.put("NAME", Value("x")); }},
+      {"a field no tag reads", [&] { t.put("AMT", Value(1)); }},
+      {"delete", [&] { t.delete_record(); }},
+      {"append", [&] { ws.append_blank(a); }},
+  };
+  for (const Write& w : writes) {
+    try {
+      w.run();
+      ADD_FAILURE() << w.what << " went through";
+    } catch (const engine::RtError& e) {
+      EXPECT_NE(e.description.find("SOUND"), std::string::npos) << w.what << ": " << e.description;
+    }
+  }
+  EXPECT_THROW(t.set_order("sound"), engine::RtError);
+  ws.close_all();
+  EXPECT_EQ(read_file(table_path()), dbf);
+  EXPECT_EQ(read_file(index_path()), cdx);
+}
+
+// A key that evaluates at open but fails on the value being written: the write is refused
+// before the record changes.
+TEST_F(CdxTableTest, AKeyThatFailsOnTheNewValueLeavesTheRecordAsItWas) {
+  Table& t = ws[staff({{"names", "UPPER(NAME)", "", false, false}, {"padded", "PADR(NAME, AMT)", "", false, false}},
+                      OpenMode::Shared)];
+  EXPECT_EQ(t.tag_info(1).key_len, 10);
+  t.go_to(5);
+  ASSERT_TRUE(t.lock_record());
+  std::string dbf = read_file(table_path());
+  EXPECT_THROW(t.put("AMT", Value(70000)), engine::RtError);  // PADR to 70,000 is too long
+  EXPECT_EQ(t.get_number("AMT"), Decimal(0));
+  EXPECT_EQ(read_file(table_path()), dbf);
+  t.put("AMT", Value(7));
+  t.unlock_all();
+  expect_consistent();
+}
+
+// The index lock held by another program, or the index replaced under an open table: the
+// write is refused and nothing of it reaches the table.
+TEST_F(CdxTableTest, AWriteTheIndexCannotTakeChangesNothing) {
+  staff({{"names", "UPPER(NAME)", "", false, false}, {"emp_no", "EMP_NO", "", false, false}});
+  ws.close_all();
+  engine::CdxIndexDriver quick(engine::CdxDriverOptions{false, false, 200});
+  ws.set_index_driver(&quick);
+  Area a = ws.open("people");
+  Table& t = ws[a];
+  t.go_to(3);
+  ASSERT_TRUE(t.lock_record());
+  std::string dbf = read_file(table_path());
+  {
+    auto other = engine::cdx::Cdx::open(index_path(), {});
+    other->begin();  // holds the index lock
+    EXPECT_THROW(t.put("NAME", Value("Zed")), engine::RtError);
+    EXPECT_EQ(t.get_string("NAME"), "Baker       ");
+    EXPECT_THROW(ws.append_blank(a), engine::RtError);
+    EXPECT_EQ(t.reccount(), kStaff.size());
+    other->rollback();
+  }
+  EXPECT_EQ(read_file(table_path()), dbf);
+  t.put("NAME", Value("Zed"));  // the lock is free again
+  t.unlock_all();
+  ASSERT_TRUE(ws.append_blank(a));
+  t.unlock_all();
+  expect_consistent();
+
+  // Rebuilt by another program while this handle has it open.
+  {
+    auto cdx = engine::cdx::Cdx::open(index_path(), {});
+    std::vector<engine::cdx::BuildTag> tags{engine::cdx::export_tag(cdx->tag(0)),
+                                            engine::cdx::export_tag(cdx->tag(1))};
+    cdx.reset();
+    engine::cdx::build_cdx(index_path(), tags);
+  }
+  dbf = read_file(table_path());
+  t.go_to(1);
+  ASSERT_TRUE(t.lock_record());
+  try {
+    t.put("EMP_NO", Value("0099"));
+    FAIL() << "wrote beside an index it no longer has";
+  } catch (const engine::RtError& e) {
+    EXPECT_NE(e.description.find("replaced"), std::string::npos) << e.description;
+  }
+  EXPECT_EQ(read_file(table_path()), dbf);
+  ws.close_all();
+  Table& again = ws[ws.open("people")];
+  again.go_to(1);
+  ASSERT_TRUE(again.lock_record());
+  again.put("EMP_NO", Value("0099"));
+  again.unlock_all();
+  expect_consistent();
+}
+
+TEST_F(CdxTableTest, ReportsADamagedIndexAsTheCorruptionError) {
+  staff({{"names", "UPPER(NAME)", "", false, false}});
+  ws.close_all();
+  // The tag's root page (its one leaf) is overwritten with bytes no node can have.
+  uint32_t header = 0;
+  {
+    auto cdx = engine::cdx::Cdx::open(index_path(), {});
+    header = cdx->tag(0).info().header_offset;
+  }
+  std::string bytes = read_file(index_path());
+  ASSERT_GE(bytes.size(), header + 512u);
+  uint32_t root = 0;
+  std::memcpy(&root, bytes.data() + header, 4);  // little-endian, as on this machine
+  ASSERT_GE(bytes.size(), root + 512u);
+  for (size_t i = 0; i < 12; ++i) bytes[root + i] = static_cast<char>(0xEE);
+  { std::ofstream(index_path(), std::ios::binary | std::ios::trunc) << bytes; }
+  Table& t = ws[ws.open("people")];
+  ASSERT_TRUE(t.set_order("names"));
+  try {
+    t.go_top();
+    FAIL() << "read a damaged page";
+  } catch (const engine::RtError& e) {
+    EXPECT_EQ(e.component, "DBFCDX");
+    EXPECT_EQ(e.subCode, 1012);
+    EXPECT_EQ(e.description, "Corruption detected");
+  }
+  t.set_order("");
+  EXPECT_EQ(order_of(t), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
+}
+
+}  // namespace
