@@ -5,10 +5,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
+#include <random>
 #include <set>
 
 #include "common/locking.h"
+#include "engine/cdx_index.h"
 #include "engine/error.h"
 #include "engine/locks.h"
 #include "engine/workspace.h"
@@ -279,6 +282,92 @@ TEST_F(MultiProcessTest, ExclusiveAndSharedOpensRefuseEachOtherAcrossProcesses) 
     EXPECT_EQ(exit_code(child), 0);
     EXPECT_TRUE(ws->open("shared", "", mine));
     EXPECT_FALSE(ws->neterr());
+  }
+}
+
+// Several processes append to and rewrite one table with its compound index at once (keys
+// move, records are deleted and recalled); afterwards every tag holds what a rebuild from the
+// records would, and an independent reader reads the table.
+TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
+  const engine::Layout layout = {{"PROC", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NAME", 'C', 24, 0}, {"AMT", 'N', 8, 2}};
+  {
+    engine::Workspace ws(settings);
+    ws.create("indexed", layout);
+    Area a = ws.open("indexed", "", OpenMode::Exclusive);
+    engine::Table& t = ws[a];
+    t.create_tag({"names", "UPPER(NAME)", "", false, false});
+    t.create_tag({"proc_seq", "STR(PROC,2)+STR(SEQ,6)", "!DELETED()", false, false});
+    t.create_tag({"amt", "AMT", "", true, false});
+    t.create_tag({"uniq", "LEFT(NAME,3)", "", false, true});
+    t.create_tag({"long", "NAME+NAME+NAME+STR(SEQ,6)", "AMT > 0", false, false});
+  }
+  constexpr int kProcs = 6, kEach = 120;
+  std::vector<pid_t> kids;
+  for (int p = 1; p <= kProcs; ++p) {
+    kids.push_back(spawn([&, p] {
+      std::mt19937 rng(static_cast<unsigned>(p));
+      auto ws = workspace();
+      Area a = ws->open("indexed");
+      if (!a) return 1;
+      engine::Table& t = (*ws)[a];
+      auto persist = [](auto attempt) {
+        for (int round = 0; round < 20; ++round)
+          if (attempt()) return true;
+        return false;
+      };
+      auto name = [&] { return std::string("N") + std::to_string(rng() % 40) + "-" + std::to_string(rng() % 1000); };
+      for (int i = 0; i < kEach; ++i) {
+        if (!persist([&] { return common::record_add(*ws, 3, a); })) return 2;
+        t.put("PROC", Value(p));
+        t.put("SEQ", Value(i));
+        t.put("NAME", Value(name()));
+        t.put("AMT", Value(engine::Decimal::from_units(static_cast<long long>(rng() % 2000) - 500, 2)));
+        t.unlock_all();
+        // Another record, perhaps another process's, gets a new name or amount, or is
+        // deleted or recalled.
+        t.go_to(1 + static_cast<uint32_t>(rng() % t.reccount()));
+        if (!persist([&] { return common::lock_record(*ws, 3, a); })) return 3;
+        switch (rng() % 4) {
+          case 0: t.put("NAME", Value(name())); break;
+          case 1: t.put("AMT", Value(engine::Decimal::from_units(static_cast<long long>(rng() % 2000) - 500, 2))); break;
+          case 2: t.delete_record(); break;
+          default: t.recall(); break;
+        }
+        t.unlock_all();
+      }
+      return 0;
+    }));
+  }
+  for (pid_t k : kids) EXPECT_EQ(exit_code(k), 0);
+
+  std::string path = std::string(dir.path()) + "/indexed.dbf";
+  engine::IndexAudit audit = engine::audit_index(path, settings, true);
+  EXPECT_TRUE(audit.ok()) << audit.text();
+  ASSERT_EQ(audit.tags.size(), 5u);
+  for (const auto& tag : audit.tags) EXPECT_EQ(tag.keys, tag.expected) << tag.info.name;
+
+  engine::Settings all = settings;
+  all.deleted_hidden = false;
+  engine::Workspace ws(all);
+  engine::Table& t = ws[ws.open("indexed")];
+  EXPECT_EQ(t.reccount(), static_cast<uint32_t>(kProcs * kEach));
+  ASSERT_TRUE(t.set_order("proc_seq"));
+  std::set<std::pair<long long, long long>> seen;
+  for (t.go_top(); !t.eof(); t.skip()) {
+    EXPECT_FALSE(t.deleted());
+    seen.insert({t.get_number("PROC").to_int(), t.get_number("SEQ").to_int()});
+  }
+  EXPECT_EQ(seen.size(), audit.tags[1].keys);
+
+  if (::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0) {
+    std::string cmd = "/usr/bin/python3 -c \"import dbfread,sys; t=dbfread.DBF(sys.argv[1], load=True, "
+                      "ignore_missing_memofile=True); print(len(t.records)+len(t.deleted))\" " + path;
+    FILE* f = ::popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char buf[64] = {0};
+    ASSERT_NE(::fgets(buf, sizeof buf, f), nullptr);
+    ::pclose(f);
+    EXPECT_EQ(std::stoul(buf), static_cast<unsigned long>(kProcs * kEach));
   }
 }
 
