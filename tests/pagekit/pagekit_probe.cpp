@@ -8,7 +8,7 @@
 // The field "probe" picks something to do once the proof has verified, before the tables
 // are opened; the program then ends there (unless what it did ended it already):
 //   zero       10/0 through the table engine's expressions, and goes on ("ZERO|")
-//   missing    opens a table that does not exist: the error page
+//   missing    opens a table of the data folder that does not exist: the error page
 //   lines      the error page with a message of twelve lines
 //   contested  a shared open of webloc while another process holds it ("NETERR|")
 //   banner     the banner with the client bar
@@ -90,7 +90,7 @@ void probe() {
     engine::Expr e = engine::Expr::compile("10/0", {});
     item("ZERO", e.eval(engine::RecordRef{}, engine::EvalEnv{}).num().to_fixed(2));
   } else if (what == "missing") {
-    ws.open("NOSUCH_TABLE");
+    ws.open(p.NETDIR + "/NOSUCH_MAST.dbf");
   } else if (what == "lines") {
     std::string m;
     for (int i = 1; i <= 12; ++i) m += (i > 1 ? "\r\n" : "") + ("line" + std::to_string(i));

@@ -315,12 +315,14 @@ TEST_F(Installation, ErrorPagesOfARunningProgram) {
   r = with("missing");
   EXPECT_TRUE(r.has("<TITLE>PROGRAM EROR!</TITLE>")) << r.r.body;
   EXPECT_FALSE(r.has("AFTER|yes"));
-  EXPECT_TRUE(r.has("Error DATCDX/")) << r.r.body;
+  // The driver's name masked, the path without its first two folder levels.
+  std::string shown = data().substr(data().find('/', data().find('/', 1) + 1)) + "/NOSUCH_MAST.dbf";
+  EXPECT_TRUE(r.has("<B>Error DATCDX/1001  Open error: " + shown + " (DOS Error 2) </B>")) << shown << "\n" << r.r.body;
   EXPECT_TRUE(r.has("Called from PAGEKIT_PROBE ( "));
   EXPECT_FALSE(r.has(data()));
   std::optional<std::string> log = framework::read_whole_file(exes_ + "/QVERROR.LOG");
   ASSERT_TRUE(log);
-  EXPECT_NE(log->find("NOSUCH_TABLE"), std::string::npos);
+  EXPECT_NE(log->find("Error DBFCDX/1001  Open error: " + data() + "/NOSUCH_MAST.dbf"), std::string::npos) << *log;
 
   // Twelve lines: ten in the left column, two in the right one.
   r = with("lines");
