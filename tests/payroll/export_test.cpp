@@ -7,13 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "payroll/batchsend.h"
 #include "payroll/exportfile.h"
 #include "tests/harness/cgi_harness.h"
 #include "tests/payroll/grid_fixture.h"
+#include "tests/payroll/read_export.h"
 
 namespace payroll {
 namespace {
@@ -21,46 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::D;
 
-struct ReadBack {
-  std::vector<std::string> fields, source;
-  int flag = -1, count = -1, read = -1;
-  std::string last;
-  std::vector<std::map<std::string, std::string>> records;
-
-  const std::map<std::string, std::string>& of(const std::string& emp) const {
-    for (const auto& r : records)
-      if (r.at("EMP_NO") == emp) return r;
-    static const std::map<std::string, std::string> none;
-    ADD_FAILURE() << "no record of " << emp;
-    return none;
-  }
-};
-
-ReadBack read_back(const std::string& export_path, const std::string& source_path) {
-  harness::ProcessResult p = harness::run_program("/usr/bin/python3", {READ_EXPORT_SCRIPT, export_path, source_path});
-  EXPECT_EQ(p.exit_status, 0) << p.stderr_text;
-  ReadBack b;
-  std::istringstream in(p.stdout_text);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::string kind = line.substr(0, line.find(' '));
-    std::string rest = line.substr(kind.size() + 1);
-    if (kind == "FIELD") b.fields.push_back(rest);
-    if (kind == "SOURCE") b.source.push_back(rest);
-    if (kind == "FLAG") b.flag = std::stoi(rest);
-    if (kind == "COUNT") b.count = std::stoi(rest);
-    if (kind == "READ") b.read = std::stoi(rest);
-    if (kind == "LAST") b.last = rest;
-    if (kind == "REC") {
-      std::map<std::string, std::string> r;
-      std::istringstream items(rest);
-      std::string item;
-      while (std::getline(items, item, ';')) r[item.substr(0, item.find('='))] = item.substr(item.find('=') + 1);
-      b.records.push_back(r);
-    }
-  }
-  return b;
-}
+using test::read_back;
+using test::ReadBack;
 
 std::string file_bytes(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

@@ -1,0 +1,333 @@
+// The road from the grid to the bureau, run through the CGI harness in an installation
+// laid out here on a generated data folder (company ABC, pay date 01/22/26): the grid
+// creates and saves the paychecks, its submit button shows the confirmation, batchsend
+// writes the export and empties the current payroll, tallyview shows the totals. Every
+// export is read back with python3-dbfread.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/pagestate.h"
+#include "common/proof.h"
+#include "common/scramble.h"
+#include "common/skeleton.h"
+#include "engine/workspace.h"
+#include "payroll/paycheck.h"
+#include "tests/harness/cgi_harness.h"
+#include "tests/payroll/read_export.h"
+#include "tools/datatool/folder.h"
+
+namespace payroll {
+namespace {
+
+namespace fs = std::filesystem;
+using common::PageStateFields;
+using common::SigninKind;
+
+const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+void put_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+using test::read_back;
+using test::ReadBack;
+
+class Submit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    master_ = new harness::TempDir("submit-data");
+    datatool::Options o;
+    o.year = "26";
+    datatool::create_folder(master_->file("DATA26"), o);
+  }
+  static void TearDownTestSuite() { delete master_; }
+
+  void SetUp() override {
+    if (!common::page_index_driver()) GTEST_SKIP() << "the table engine has no index driver yet";
+    fs::copy(master_->path(), root_.file("data"), fs::copy_options::recursive);
+    exes_ = root_.file("exes/dlls26");
+    fs::create_directories(exes_);
+    put_file(exes_ + "/PATH.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
+    put_file(exes_ + "/PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
+    put_file(exes_ + "/VERSION.INI", "[VERSION]\r\nversion=Test 1\r\n");
+    put_file(root_.file("portal.conf"), "secret = " + kSecret + "\n");
+  }
+
+  std::string data() const { return root_.file("data/DATA26"); }
+  std::string rdy(const std::string& name) const { return data() + "/" + name; }
+
+  static PageStateFields state(const std::string& user, const std::string& code = "ABC") {
+    PageStateFields f;
+    f.xxUname = common::WEBENCRYPT(user);
+    f.hregister = "1";
+    f.haddendum = code;
+    f.hcompany = code == "ABC" ? "ACME_BAKERY_COMPANY" : "XYLO_YARD_WORKS";
+    f.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSecret),
+                                    common::claims_of(f, SigninKind::Employer, common::ProofStage::Full, "26",
+                                                      std::time(nullptr) - 5));
+    return f;
+  }
+  static harness::CgiRequest grid_get(const PageStateFields& f, const std::string& method) {
+    harness::CgiRequest r;
+    r.query = common::page_state_query(f, {"F", "01/22/26", "01/18/26", "01/12/26", "A", "F", method});
+    r.executable_path = "/exes/dlls26/wagesheet.dll";
+    return r;
+  }
+  // A post of the grid's hidden fields (the grid, its totals form and the confirmation
+  // carry the same), then `more`.
+  static harness::CgiRequest post(const PageStateFields& f, const std::string& program, const std::string& method,
+                                  std::vector<harness::Field> more) {
+    harness::CgiRequest r;
+    r.method = "POST";
+    r.executable_path = "/exes/dlls26/" + program + ".dll";
+    r.form = {{"xxUname", f.xxUname},   {"xxUpass", f.xxUpass},     {"hregister", "1"},  {"haddendum", f.haddendum},
+              {"hcompany", f.hcompany}, {"hrecords", "6"},          {"hfilter", "A"},    {"hworkdate", "01/22/26"},
+              {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"cMethod", method}, {"hwchar", ""}};
+    r.form.insert(r.form.end(), more.begin(), more.end());
+    return r;
+  }
+
+  harness::CgiResult run(const std::string& program, const harness::CgiRequest& req,
+                         std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
+    harness::RunOptions o;
+    o.working_dir = exes_;
+    o.env = std::move(env);
+    o.env.push_back({"PORTAL_SETTINGS", root_.file("portal.conf")});
+    harness::CgiResult r = harness::run_cgi(program, req, o);
+    EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
+    return r;
+  }
+  harness::CgiResult grid(const harness::CgiRequest& req) { return run(WAGESHEET_PROGRAM, req); }
+
+  // The grid's submit button, then the confirmation's own form as a browser posts it.
+  harness::CgiResult submit(const PageStateFields& f, const std::string& method, std::string* confirmation = nullptr,
+                            std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
+    harness::CgiResult c = grid(post(f, "wagesheet", method, {{"batchsend.x", "7"}, {"batchsend.y", "3"}}));
+    if (confirmation) *confirmation = c.body;
+    EXPECT_TRUE(has(c, "<TITLE>Wagora WEB - Exporting the Payroll Data</TITLE>")) << c.body.substr(0, 3000);
+    EXPECT_TRUE(has(c, "ACTION=\"batchsend.dll\""));
+    return run(BATCHSEND_PROGRAM, post(f, "batchsend", method, {{"AllSave.x", "12"}, {"AllSave.y", "8"}}), env);
+  }
+
+  std::vector<Paycheck> rows(const std::string& code = "ABC") {
+    engine::Workspace ws;
+    common::set_engine_defaults(ws);
+    ws.settings.default_folder = data();
+    std::vector<Paycheck> v;
+    engine::Table& t = ws[ws.open(code + "_TEXT")];
+    for (t.go_top(); !t.eof(); t.skip()) v.push_back(read_paycheck(t));
+    return v;
+  }
+  std::string text_table() { return data() + "/ABC_TEXT.dbf"; }
+  static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
+  static bool has(const std::string& body, const std::string& s) { return body.find(s) != std::string::npos; }
+
+  bool no_export_files() {
+    for (const auto& e : fs::directory_iterator(data())) {
+      std::string n = e.path().filename().string();
+      for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (n.find(".RDY") != std::string::npos || n.find(".TMP") != std::string::npos) return false;
+    }
+    return true;
+  }
+
+  static harness::TempDir* master_;
+  harness::TempDir root_{"submit"};
+  std::string exes_;
+};
+harness::TempDir* Submit::master_ = nullptr;
+
+TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "B"));
+  // Hours for one, none for two others, tips for a fourth.
+  grid(post(admin, "wagesheet", "B",
+            {{"refresh.x", "4"}, {"Hours0101", "35"}, {"HrsOT0101", "2"}, {"Hours0103", "0"}, {"HrsOT0103", "0"},
+             {"Hours0106", "0"}, {"HrsOT0106", "0"}, {"Cash_Tips0105", "12.50"}, {"Chrg_Tips0105", "7.25"}}));
+  const std::vector<Paycheck> entered = rows();
+  ASSERT_EQ(entered.size(), 6u);
+  // ABC keeps job cost, so the confirmation's lists follow the job-cost lines: one line
+  // of ROSA's (Kitchen) without pay. Her check is her 5.00 uniform allowance (an income
+  // deduction) less her 50.00 garnishment; JANE's empty paycheck has no job line.
+  {
+    engine::Workspace ws;
+    common::set_engine_defaults(ws);
+    ws.settings.default_folder = data();
+    engine::Table& j = ws[ws.open("ABC_JTMP")];
+    ASSERT_TRUE(j.append_blank());
+    for (auto [field, value] : {std::pair<const char*, engine::Value>{"DATE", "01/22/26"}, {"JOBID", Decimal(1)},
+                                {"DEPT", Decimal(2)}, {"EMP_NO", "0103"}, {"NAME", "GARCIA, ROSA"}})
+      j.put(field, value);
+    j.unlock_all();
+  }
+
+  std::string confirmation;
+  harness::CgiResult r = submit(admin, "B", &confirmation);
+  EXPECT_TRUE(has(confirmation, "Submitting file: ABC_0122.RDY"));
+  size_t zero = confirmation.find("NEGATIVE or ZERO AMOUNT checks");
+  ASSERT_NE(zero, std::string::npos);
+  const std::string listed = confirmation.substr(zero, confirmation.find("</TABLE>", zero) - zero);
+  EXPECT_TRUE(has(listed, "<TR><TD>GARCIA, ROSA</TD><TD>0103</TD><TD>CODE 2 Kitchen</TD>"
+                          "<TD ALIGN=\"right\">        0.00</TD><TD ALIGN=\"right\">        0.00</TD>"
+                          "<TD ALIGN=\"right\">       50.00</TD><TD ALIGN=\"right\">        5.00</TD>"
+                          "<TD ALIGN=\"right\">      -45.00</TD></TR>"))
+      << listed;
+  EXPECT_FALSE(has(listed, "DOE (JR), JANE"));
+  const std::string idle = confirmation.substr(0, zero);
+  EXPECT_TRUE(has(idle, "Sales<BR>") && has(idle, "Delivery<BR>"));
+  EXPECT_FALSE(has(idle, "Kitchen<BR>"));
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>")) << r.body.substr(0, 3000);
+
+  // The current payroll is empty; the export holds exactly what was entered (a field
+  // the grid never filled stays blank, which every xBase reader takes as 0).
+  EXPECT_TRUE(rows().empty());
+  ReadBack b = read_back(rdy("ABC_0122.RDY"), text_table());
+  EXPECT_EQ(b.fields, b.source);
+  EXPECT_EQ(b.flag, 0);
+  EXPECT_EQ(b.count, 6);
+  EXPECT_EQ(b.read, 6);
+  EXPECT_EQ(b.last, "1a");
+  Decimal gross;
+  for (const Paycheck& p : entered) {
+        const auto& e = b.of(p.emp_no);
+    EXPECT_EQ(e.at("DATE"), "01/22/26");
+    for (auto [field, value] : {std::pair{"HOURS", p.hours}, {"REGPAY", p.regpay}, {"OTPAY", p.otpay},
+                                {"TIPS", p.tips}, {"GROSS", p.gross}})
+      EXPECT_EQ(e.at(field).empty() ? "0.00" : e.at(field), value.to_fixed(2)) << p.emp_no << " " << field;
+    gross += p.gross;
+  }
+  EXPECT_EQ(b.of("0101").at("REGPAY"), "1058.75");  // 35 x 30.25
+  EXPECT_EQ(b.of("0101").at("OTPAY"), "90.75");
+  EXPECT_EQ(b.of("0105").at("TIPS"), "19.75");
+  // The submitted totals are the export's.
+  EXPECT_TRUE(has(r, gross.str(12, 2))) << gross.to_fixed(2);
+
+  // The same pay date again: the paychecks are merged into the same file.
+  grid(grid_get(admin, "B"));
+  grid(post(admin, "wagesheet", "B", {{"refresh.x", "4"}, {"Hours0101", "20"}, {"HrsOT0101", "0"}}));
+  r = submit(admin, "B", &confirmation);
+  EXPECT_TRUE(has(confirmation, "Previous    1  Monthly paychecks")) << confirmation.substr(0, 4000);
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>"));
+  b = read_back(rdy("ABC_0122.RDY"), text_table());
+  EXPECT_EQ(b.count, 6);
+  EXPECT_EQ(b.of("0101").at("HOURS"), "20.00");
+  EXPECT_EQ(b.of("0101").at("REGPAY"), "605.00");
+  EXPECT_TRUE(rows().empty());
+}
+
+TEST_F(Submit, ATerminationCheckPayrollExportsToTheMFileWithItsTaxes) {
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "C"));
+  grid(post(admin, "wagesheet", "C",
+            {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Hours", "10"}, {"Payrate", "30.25"}, {"RegPay", "1000.00"},
+             {"TOTALGROSS", "1000.00"}, {"TOTALNETO", "914.50"}, {"FEDWT", "11.11"}, {"STATEWT", "2.22"}}));
+  Paycheck check;
+  for (const Paycheck& p : rows())
+    if (p.emp_no == "0101") check = p;
+  ASSERT_EQ(check.forcheck, "X");
+
+  std::string confirmation;
+  harness::CgiResult r = submit(admin, "C", &confirmation);
+  EXPECT_TRUE(has(confirmation, "Submitting file: ABC_0122M.RDY"));
+  EXPECT_FALSE(has(confirmation, "NEGATIVE or ZERO"));  // no warning lists for termination checks
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>"));
+  EXPECT_FALSE(has(r, "1000.00"));  // the totals of termination checks stay 0
+  EXPECT_FALSE(fs::exists(rdy("ABC_0122.RDY")));
+
+  ReadBack b = read_back(rdy("ABC_0122M.RDY"), text_table());
+  EXPECT_EQ(b.fields, b.source);
+  EXPECT_EQ(b.flag, 0);
+  const auto& e = b.of("0101");
+  EXPECT_EQ(e.at("FORCHECK"), "X");
+  EXPECT_EQ(e.at("GROSS"), "1000.00");
+  EXPECT_EQ(e.at("NETPAY"), "914.50");
+  EXPECT_EQ(e.at("MANUALPAY"), "914.50");
+  EXPECT_EQ(e.at("US_WH"), "11.11");
+  EXPECT_EQ(e.at("ST_WH"), "2.22");
+  EXPECT_EQ(e.at("FICA"), check.fica.to_fixed(2));
+  EXPECT_EQ(e.at("MDCARE"), check.mdcare.to_fixed(2));
+  EXPECT_EQ(e.at("SDI"), check.sdi.to_fixed(2));
+  EXPECT_FALSE(check.fica.is_zero());
+}
+
+TEST_F(Submit, AnExportThatCannotBeWrittenLeavesTheCurrentPayrollUntouched) {
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "B"));
+  grid(post(admin, "wagesheet", "B", {{"refresh.x", "4"}, {"Hours0101", "35"}}));
+  // The confirmation itself refreshes the gross; what must stay is what batchsend meets.
+  grid(post(admin, "wagesheet", "B", {{"batchsend.x", "7"}}));
+  const std::vector<Paycheck> entered = rows();
+
+  harness::CgiResult r = run(BATCHSEND_PROGRAM, post(admin, "batchsend", "B", {{"AllSave.x", "12"}}),
+                             {{"LD_PRELOAD", std::string(FAIL_EXPORT_SHIM)}});
+  EXPECT_TRUE(has(r, "Submitting Operation Failed!")) << r.body.substr(0, 3000);
+  EXPECT_TRUE(has(r, "RDY file is: ABC_0122.RDY, Data file is: ABC_TEXT.DBF"));
+  EXPECT_TRUE(no_export_files());
+  std::vector<Paycheck> after = rows();
+  ASSERT_EQ(after.size(), entered.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    EXPECT_EQ(after[i].regpay, entered[i].regpay);
+    EXPECT_EQ(after[i].gross, entered[i].gross);
+    EXPECT_EQ(after[i].otrate, entered[i].otrate);
+    EXPECT_EQ(after[i].payrate, entered[i].payrate);
+  }
+}
+
+TEST_F(Submit, ADepartmentLimitedUserCannotSubmitByAForgedPost) {
+  grid(grid_get(state("ADMIN"), "B"));  // every department's paychecks
+  const size_t n = rows().size();
+
+  // ANNA may enter department 1 only: her grid offers no submit, and a post made anyway
+  // is refused before anything is written.
+  harness::CgiResult r = run(BATCHSEND_PROGRAM, post(state("ANNA"), "batchsend", "B", {{"AllSave.x", "12"}}));
+  EXPECT_TRUE(has(r, "You do not have rights to submit the Payroll data!")) << r.body.substr(0, 3000);
+  EXPECT_EQ(rows().size(), n);
+  EXPECT_TRUE(no_export_files());
+
+  // Reports only: no payroll at all.
+  r = run(BATCHSEND_PROGRAM, post(state("REPORTS"), "batchsend", "B", {{"AllSave.x", "12"}}));
+  EXPECT_TRUE(has(r, "WRONG IDENTIFICATION"));
+  EXPECT_EQ(rows().size(), n);
+  EXPECT_TRUE(no_export_files());
+}
+
+TEST_F(Submit, TheTotalsPageCountsTheDepartmentsTheUserMaySee) {
+  grid(grid_get(state("ADMIN"), "B"));
+  auto totals = [&](const std::string& user, const std::string& choice) {
+    return run(TALLYVIEW_PROGRAM, post(state(user), "tallyview", "B", {{"Department", choice}, {"refresh.x", "3"}}));
+  };
+  // The page's gross is the sum of the paychecks as the passes left them.
+  auto gross = [&](bool sales_only) {
+    Decimal sum;
+    for (const Paycheck& p : rows())
+      if (!sales_only || p.dept == Decimal(1)) sum += p.gross;
+    return sum.str(12, 2);
+  };
+
+  harness::CgiResult r = totals("ADMIN", "000 --All Departments--");
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Payroll Totals</TITLE>"));
+  EXPECT_TRUE(has(r, "Sorted by Department: All Departments"));
+  EXPECT_TRUE(has(r, "lineitemview.dll?"));
+  EXPECT_TRUE(has(r, "wagesheet.dll?"));
+  const std::string all = gross(false), sales = gross(true);
+  ASSERT_NE(all, sales);
+  EXPECT_TRUE(has(r, all)) << all << r.body.substr(0, 3000);
+
+  r = totals("ADMIN", "1 Sales");
+  EXPECT_TRUE(has(r, "Sorted by Department: 1 Sales"));
+  EXPECT_TRUE(has(r, sales));
+  EXPECT_FALSE(has(r, all));
+
+  // ANNA (department 1 only) asks for every department and gets hers.
+  r = totals("ANNA", "000 --All Departments--");
+  EXPECT_TRUE(has(r, sales));
+  EXPECT_FALSE(has(r, all));
+}
+
+}  // namespace
+}  // namespace payroll
