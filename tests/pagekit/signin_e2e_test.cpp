@@ -280,6 +280,21 @@ TEST_F(Installation, RefusalsAfterTheRecordsAreRead) {
   PageStateFields emp = employee_state("0999");
   emp.UserPasswordE = emp.xUserPass = proof(emp, SigninKind::Employee);
   EXPECT_TRUE(run(post(emp), {{"PROBE_KINDS", "P"}}).has(kWrongId));
+
+  // A staff member no longer in webloc; a demo user the demo folder does not know.
+  PageStateFields gone = web_state("X");
+  gone.xxUname = staff_subject("GONE");
+  gone.hcompany += "*";
+  gone.xxUpass = proof(gone, SigninKind::Staff);
+  Run r = run(post(gone));
+  EXPECT_TRUE(r.opened());
+  EXPECT_TRUE(r.has(kWrongId));
+  PageStateFields stranger = web_state("STRANGER", "0", "DEM");
+  stranger.xxUpass = proof(stranger, SigninKind::Demo);
+  r = run(post(stranger));
+  EXPECT_TRUE(r.opened());
+  EXPECT_TRUE(r.has(kDemoRegistration)) << r.r.body.substr(0, 300);
+  EXPECT_FALSE(r.has("KIND|"));
 }
 
 TEST_F(Installation, AllDepartmentsWrittenOnFirstUse) {
