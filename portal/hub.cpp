@@ -285,13 +285,20 @@ void staff_password_check() {
   engine::Area NLOCPAS = open_webloc();
   if (!NLOCPAS) INFORMATION_PAGE({"Error [WEBLOC cannot be used]"}, "TEST", "/staffgate.dll");
   engine::Table& webloc = ws()[NLOCPAS];
-  uint32_t rec = find_staff_password(webloc, common::WEBENCRYPT(typed_credential(p.AFIELDARRAY, "pass")));
-  if (!rec)
+  std::string typed = typed_credential(p.AFIELDARRAY, "pass");
+  uint32_t rec = find_staff_password(webloc, common::WEBENCRYPT(typed));
+  // The installation's staff access code (when it has one) signs in without a staff name.
+  bool by_access_code = !rec && common::staff_access_code_accepts(typed);
+  if (!rec && !by_access_code)
     NOTICE_PAGE("Wagora Web - Forced Local User Log-off (no Local User Password)", "1", "wronglogin.jpg",
                 {"The staff password was not accepted."}, kStaffHome);
-  webloc.go_to(rec);
   common::PageStateFields st;
-  st.xxUname = common::staff_subject(webloc.get_string("LOCALUSER"));
+  if (by_access_code) {
+    st.xxUname = std::string(common::STAFF_ACCESS_SUBJECT);
+  } else {
+    webloc.go_to(rec);
+    st.xxUname = common::staff_subject(webloc.get_string("LOCALUSER"));
+  }
   st.hregister = "1";
   // Good only for the next post: the client code.
   st.xxUpass = common::issue_signin_proof(st, SigninKind::Staff, common::ProofStage::Limited);
@@ -313,9 +320,12 @@ void staff_client_code() {
   if (!NLOCPAS) INFORMATION_PAGE({"Error [2639]", "Cannot open WEBLOC file"}, "OPEN ERROR", "/staffgate.dll");
   common::CHECK_SIGNIN({.kinds = common::kind_bit(SigninKind::Staff), .accept_limited = true});
   engine::Table& webloc = ws()[NLOCPAS];
-  uint32_t staff_rec = common::find_staff(webloc, check.claims.subject);
-  webloc.go_to(staff_rec);
-  std::string staff_name = field_text(webloc, "LOCALUSER");
+  // CHECK_SIGNIN found the staff member, or the subject is the access code's (no name).
+  std::string staff_name;
+  if (check.claims.subject != common::STAFF_ACCESS_SUBJECT) {
+    webloc.go_to(common::find_staff(webloc, check.claims.subject));
+    staff_name = field_text(webloc, "LOCALUSER");
+  }
 
   std::string code(framework::trim(st.haddendum));
   if (code.empty())

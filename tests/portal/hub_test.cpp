@@ -3,11 +3,17 @@
 // page states refused.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 
 #include "common/pagestate.h"
+#include "common/proof.h"
 #include "common/scramble.h"
+#include "common/signin.h"
 #include "common/webusers.h"
 #include "engine/date.h"
 #include "tests/portal/site.h"
@@ -72,6 +78,29 @@ common::PageStateFields state_struct(const Fields& st) {
 }
 
 std::string today() { return engine::Date::today().dtos(); }
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A "key = value" line of a settings file.
+std::string setting_of(const std::string& path, const std::string& key) {
+  std::istringstream in(slurp(path));
+  for (std::string line; std::getline(in, line);) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+    k.erase(k.find_last_not_of(' ') + 1);
+    v.erase(0, v.find_first_not_of(' '));
+    if (k == key) return v;
+  }
+  return {};
+}
 
 TEST_F(Hub, EmployerSignsInWithTheRightPasswordInAnyCase) {
   harness::CgiResult r = signin("admin", " Admin1 ");
@@ -283,6 +312,37 @@ TEST_F(Hub, StaffSignInInThreeStages) {
   EXPECT_EQ(field(hidden_fields(r.body, "prchecks"), "xxServer"), "T");
 }
 
+// The installation's staff access code passes the password stage without a staff name;
+// clearing the setting ends what was signed in with it.
+TEST_F(Hub, TheStaffAccessCodeSignsInWithoutAStaffName) {
+  std::string conf = site->root() + "/portal.conf";
+  std::string settings = slurp(conf);
+  EXPECT_EQ(title_of(staff_code_page("Open Sesame").body),
+            "Wagora Web - Forced Local User Log-off (no Local User Password)");
+  write_file(conf, settings + "staff_access_code = Open Sesame\n");
+  harness::CgiResult r = staff_code_page(" open sesame ");
+  ASSERT_EQ(title_of(r.body), "Wagora Web - Local User ID retreival") << r.body;
+  Fields f = hidden_fields(r.body, "testform");
+  EXPECT_EQ(field(f, "xxUname"), std::string(common::STAFF_ACCESS_SUBJECT));
+  EXPECT_FALSE(has(r.body, "Sesame"));
+  f.emplace_back("haddendum", "ABC");
+  r = hub(post(f));
+  ASSERT_EQ(title_of(r.body), kMenu) << r.body;
+  EXPECT_EQ(entries(r.body).size(), 6u);
+  std::vector<Row> log = rows(site->data(), "webloclg");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["PAYID"], "ABC");
+  EXPECT_EQ(log[0]["LOCNAME"], "");
+  EXPECT_EQ(log[0]["LOCPASS"], "");
+  Fields st = state_of(r.body);
+  EXPECT_EQ(title_of(hub(post(st)).body), kMenu);
+
+  write_file(conf, settings);
+  EXPECT_EQ(title_of(hub(post(st)).body), kWrong);
+  EXPECT_EQ(title_of(staff_code_page("open sesame").body),
+            "Wagora Web - Forced Local User Log-off (no Local User Password)");
+}
+
 TEST_F(Hub, StaffAreKeptOutOfSomeCompanies) {
   ASSERT_EQ(update(site->data(), "XYZ_CO", [](const Row&) { return true; }, "PSWD", "SECRET"), 1);
   EXPECT_EQ(title_of(staff_menu("XYZ").body), "Wagora Web - Local users cannot acces this Account");
@@ -413,6 +473,62 @@ TEST_F(Hub, LogOffOfDemoAndStaff) {
   r = site->run("portalexit", link(logoff_query(staff_menu("ABC").body)));
   EXPECT_EQ(title_of(r.body), "Wagora WEB - Loging Off C");
   EXPECT_EQ(link_target(r.body, "http://localhost:8080/"), "http://localhost:8080/local.htm");
+}
+
+// Log-off takes every proof a signed-in person holds: employer, demo, bureau staff (by
+// password or by the access code) and employee. The employee's menu links to log-off
+// with the sign-in id as xxUname and the employee's proof.
+TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
+  std::string conf = site->root() + "/portal.conf";
+  write_file(conf, slurp(conf) + "staff_access_code = Open Sesame\n");
+  auto access_code_menu = [&] {
+    Fields f = hidden_fields(staff_code_page("open sesame").body, "testform");
+    f.emplace_back("haddendum", "XYZ");
+    return hub(post(f));
+  };
+  auto employee_query = [&](const std::string& id, const std::string& code) {
+    common::PageStateFields f;
+    f.employee = "T";
+    f.UserIDE = id;
+    f.haddendum = code;
+    f.hregister = "1";
+    f.hcompany = "Acme_Bakery_Company";
+    std::optional<common::ProofKey> key = common::ProofKey::from_hex(setting_of(conf, "secret"));
+    EXPECT_TRUE(key);
+    f.xxUpass = common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee,
+                                                            common::ProofStage::Full, site->yy, std::time(nullptr)));
+    return common::make_query({id, f.xxUpass, "1", code, f.hcompany, "L"});
+  };
+  struct Case {
+    std::string who, query, title, home;
+  } cases[] = {
+      {"employer", logoff_query(signin("ANN", "ANN1").body), "Wagora WEB - Loging Off B", "velnor.htm"},
+      {"demo", logoff_query(demo_signin("DEMO", "DEMO").body), "Wagora WEB - Loging Off A", "velnord.htm"},
+      {"staff", logoff_query(staff_menu("ABC").body), "Wagora WEB - Loging Off C", "local.htm"},
+      {"access code", logoff_query(access_code_menu().body), "Wagora WEB - Loging Off C", "local.htm"},
+      {"employee", employee_query("ABC0101", "ABC"), "Wagora WEB - Loging Off B", "velnor.htm"},
+  };
+  update(site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.query.empty()) << c.who;
+    harness::CgiResult r = site->run("portalexit", link(c.query));
+    EXPECT_EQ(title_of(r.body), c.title) << c.who;
+    EXPECT_EQ(link_target(r.body, "http://localhost:8080/"), "http://localhost:8080/" + c.home) << c.who;
+    // Quietly as well.
+    r = site->run("portalexit", link(c.query.substr(0, c.query.size() - 1) + "Q"));
+    EXPECT_FALSE(has(r.body, "<HTML>")) << c.who;
+  }
+  // An employee has no web-user record: every flag is as it was.
+  update(site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
+  EXPECT_EQ(title_of(site->run("portalexit", link(employee_query("ABC0101", "ABC"))).body), "Wagora WEB - Loging Off B");
+  for (const Row& u : rows(site->data(), "webusers")) EXPECT_EQ(u.at("LOGIN"), "T");
+
+  // An employee's proof for an employee the company does not have, or carried with
+  // another company's code, logs nobody off.
+  EXPECT_EQ(title_of(site->run("portalexit", link(employee_query("ABC9999", "ABC"))).body), kWrong);
+  std::string moved = employee_query("ABC0101", "ABC");
+  moved.replace(moved.find("|ABC|"), 5, "|XYZ|");
+  EXPECT_EQ(title_of(site->run("portalexit", link(moved)).body), kWrong);
 }
 
 // ---- forged page states at every menu target ----
