@@ -124,6 +124,22 @@ class Submit : public ::testing::Test {
     return v;
   }
   std::string text_table() { return data() + "/ABC_TEXT.dbf"; }
+  // Each paycheck's record in the export carries its pay date and amounts; returns the
+  // paychecks' gross. A field the grid never filled stays blank, which every xBase reader
+  // takes as 0.
+  static Decimal expect_exported(const ReadBack& b, const std::vector<Paycheck>& paychecks) {
+    Decimal gross;
+    for (const Paycheck& p : paychecks) {
+      const auto& e = b.of(p.emp_no);
+      if (e.empty()) continue;
+      EXPECT_EQ(e.at("DATE"), "01/22/26");
+      for (auto [field, value] : {std::pair{"HOURS", p.hours}, {"REGPAY", p.regpay}, {"OTPAY", p.otpay},
+                                  {"TIPS", p.tips}, {"GROSS", p.gross}})
+        EXPECT_EQ(e.at(field).empty() ? "0.00" : e.at(field), value.to_fixed(2)) << p.emp_no << " " << field;
+      gross += p.gross;
+    }
+    return gross;
+  }
   static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
   static bool has(const std::string& body, const std::string& s) { return body.find(s) != std::string::npos; }
 
@@ -183,8 +199,7 @@ TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
   EXPECT_FALSE(has(idle, "Kitchen<BR>"));
   EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>")) << r.body.substr(0, 3000);
 
-  // The current payroll is empty; the export holds exactly what was entered (a field
-  // the grid never filled stays blank, which every xBase reader takes as 0).
+  // The current payroll is empty; the export holds exactly what was entered.
   EXPECT_TRUE(rows().empty());
   ReadBack b = read_back(rdy("ABC_0122.RDY"), text_table());
   EXPECT_EQ(b.fields, b.source);
@@ -192,15 +207,7 @@ TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
   EXPECT_EQ(b.count, 6);
   EXPECT_EQ(b.read, 6);
   EXPECT_EQ(b.last, "1a");
-  Decimal gross;
-  for (const Paycheck& p : entered) {
-        const auto& e = b.of(p.emp_no);
-    EXPECT_EQ(e.at("DATE"), "01/22/26");
-    for (auto [field, value] : {std::pair{"HOURS", p.hours}, {"REGPAY", p.regpay}, {"OTPAY", p.otpay},
-                                {"TIPS", p.tips}, {"GROSS", p.gross}})
-      EXPECT_EQ(e.at(field).empty() ? "0.00" : e.at(field), value.to_fixed(2)) << p.emp_no << " " << field;
-    gross += p.gross;
-  }
+  const Decimal gross = expect_exported(b, entered);
   EXPECT_EQ(b.of("0101").at("REGPAY"), "1058.75");  // 35 x 30.25
   EXPECT_EQ(b.of("0101").at("OTPAY"), "90.75");
   EXPECT_EQ(b.of("0105").at("TIPS"), "19.75");
@@ -210,13 +217,20 @@ TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
   // The same pay date again: the paychecks are merged into the same file.
   grid(grid_get(admin, "B"));
   grid(post(admin, "wagesheet", "B", {{"refresh.x", "4"}, {"Hours0101", "20"}, {"HrsOT0101", "0"}}));
+  const std::vector<Paycheck> again = rows();
+  ASSERT_EQ(again.size(), 6u);
   r = submit(admin, "B", &confirmation);
   EXPECT_TRUE(has(confirmation, "Previous    1  Monthly paychecks")) << confirmation.substr(0, 4000);
   EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>"));
   b = read_back(rdy("ABC_0122.RDY"), text_table());
-  EXPECT_EQ(b.count, 6);
+  EXPECT_EQ(b.fields, b.source);
+  EXPECT_EQ(b.count, 6);  // every employee was there already: each record took the new pay
+  EXPECT_EQ(b.read, 6);
+  EXPECT_EQ(b.last, "1a");
+  expect_exported(b, again);
   EXPECT_EQ(b.of("0101").at("HOURS"), "20.00");
   EXPECT_EQ(b.of("0101").at("REGPAY"), "605.00");
+  EXPECT_EQ(b.of("0105").at("TIPS"), "0.00");  // the second payroll has no tips
   EXPECT_TRUE(rows().empty());
 }
 
