@@ -93,7 +93,7 @@ void write_page(const Choices& c, const std::string& message, const std::string&
   std::string client = std::string(p.LREGISTER == "1" ? "Client: " : "DEMO Client: ") +
                        common::company_display(ps.hcompany);
   s = common::layer("clientline", 30, 152,
-                    "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#006699\">" +
+                    "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff\">" +
                         html_text(client) + "</SPAN>",
                     6);
   std::string body;

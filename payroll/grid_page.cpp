@@ -51,7 +51,7 @@ void write_head(GridPage& g, std::string_view title, std::string_view scripts, s
                   ".grid {font-family:Arial; font-size:9pt}\r\n"
                   ".grid TH {background:#336699; color:white; font-size:8pt}\r\n"
                   ".grid INPUT {font-family:Arial; font-size:9pt}\r\n"
-                  ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#006699}\r\n"
+                  ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff}\r\n"
                   ".dates {font-family:Verdana; font-size:18px; font-weight:bold; color:black}\r\n"
                   "</STYLE>\r\n" +
                   common::help_script(g.year, "wagesheet.htm", "qanswer.htm") + grid_common_script() +
@@ -168,7 +168,7 @@ void write_no_employees_page(GridPage& g) {
   g.out.write(s);
   if (g.banner) g.banner(g.out);
   g.out.write(common::layer("clientline", 30, 152,
-                            "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#006699\">" +
+                            "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff\">" +
                                 html_text(client_line(g)) + "</SPAN>",
                             6) +
               common::layer("noemployees", 197, 200, img(g, "NoEmpSelectedTable.gif", "ALT=\"No Employees Selected!\""), 5) +

@@ -1,5 +1,6 @@
 // A grid request from the page state to the page, on a small company in this process:
 // the three layouts, their saves, the submit right, the refusal pages.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -259,6 +260,153 @@ TEST_F(PageTest, SortButtonsWriteThePreference) {
                   {"hfilter", "W"}, {"hrecords", "3"}, {"hreperempl", "0101"}});
   EXPECT_EQ(*framework::read_whole_file(dir.path() + "/paysort.ini"), paysort_text("WNAME"));  // both: read
   EXPECT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"O&#39;BRIEN, PAT\""));
+}
+
+TEST(GridStateTest, QueriesAndPostsWithTheirFallbacks) {
+  const int epoch = 1990;
+  const framework::FieldList none;
+  const std::string head = "USER|PROOF|1|ABC|Abc_Co|";
+  struct QueryCase {
+    std::string query, method, workdate, enddate, filter;
+    bool noadd;
+    long records;
+  };
+  const std::vector<QueryCase> queries = {
+      {head + "F|01/22/26|01/18/26|01/12/26|W|0|T|B", "B", "01/22/26", "01/18/26", "W", false, 0},
+      {head + "F|01/22/26|01/18/26|01/12/26|W|0|F|C", "C", "01/22/26", "01/18/26", "W", true, 0},
+      {head + "F|01/22/26|01/18/26|01/12/26|S|7||A", "A", "01/22/26", "01/18/26", "S", false, 7},
+      {head + "F|1/22/2026|01/18/26|01/12/26|W|0A", "A", "01/22/26", "01/18/26", "W", true, 0},
+      {head + "F|01/22/26|01/18/26|01/12/26|W", "W", "01/22/26", "01/18/26", "W", true, 0},
+      // It stops after the pay date: no dates, the pay date is the filter (and is refused).
+      {head + "F|01/22/26", "6", "", "", "01/22/26", true, 0},
+  };
+  for (const QueryCase& c : queries) {
+    SCOPED_TRACE(c.query);
+    GridState st = read_grid_state(none, c.query, epoch);
+    EXPECT_TRUE(st.from_query);
+    EXPECT_EQ(st.method, c.method);
+    EXPECT_EQ(st.workdate, c.workdate);
+    EXPECT_EQ(st.enddate, c.enddate);
+    EXPECT_EQ(st.filter, c.filter);
+    EXPECT_EQ(st.noadd, c.noadd);
+    EXPECT_EQ(st.records, c.records);
+    EXPECT_FALSE(st.fsel);
+  }
+
+  auto posted = [&](std::initializer_list<std::pair<const char*, const char*>> f) {
+    framework::FieldList l;
+    for (const auto& [n, v] : f) l.add(n, v);
+    return read_grid_state(l, "NIL", epoch);
+  };
+  GridState st = posted({{"hWorkDate", "02/30/26"}, {"cPayDate", "1/22/2026"}, {"henddate", "01/18/26"},
+                         {"hStartDate", "NIL"}, {"cStartDate", "01/12/26"}, {"hfilter", ""}, {"holdfilter", "B"},
+                         {"payperiod", "M"}, {"hwchar", "w"}, {"eic", "termrec"}, {"cMethod", "B"},
+                         {"hreperempl", "0"}, {"prevempl", "0101 2026"}, {"fromwhere", "elsewhere"}});
+  EXPECT_EQ(st.workdate, "01/22/26");
+  EXPECT_EQ(st.enddate, "01/18/26");
+  EXPECT_EQ(st.startdate, "01/12/26");
+  EXPECT_EQ(st.filter, "B");
+  EXPECT_TRUE(st.fsel);
+  EXPECT_FALSE(st.noadd);
+  EXPECT_EQ(st.method, "C");
+  EXPECT_EQ(st.reperempl, "");
+  EXPECT_EQ(st.prevempl, "0101 2026");
+  EXPECT_EQ(st.fromwhere, "nothing");
+
+  st = posted({{"hworkdate", "01/22/26"}, {"hStartDate", "  /  /  "}, {"cStartDate", "01/12/26"}, {"payperiod", "M"},
+               {"hwchar", "T"}, {"eic", "isrec"}, {"cMethod", "C"}, {"fromwhere", "sidewage"}});
+  EXPECT_EQ(st.startdate, "01/12/26");
+  EXPECT_EQ(st.filter, "M");
+  EXPECT_FALSE(st.fsel);
+  EXPECT_TRUE(st.noadd);
+  EXPECT_EQ(st.method, "A");
+  EXPECT_EQ(st.fromwhere, "sidewage");
+  EXPECT_EQ(posted({{"cMethod", "B"}}).method, "B");
+  EXPECT_EQ(posted({}).method, "A");
+  EXPECT_EQ(posted({}).workdate, "");
+}
+
+TEST_F(PageTest, TheLastTopButtonWinsAndARowButtonNeedsNone) {
+  int submits = 0, removes = 0;
+  std::string removed;
+  dialogs.submit = [&](DialogContext& d) {
+    ++submits;
+    d.out.write("CONFIRM");
+  };
+  dialogs.remove = [&](DialogContext& d) {
+    ++removes;
+    removed = d.key;
+    d.out.write("REMOVE " + d.key);
+  };
+  run(query("B"));
+  // Submit and save together: the save runs, the confirmation does not.
+  std::string page = run("", {{"batchsend.x", "3"}, {"refresh.x", "3"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
+                              {"hfilter", "W"}, {"hrecords", "3"}, {"Hours0101", "12"}, {"ButDel0103.x", "1"}});
+  EXPECT_EQ(submits, 0);
+  EXPECT_EQ(removes, 0);
+  EXPECT_EQ(paycheck("0101").hours, D("12"));
+  EXPECT_TRUE(has(page, "NAME=\"Hours0101\" VALUE=\"12.00\""));
+  // Submit alone: the confirmation, and the post's values are still stored.
+  page = run("", {{"batchsend.x", "3"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
+                  {"hrecords", "3"}, {"DedSave.x", "0"}});
+  EXPECT_EQ(submits, 1);
+  EXPECT_TRUE(has(page, "CONFIRM"));
+  EXPECT_FALSE(has(page, "NAME=\"payroll\""));
+  // No top button: the first row button pressed, of a paycheck the user may see.
+  page = run("", {{"ButDel0101.x", "0"}, {"ButDel0103.x", "4"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"}, {"hrecords", "3"}});
+  EXPECT_EQ(removes, 1);
+  EXPECT_EQ(removed, "0103");
+  EXPECT_EQ(page.substr(page.size() - 11), "REMOVE 0103");
+  access.usedepts = true;
+  access.depts = {"0001"};
+  run("", {{"ButDel0102.x", "4"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "3"}});
+  EXPECT_EQ(removes, 1);  // 0102 is in department 2
+}
+
+TEST_F(PageTest, ALongLinePayrollPostsNoHoursOfSalariedRows) {
+  // 0102 is salaried; with 250 paychecks and more, its hours are not on the page, the
+  // buttons below the lines are gone, and a save leaves its hours alone.
+  for (int n = 104; n < 104 + 250; ++n) {
+    char emp[8];
+    std::snprintf(emp, sizeof emp, "%04d", n);
+    employee(emp, ("WORKER, NO " + std::string(emp)).c_str());
+  }
+  ps.hregister = "0";  // a demo client: no pay is confidential
+  std::string page = run(query("B"));
+  ASSERT_EQ(rows().size(), 253u);
+  ASSERT_TRUE(has(page, "NAME=\"Salary0102\""));
+  EXPECT_FALSE(has(page, "NAME=\"Hours0102\""));
+  EXPECT_FALSE(has(page, "NAME=\"HrsOT0102\""));
+  EXPECT_TRUE(has(page, "NAME=\"Hours0101\""));
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = page.find(what); at != std::string::npos; at = page.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("ButSave.gif"), 1u);  // the top one only
+  text().set_order("emp_no");
+  ASSERT_TRUE(text().seek(engine::Value("0102"), true));
+  ASSERT_TRUE(text().lock_record());
+  text().put("HOURS", engine::Value(D("40")));
+  text().unlock_all();
+  run("", {{"refresh.x", "1"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "253"},
+           {"Salary0102", "1700"}, {"Hours0101", "9"}});
+  EXPECT_EQ(paycheck("0102").regpay, D("1700"));
+  EXPECT_EQ(paycheck("0102").hours, D("40"));
+  EXPECT_EQ(paycheck("0101").hours, D("9"));
+
+  // A few rows fewer, and the hidden hours and the bottom buttons are back.
+  text().set_order("emp_no");
+  for (const char* gone : {"0350", "0351", "0352", "0353"}) {
+    ASSERT_TRUE(text().seek(engine::Value(gone), true));
+    ASSERT_TRUE(text().lock_record());
+    text().delete_record();
+    text().unlock_all();
+  }
+  page = run("", {{"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "249"}});
+  EXPECT_TRUE(has(page, "NAME=\"Hours0102\""));
+  EXPECT_EQ(count("ButSave.gif"), 2u);
 }
 
 }  // namespace
