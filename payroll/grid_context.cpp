@@ -75,6 +75,7 @@ std::string SaveReport::describe() const {
   std::string s;
   if (!locked.empty()) s += "Another user is working on: " + names(locked) + ". ";
   if (!refused.empty()) s += "A value is too large for: " + names(refused) + ". ";
+  if (!missing.empty()) s += "No longer in the payroll: " + names(missing) + ". ";
   if (!s.empty()) s += "These entries were NOT saved; please enter them again and save.";
   return s;
 }
@@ -83,6 +84,7 @@ void SaveReport::add(const SaveReport& o) {
   stored += o.stored;
   locked.insert(locked.end(), o.locked.begin(), o.locked.end());
   refused.insert(refused.end(), o.refused.begin(), o.refused.end());
+  missing.insert(missing.end(), o.missing.begin(), o.missing.end());
 }
 
 }  // namespace payroll

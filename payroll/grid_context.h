@@ -85,7 +85,9 @@ struct SaveReport {
   int stored = 0;                    // rows written
   std::vector<std::string> locked;   // names of rows another user held
   std::vector<std::string> refused;  // names of rows with a value too large for its field
-  bool failed() const { return !locked.empty() || !refused.empty(); }
+  std::vector<std::string> missing;  // keys of paychecks a save named that are not (or no
+                                     // longer) in the user's payroll
+  bool failed() const { return !locked.empty() || !refused.empty() || !missing.empty(); }
   void add(const SaveReport& o);
   // What was not saved and why, for the user; "" when nothing failed.
   std::string describe() const;

@@ -179,10 +179,13 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
   // 4. The paycheck the detail page showed.
   if (state.detail() && !state.prevempl.empty()) {
     SaveReport detail = store_detail(tables, rq.access, post, state.prevempl);
-    if (page.saved)
+    if (page.saved) {
       report.add(detail);
-    else
+    } else {
+      // Only a save tells of a paycheck that has gone; other buttons just show the grid.
+      detail.missing.clear();
       add_notice(page.notice, detail.describe());
+    }
   }
   page.save = report;
 

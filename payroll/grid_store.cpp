@@ -224,7 +224,10 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
 
 SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post, std::string_view prevempl) {
   SaveReport report;
-  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) return report;
+  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) {
+    report.missing.push_back(std::string(prevempl));
+    return report;
+  }
   const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
   write_row(g, true, report, [&](Paycheck& p) { apply_detail_post(p, post, emp, DeductionPost::Rule); });
   g.T().commit();
@@ -234,7 +237,10 @@ SaveReport store_detail(const GridTables& g, const Access& access, const Posted&
 SaveReport save_termination(const GridTables& g, const Access& access, const Posted& post,
                             std::string_view prevempl) {
   SaveReport report;
-  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) return report;
+  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) {
+    report.missing.push_back(std::string(prevempl));
+    return report;
+  }
   const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
   const Company co = g.company();
   write_row(g, true, report, [&](Paycheck& p) {

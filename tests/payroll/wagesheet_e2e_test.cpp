@@ -503,6 +503,20 @@ TEST_F(Wagesheet, EveryLayoutReportsARowLockedByAnotherProcess) {
   }
 }
 
+TEST_F(Wagesheet, ASaveOfAPaycheckThatIsGoneSaysSo) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "A")));
+  for (const char* method : {"A", "C"}) {
+    harness::CgiResult r =
+        grid(post(admin, method, {{"refresh.x", "1"}, {"prevempl", "0199"}, {"Hours", "20"}, {"TOTALGROSS", "9"}}, "6"));
+    EXPECT_TRUE(has(r, "No longer in the payroll: 0199")) << method;
+    EXPECT_FALSE(has(r, "Employee data saved properly")) << method;
+  }
+  // Without a save the grid just shows the first paycheck.
+  harness::CgiResult r = grid(post(admin, "A", {{"sortdept.x", "1"}, {"prevempl", "0199"}}, "6"));
+  EXPECT_FALSE(has(r, "No longer in the payroll"));
+}
+
 TEST_F(Wagesheet, SelectionRowsAndBlankSerialKeysRoundTripThroughAnUrlencodedPost) {
   PageStateFields admin = state("ADMIN");
   grid(get(query(admin, "B")));
