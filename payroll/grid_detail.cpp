@@ -206,10 +206,19 @@ std::string DetailWriter::deduction_lines() const {
     }
     if (c.post_kind_a) cell += hidden("dAmount" + n, "A");
     if (c.post_kind_blank) cell += hidden("dAmount" + n, "");
-    if (c.shape != CellShape::NotUsed)
-      comment = slot.shows_comment() ? std::string(1, slot.company_kind) + " " + slot.comment : std::string(24, '.');
+    // The company's kind of the slot and the comment, or a dotted filler for a slot the
+    // employee has nothing on.
+    std::string kind(1, slot.company_kind);
+    if (c.shape != CellShape::NotUsed) {
+      if (slot.shows_comment()) {
+        comment = slot.comment;
+      } else {
+        kind.clear();
+        comment = std::string(24, '.');
+      }
+    }
     s += "<TR><TD NOWRAP>" + html_text(slot.caption) + "</TD><TD>" + cell + "</TD><TD ALIGN=\"center\">" +
-         html_text(std::string(1, slot.company_kind)) + "</TD><TD NOWRAP>" + html_text(comment) + "</TD></TR>\r\n";
+         html_text(kind) + "</TD><TD NOWRAP>" + html_text(comment) + "</TD></TR>\r\n";
   }
   s += "</TABLE>\r\n";
   return s;

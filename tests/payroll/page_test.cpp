@@ -167,6 +167,8 @@ TEST_F(PageTest, DetailLayoutShowsTheFirstPaycheckAndStoresIt) {
   EXPECT_TRUE(has(page, "DEPARTMENT: (1) Office"));
   EXPECT_TRUE(has(page, "* NOT USED! *"));
   EXPECT_TRUE(has(page, "NAME=\"Units2\" VALUE=\"25.00\""));  // the scheduled amount, posted hidden
+  // A slot with nothing on it: no kind, a dotted filler.
+  EXPECT_TRUE(has(page, "<TD ALIGN=\"center\"></TD><TD NOWRAP>........................</TD>"));
   EXPECT_TRUE(has(page, "#00ccff"));  // department 1 takes the first colour
   EXPECT_FALSE(has(page, "Sexy.info"));
 
