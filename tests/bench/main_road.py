@@ -1,0 +1,287 @@
+#!/usr/bin/env python3
+"""Whole-program benchmark of the portal's main road.
+
+For each company size it generates a data folder (one company, ABC, with N employees
+and a year of weekly pay history), lays out an installation around it, and runs the
+main road's page programs directly, one request at a time, through the CGI runner
+(build/bench/cgi_run, which writes each request with the CGI harness and times the
+program from fork to wait4):
+
+  login check     gatehouse, employer sign-in (ADMIN of ABC)
+  chooser         Choice, the payroll entry's pay date and layout
+  grid, new rows  wagesheet, first request of a pay date: a paycheck per weekly employee
+  grid page       wagesheet, line layout of the same payroll
+  grid detail     wagesheet, detail layout
+  grid save       wagesheet, the line layout posted back with hours on every hourly line
+  totals          tallyview, all departments
+  submit confirm  wagesheet, the submit button
+  export          batchsend: the export file, then the payroll emptied
+
+Each repetition walks the whole road (the export empties the payroll, so the next
+repetition creates the rows again); the export file is removed between repetitions.
+Printed: the median wall time and the median peak resident memory of each program
+per size. Figures only; nothing here passes or fails on them.
+
+  tests/bench/main_road.py [--build DIR] [--sizes 10,100,1000] [--runs 7]
+                           [--paydates 52] [--keep]
+"""
+import argparse
+import html.parser
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import urllib.parse
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPOSITORY = os.path.dirname(os.path.dirname(HERE))
+
+# (key, label) of each measured step, in the order of the road
+STEPS = [
+    ("login", "login check (gatehouse)"),
+    ("chooser", "chooser (Choice)"),
+    ("grid_new", "grid, new rows (wagesheet)"),
+    ("grid", "grid page, line (wagesheet)"),
+    ("grid_detail", "grid page, detail (wagesheet)"),
+    ("save", "grid save (wagesheet)"),
+    ("totals", "totals (tallyview)"),
+    ("confirm", "submit confirm (wagesheet)"),
+    ("export", "export (batchsend)"),
+]
+
+
+class Forms(html.parser.HTMLParser):
+    """The forms of a page: name, action and the values a browser would post."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.forms = []
+        self.form = None
+        self.select = None
+        self.refresh = None
+
+    def handle_starttag(self, tag, attrs):
+        a = {k.lower(): (v if v is not None else "") for k, v in attrs}
+        if tag == "form":
+            self.form = {"name": a.get("name", ""), "action": a.get("action", ""), "fields": []}
+            self.forms.append(self.form)
+        elif tag == "meta" and a.get("http-equiv", "").lower() == "refresh":
+            content = a.get("content", "")
+            if "url=" in content.lower():
+                self.refresh = content[content.lower().index("url=") + 4:]
+        elif self.form is None:
+            return
+        elif tag == "input":
+            kind = a.get("type", "text").lower()
+            if kind in ("image", "submit", "button", "reset", "file"):
+                self.form["fields"].append((a.get("name", ""), None, kind))
+            elif kind in ("checkbox", "radio"):
+                if "checked" in a:
+                    self.form["fields"].append((a.get("name", ""), a.get("value", "on"), kind))
+            else:
+                self.form["fields"].append((a.get("name", ""), a.get("value", ""), kind))
+        elif tag == "select":
+            self.select = [a.get("name", ""), None, None]
+        elif tag == "option" and self.select is not None:
+            value = a.get("value")
+            if self.select[1] is None:
+                self.select[1] = value
+            if "selected" in a:
+                self.select[2] = value
+
+    def handle_endtag(self, tag):
+        if tag == "form":
+            self.form = None
+        elif tag == "select" and self.select is not None:
+            name, first, chosen = self.select
+            if self.form is not None and name:
+                self.form["fields"].append((name, chosen if chosen is not None else first or "", "select"))
+            self.select = None
+
+
+def parse(page):
+    p = Forms()
+    p.feed(page)
+    return p
+
+
+def form(page, name):
+    for f in parse(page).forms:
+        if f["name"].lower() == name.lower():
+            return f
+    raise RuntimeError(f"no form {name!r} on the page:\n{page[:3000]}")
+
+
+def field(f, name):
+    return next((v for n, v, _ in f["fields"] if n == name), None)
+
+
+def values(f, button=None, change=None):
+    """The pairs a browser posts for form f when `button` (an image button) is pressed."""
+    out = []
+    for name, value, kind in f["fields"]:
+        if not name or value is None:
+            continue
+        if change:
+            value = change(name, value, kind)
+        out.append((name, value))
+    if button:
+        out += [(button + ".x", "5"), (button + ".y", "5")]
+    return out
+
+
+def q(text):
+    return urllib.parse.quote(text, safe="", encoding="latin-1", errors="replace")
+
+
+class Road:
+    def __init__(self, args, root, year):
+        self.args = args
+        self.root = root
+        self.year = year
+        self.bin = os.path.join(args.build, "bin")
+        self.runner = os.path.join(args.build, "bench", "cgi_run")
+        self.folder = os.path.join(root, "exes", f"dlls{year}")
+        self.settings = os.path.join(root, "portal.conf")
+        self.scratch = tempfile.mkdtemp(prefix="bench-req-")
+        self.times = {k: [] for k, _ in STEPS}
+        self.paychecks = None  # rows of the payroll that the grid made and shows
+
+    def run(self, step, program, method="GET", query="", fields=(), record=True, expect=None):
+        req = os.path.join(self.scratch, "request.txt")
+        out = os.path.join(self.scratch, "output.txt")
+        with open(req, "w", encoding="latin-1") as f:
+            f.write(f"method {method}\npath {q(f'/exes/dlls{self.year}/{program}.dll')}\n")
+            if query:
+                f.write(f"query {q(query)}\n")
+            for name, value in fields:
+                f.write(f"field {q(name)} {q(value)}\n")
+        r = subprocess.run([self.runner, "--cwd", self.folder, "--settings", self.settings, "--out", out,
+                            os.path.join(self.bin, program.lower()), req],
+                           capture_output=True, text=True, encoding="latin-1")
+        if r.returncode != 0:
+            raise RuntimeError(f"cgi_run failed on {program}: {r.stderr}")
+        figures = dict(item.split("=") for item in r.stdout.split())
+        with open(out, encoding="latin-1") as f:
+            page = f.read()
+        if figures["exit"] != "0" or (expect and expect not in page):
+            raise RuntimeError(f"{program} ({step}) exit {figures['exit']}, expected {expect!r}:\n"
+                               f"{r.stderr}{page[:4000]}")
+        if record:
+            self.times[step].append((float(figures["wall_ms"]), int(figures["maxrss_kb"])))
+        return page
+
+    def walk(self, runs):
+        login = [("xyz", "XYZ"), ("justbegin", "T"), ("employee", "F"), ("UserID", "ADMIN"),
+                 ("UserPassword", "ADMIN1"), ("getYear", self.year), ("logbutton.x", "5"), ("logbutton.y", "5")]
+        for _ in range(runs):
+            menu = self.run("login", "gatehouse", "POST", fields=login, expect="Main Menu")
+        choice = values(form(menu, "choice"))
+        for _ in range(runs):
+            chooser = self.run("chooser", "Choice", "POST", fields=choice, expect="choice")
+        start = values(form(chooser, "choice"), "choose", lambda n, v, k: "B" if n == "cMethod" else v)
+        refresh = parse(self.run("chooser", "Choice", "POST", fields=start, record=False)).refresh
+        if not refresh or "?" not in refresh:
+            raise RuntimeError("the chooser did not open the grid")
+        line_query = urllib.parse.unquote(refresh.split("?", 1)[1], encoding="latin-1")
+        detail_query = line_query[:-1] + "A"
+        for _ in range(runs):
+            self.run("grid_new", "wagesheet", query=line_query, expect="payroll")
+            grid = self.run("grid", "wagesheet", query=line_query, expect="payroll")
+            self.paychecks = field(form(grid, "payroll"), "hrecords")
+            self.run("grid_detail", "wagesheet", query=detail_query, expect="payroll")
+
+            def hours(name, value, kind):
+                return "40.00" if kind == "text" and name.startswith("Hours") else value
+
+            saved = self.run("save", "wagesheet", "POST", fields=values(form(grid, "payroll"), "refresh", hours),
+                             expect="payroll")
+            if "NOT saved" in saved:
+                raise RuntimeError("the grid save failed:\n" + saved[:4000])
+            totals = values(form(saved, "tallyview"), "refresh")
+            self.run("totals", "tallyview", "POST", fields=totals, expect="Totals")
+            confirm = self.run("confirm", "wagesheet", "POST", fields=values(form(saved, "payroll"), "batchsend"),
+                               expect="batchsend")
+            submit = values(form(confirm, next(f["name"] for f in parse(confirm).forms
+                                               if f["action"].lower().startswith("batchsend"))), "AllSave")
+            self.run("export", "batchsend", "POST", fields=submit, expect="Submitted")
+            data = os.path.join(self.root, "data", f"DATA{self.year}")
+            exports = [n for n in os.listdir(data) if n.upper().endswith(".RDY")]
+            if not exports:
+                raise RuntimeError("the export wrote no file")
+            for n in exports:
+                os.remove(os.path.join(data, n))
+
+    def close(self):
+        shutil.rmtree(self.scratch, ignore_errors=True)
+
+
+def make_site(args, size, year):
+    root = tempfile.mkdtemp(prefix=f"portal-bench-{size}-")
+    data = os.path.join(root, "data", f"DATA{year}")
+    os.makedirs(data)
+    bin_dir = os.path.join(args.build, "bin")
+    made = subprocess.run([os.path.join(bin_dir, "portal-data"), "create", "--dir", data, "--year", year,
+                           "--company", "ABC", "--employees", str(size), "--paydates", str(args.paydates)],
+                          capture_output=True, text=True, check=True)
+    subprocess.run([os.path.join(bin_dir, "portal-install"), "--root", root, "--bin", bin_dir, "--years", year,
+                    "--no-pictures"], capture_output=True, text=True, check=True)
+    return root, made.stdout.strip().splitlines()[0]
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    ap.add_argument("--build", default=os.path.join(REPOSITORY, "build"))
+    ap.add_argument("--sizes", default="10,100,1000")
+    ap.add_argument("--runs", type=int, default=7)
+    ap.add_argument("--paydates", type=int, default=52)
+    ap.add_argument("--keep", action="store_true", help="leave the installations on disk")
+    args = ap.parse_args()
+    args.build = os.path.abspath(args.build)
+    sizes = [int(s) for s in args.sizes.split(",") if s]
+    for tool in (os.path.join("bench", "cgi_run"), os.path.join("bin", "portal-data"), os.path.join("bin", "wagesheet")):
+        if not os.access(os.path.join(args.build, tool), os.X_OK):
+            sys.exit(f"main_road.py: {os.path.join(args.build, tool)} is not built (scripts/build, or --build DIR)")
+    year = "%02d" % (__import__("datetime").date.today().year % 100)
+
+    results = {}
+    for size in sizes:
+        root, made = make_site(args, size, year)
+        print(f"{size} employees: {made}", file=sys.stderr)
+        road = Road(args, root, year)
+        try:
+            road.walk(args.runs)
+        finally:
+            road.close()
+            if args.keep:
+                print(f"  installation kept in {root}", file=sys.stderr)
+            else:
+                shutil.rmtree(root, ignore_errors=True)
+        results[size] = road
+
+    print(f"\nMedian wall time (ms) and peak memory (MB) per program, {args.runs} runs each, "
+          f"company ABC with {args.paydates} weekly pay dates of history\n")
+    head = f"{'program':<32}" + "".join(f"{str(s) + ' employees':>22}" for s in sizes)
+    print(head)
+    print(f"{'paychecks in the payroll':<32}" + "".join(f"{results[s].paychecks:>22}" for s in sizes))
+    print(f"{'':<32}" + "".join(f"{'ms':>12}{'MB':>10}" for _ in sizes))
+    over = []
+    for key, label in STEPS:
+        row = f"{label:<32}"
+        for s in sizes:
+            runs = results[s].times[key]
+            ms = statistics.median(t for t, _ in runs)
+            mb = statistics.median(m for _, m in runs) / 1024
+            row += f"{ms:>12.1f}{mb:>10.1f}"
+            if s >= 1000 and (ms >= 100 or mb >= 32):
+                over.append(f"{label} at {s} employees: {ms:.1f} ms, {mb:.1f} MB")
+        print(row)
+    print("\nTargets at 1,000 employees: under 100 ms and 32 MB per program.")
+    for line in over:
+        print("  over target: " + line)
+
+
+if __name__ == "__main__":
+    main()
