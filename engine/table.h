@@ -101,6 +101,8 @@ class Table {
 
   // --- orders, searches, ranges ------------------------------------------------------
   size_t tag_count() const { return tags_.size(); }
+  // The structural index the table keeps, null when it has none (for statistics).
+  IndexFile* index_file() const { return index_.get(); }
   const TagInfo& tag_info(size_t i) const;
   // Selects the tag by name (case ignored, cut to ten characters). An empty name,
   // or a name the index lacks (the return value is then false), gives record order.
