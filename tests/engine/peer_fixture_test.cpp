@@ -103,6 +103,27 @@ TEST(PeerFixture, TheOtherEnginesIndexGivesItsOrdersThroughTheTable) {
   for (const PeerTag& tag : tags) EXPECT_EQ(walk(t, tag.name), tag.order) << "tag " << tag.name;
   engine::IndexAudit audit = engine::audit_index(t, false);
   EXPECT_TRUE(audit.ok()) << audit.text();
+
+  // Written by this engine, the other engine's index stays right: keys move, records are
+  // deleted and recalled, records are appended.
+  t.set_order("");
+  for (uint32_t r = 5; r <= 3000; r += 97) {
+    t.go_to(r);
+    ASSERT_TRUE(t.lock_record());
+    if (r % 3 == 0) t.put("NAME", engine::Value("MOVED " + std::to_string(r)));
+    if (r % 3 == 1) t.put("DEPT", engine::Value(static_cast<int>(r % 50)));
+    if (r % 3 == 2) t.deleted() ? t.recall() : t.delete_record();
+    t.unlock_all();
+  }
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(ws.append_blank(ws.selected()));
+    t.put("NAME", engine::Value("APPENDED " + std::to_string(i)));
+    t.put("EMP_NO", engine::Value(std::to_string(9000 + i)));
+    t.unlock_all();
+  }
+  audit = engine::audit_index(t, false);
+  EXPECT_TRUE(audit.ok()) << audit.text();
+  for (const auto& tag : audit.tags) EXPECT_EQ(tag.keys, tag.expected) << tag.info.name;
 }
 
 // The same tags built here from the same expressions, over the same records, into a new
