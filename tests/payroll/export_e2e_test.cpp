@@ -19,6 +19,7 @@
 #include "common/skeleton.h"
 #include "engine/workspace.h"
 #include "payroll/paycheck.h"
+#include "payroll/picture.h"
 #include "tests/harness/cgi_harness.h"
 #include "tests/payroll/read_export.h"
 #include "tools/datatool/folder.h"
@@ -290,6 +291,94 @@ TEST_F(Submit, AnExportThatCannotBeWrittenLeavesTheCurrentPayrollUntouched) {
     EXPECT_EQ(after[i].otrate, entered[i].otrate);
     EXPECT_EQ(after[i].payrate, entered[i].payrate);
   }
+}
+
+TEST_F(Submit, APaycheckInUseStaysInThePayrollAndEveryOtherGoes) {
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "B"));
+  grid(post(admin, "wagesheet", "B", {{"refresh.x", "4"}, {"Hours0101", "35"}, {"Cash_Tips0105", "12.50"}}));
+  grid(post(admin, "wagesheet", "B", {{"batchsend.x", "7"}}));  // the confirmation's gross
+  Paycheck held;
+  for (const Paycheck& p : rows())
+    if (p.emp_no == "0105") held = p;
+
+  // Another process holds PAT's paycheck while the payroll is submitted.
+  harness::CgiResult r;
+  {
+    engine::Workspace other;
+    common::set_engine_defaults(other);
+    other.settings.default_folder = data();
+    engine::Table& t = other[other.open("ABC_TEXT")];
+    t.set_order("emp_no");
+    ASSERT_TRUE(t.seek(engine::Value("0105"), true));
+    ASSERT_TRUE(t.lock_record());
+    r = run(BATCHSEND_PROGRAM, post(admin, "batchsend", "B", {{"AllSave.x", "12"}}));
+    t.unlock_all();
+  }
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>")) << r.body.substr(0, 3000);
+  EXPECT_TRUE(has(r, "1 paycheck(s) were in use by another user and are still in the current payroll: O'BRIEN, PAT"));
+  ReadBack b = read_back(rdy("ABC_0122.RDY"), text_table());
+  EXPECT_EQ(b.count, 5);
+  EXPECT_EQ(b.read, 5);
+  for (const auto& rec : b.records) EXPECT_NE(rec.at("EMP_NO"), "0105");
+  // Exactly the paycheck that was not exported is left, as it was.
+  std::vector<Paycheck> left = rows();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].emp_no, "0105");
+  EXPECT_EQ(left[0].myserial, held.myserial);
+  EXPECT_EQ(left[0].tips, held.tips);
+  EXPECT_EQ(left[0].gross, held.gross);
+
+  // Submitted again, it joins the others in the export.
+  r = run(BATCHSEND_PROGRAM, post(admin, "batchsend", "B", {{"AllSave.x", "12"}}));
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>"));
+  b = read_back(rdy("ABC_0122.RDY"), text_table());
+  EXPECT_EQ(b.count, 6);
+  EXPECT_EQ(b.of("0105").at("TIPS"), "12.50");
+  EXPECT_TRUE(rows().empty());
+}
+
+// XYZ keeps neither departments nor job cost: the confirmation lists the paychecks
+// themselves.
+TEST_F(Submit, AnOrdinaryCompanysConfirmationListsItsOwnPaychecks) {
+  PageStateFields admin = state("ADMIN", "XYZ");
+  grid(grid_get(admin, "B"));
+  grid(post(admin, "wagesheet", "B", {{"refresh.x", "4"}, {"Hours0103", "0"}, {"HrsOT0103", "0"}}));
+  {
+    engine::Workspace ws;
+    common::set_engine_defaults(ws);
+    ws.settings.default_folder = data();
+    engine::Table& t = ws[ws.open("XYZ_TEXT")];
+    t.set_order("emp_no");
+    ASSERT_TRUE(t.seek(engine::Value("0105"), true));
+    ASSERT_TRUE(t.lock_record());
+    t.put("SSNO", engine::Value("   -  -    "));
+    t.unlock_all();
+  }
+  std::string confirmation = grid(post(admin, "wagesheet", "B", {{"batchsend.x", "7"}})).body;
+  EXPECT_TRUE(has(confirmation, "Submitting file: XYZ_0122.RDY"));
+  EXPECT_FALSE(has(confirmation, "Departments which do not have Payroll data:"));
+
+  const size_t zero = confirmation.find("NEGATIVE or ZERO AMOUNT checks");
+  ASSERT_NE(zero, std::string::npos) << confirmation;
+  const std::string listed = confirmation.substr(zero, confirmation.find("</TABLE>", zero) - zero);
+  int entries = 0;
+  for (const Paycheck& p : rows("XYZ")) {  // as the confirmation left their gross
+    Decimal deductions;
+    for (int n = 1; n <= kSlots; ++n) deductions += p.ded[n];
+    const Decimal check = p.gross + p.tips - deductions;
+    const std::string row = "<TR><TD>" + rtrim(p.name) + "</TD><TD>" + p.emp_no + "</TD><TD>  </TD>";
+    EXPECT_EQ(has(listed, row), check.sign() <= 0) << p.emp_no << " " << check.to_fixed(2);
+    if (check.sign() > 0) continue;
+    ++entries;
+    EXPECT_TRUE(has(listed, "<TD ALIGN=\"right\">" + picture(check, "#,###,###.##") + "</TD></TR>"));
+  }
+  EXPECT_GE(entries, 1);  // 0103, without hours
+
+  const size_t ssn = confirmation.find("Employees with invalid or missing SSN:");
+  ASSERT_NE(ssn, std::string::npos);
+  EXPECT_EQ(confirmation.substr(ssn, confirmation.find("</P>", ssn) - ssn),
+            "Employees with invalid or missing SSN:</B><BR>\r\nO'NEIL, KATE<BR>\r\n");
 }
 
 TEST_F(Submit, ADepartmentLimitedUserCannotSubmitByAForgedPost) {
