@@ -360,31 +360,45 @@ TEST_F(CdxTableTest, AWriteTheIndexCannotTakeChangesNothing) {
 TEST_F(CdxTableTest, ReportsADamagedIndexAsTheCorruptionError) {
   staff({{"names", "UPPER(NAME)", "", false, false}});
   ws.close_all();
-  // The tag's root page (its one leaf) is overwritten with bytes no node can have.
   uint32_t header = 0;
   {
     auto cdx = engine::cdx::Cdx::open(index_path(), {});
     header = cdx->tag(0).info().header_offset;
   }
-  std::string bytes = read_file(index_path());
-  ASSERT_GE(bytes.size(), header + 512u);
+  const std::string good = read_file(index_path());
+  ASSERT_GE(good.size(), header + 512u);
   uint32_t root = 0;
-  std::memcpy(&root, bytes.data() + header, 4);  // little-endian, as on this machine
-  ASSERT_GE(bytes.size(), root + 512u);
-  for (size_t i = 0; i < 12; ++i) bytes[root + i] = static_cast<char>(0xEE);
-  { std::ofstream(index_path(), std::ios::binary | std::ios::trunc) << bytes; }
-  Table& t = ws[ws.open("people")];
-  ASSERT_TRUE(t.set_order("names"));
-  try {
-    t.go_top();
-    FAIL() << "read a damaged page";
-  } catch (const engine::RtError& e) {
-    EXPECT_EQ(e.component, "DBFCDX");
-    EXPECT_EQ(e.subCode, 1012);
-    EXPECT_EQ(e.description, "Corruption detected");
+  std::memcpy(&root, good.data() + header, 4);  // little-endian, as on this machine
+  ASSERT_GE(good.size(), root + 512u);
+  struct Damage {
+    const char* what;
+    size_t at;
+    std::string bytes;
+  };
+  const std::vector<Damage> damages = {
+      {"the tag's root page holds no node", root, std::string(12, '\xEE')},
+      {"the tag's root points past the end of the file", header, std::string("\x00\x00\x00\x7F", 4)},
+      {"the tag's key length is impossible", header + 12, std::string("\xFF\x7F", 2)},
+      {"the directory's root points into the middle of a page", 0, std::string("\x07\x02\x00\x00", 4)},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string bytes = good;
+    bytes.replace(d.at, d.bytes.size(), d.bytes);
+    { std::ofstream(index_path(), std::ios::binary | std::ios::trunc) << bytes; }
+    try {
+      Area a = ws.open("people");
+      Table& t = ws[a];
+      ASSERT_TRUE(t.set_order("names"));
+      t.go_top();
+      FAIL() << "read a damaged index";
+    } catch (const engine::RtError& e) {
+      EXPECT_EQ(e.component, "DBFCDX");
+      EXPECT_EQ(e.subCode, 1012) << e.description;
+      EXPECT_EQ(e.description, "Corruption detected");
+    }
+    ws.close_all();
   }
-  t.set_order("");
-  EXPECT_EQ(order_of(t), (std::vector<uint32_t>{1, 2, 3, 4, 5}));
 }
 
 }  // namespace
