@@ -738,12 +738,18 @@ std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* aft
     }
     if (!affected && field < 0) affected = b.key.uses_deleted() || b.cond.uses_deleted();
     if (!affected) continue;
-    Image now = image(b, after, recno);
+    Image now, was;
+    try {
+      now = image(b, after, recno);
+      if (!append) was = image(b, before, recno);
+    } catch (const RtError& e) {
+      fail(EG_CORRUPTION, SUB_EXPR, "Cannot maintain index tag " + b.tag->info().name + ": " + e.description,
+           append ? "APPEND" : "PUT");
+    }
     if (append) {
       if (now.in) ops.push_back({b.tag, false, std::move(now.key)});
       continue;
     }
-    Image was = image(b, before, recno);
     if (was.in && now.in && compare_keys(was.key, now.key, false) == 0) continue;
     if (was.in) ops.push_back({b.tag, true, std::move(was.key)});
     if (now.in) ops.push_back({b.tag, false, std::move(now.key)});

@@ -294,7 +294,12 @@ TEST_F(CdxTableTest, AKeyThatFailsOnTheNewValueLeavesTheRecordAsItWas) {
   t.go_to(5);
   ASSERT_TRUE(t.lock_record());
   std::string dbf = read_file(table_path());
-  EXPECT_THROW(t.put("AMT", Value(70000)), engine::RtError);  // PADR to 70,000 is too long
+  try {
+    t.put("AMT", Value(70000));  // PADR to 70,000 is too long
+    FAIL() << "wrote a key it cannot evaluate";
+  } catch (const engine::RtError& e) {
+    EXPECT_NE(e.description.find("Cannot maintain index tag PADDED"), std::string::npos) << e.description;
+  }
   EXPECT_EQ(t.get_number("AMT"), Decimal(0));
   EXPECT_EQ(read_file(table_path()), dbf);
   t.put("AMT", Value(7));
