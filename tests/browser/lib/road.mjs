@@ -6,15 +6,16 @@
 //
 // A step is skipped, with its reason, when an earlier step of the same walk failed (it
 // would only fail again on the page the failed step left); a failing step adds the
-// programs' log to its error.
+// programs' log to its error and leaves a screenshot, failed-<step>.png.
 import { it } from 'node:test';
 
-import { launchBrowser, startSite } from './site.mjs';
+import { launchBrowser, screenshot, startSite } from './site.mjs';
 
 export class Road {
   constructor() {
     this.site = null;
     this.browser = null;
+    this.page = null;
     this.failed = null;
   }
 
@@ -22,7 +23,9 @@ export class Road {
   async open(options) {
     this.site = await startSite(options);
     this.browser = await launchBrowser();
-    return watchedPage(this.browser);
+    const watched = await watchedPage(this.browser);
+    this.page = watched.page;
+    return watched;
   }
 
   async close() {
@@ -37,6 +40,8 @@ export class Road {
         await body(t);
       } catch (e) {
         this.failed = name;
+        if (this.page && !this.page.isClosed())
+          await screenshot(this.page, `failed-${name.replace(/[^A-Za-z0-9]+/g, '-')}`).catch(() => {});
         const log = this.site?.programsLog().trim();
         if (log) e.message += `\n--- logs/programs.log ---\n${log.slice(-4000)}`;
         throw e;
