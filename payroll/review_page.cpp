@@ -46,7 +46,7 @@ void write_review_head(const ReviewFrame& f, std::string_view title, std::string
   std::string s = "<HTML>\r\n<HEAD>\r\n<TITLE>" + html_text(title) +
                   "</TITLE>\r\n"
                   "<STYLE type=\"text/css\">\r\n"
-                  ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#006699}\r\n"
+                  ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff}\r\n"
                   ".review {font-family:Tahoma, Arial; font-size:13px}\r\n"
                   ".paydate {font-family:Verdana; font-size:18px; font-weight:bold; color:#8b0000}\r\n"
                   "</STYLE>\r\n" +
