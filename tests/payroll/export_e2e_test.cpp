@@ -5,6 +5,7 @@
 // export is read back with python3-dbfread.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +98,7 @@ class Submit : public ::testing::Test {
                          std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
     harness::RunOptions o;
     o.working_dir = exes_;
+    o.time_limit = std::chrono::seconds(60);  // a paycheck held elsewhere costs two waits of 3 seconds
     o.env = std::move(env);
     o.env.push_back({"PORTAL_SETTINGS", root_.file("portal.conf")});
     harness::CgiResult r = harness::run_cgi(program, req, o);
