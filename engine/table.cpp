@@ -848,7 +848,7 @@ void Table::put(size_t index, const Value& v) {
       },
       [&] {
         pwrite_exact(before.data() + f.offset, f.len, at);
-        drop_window();
+        win_count_ = 0;  // read back what the file holds
         if (load(r, 0)) position(r);
       });
 }
@@ -874,7 +874,7 @@ void Table::set_deleted(bool on, const char* op) {
       },
       [&] {
         pwrite_exact(before.data(), 1, at);
-        drop_window();
+        win_count_ = 0;  // read back what the file holds
         if (load(r, 0)) position(r);
       });
 }
@@ -928,8 +928,11 @@ bool Table::append_blank() {
           char eof = kEofByte;
           pwrite_exact(&eof, 1, record_offset(recno));
           write_count(count);
+          if (::ftruncate(fd_, static_cast<off_t>(record_offset(recno) + 1)) != 0) {
+            // The bytes past the end-of-file mark are never read.
+          }
           count_ = count;
-          drop_window();
+          win_count_ = 0;
           set_eof();
         });
   } catch (...) {

@@ -406,4 +406,47 @@ TEST_F(CdxTableTest, ReportsADamagedIndexAsTheCorruptionError) {
   }
 }
 
+// The index is found damaged in the middle of a write: the record is put back, in the file and
+// in the table's buffers, and the error is the corruption error.
+TEST_F(CdxTableTest, AWriteThatFindsADamagedPageIsUndone) {
+  staff({{"names", "UPPER(NAME)", "", false, false}, {"emp_no", "EMP_NO", "!DELETED()", false, false}});
+  ws.close_all();
+  uint32_t header = 0;
+  {
+    auto cdx = engine::cdx::Cdx::open(index_path(), {});
+    header = cdx->find_tag("emp_no")->info().header_offset;
+  }
+  std::string bytes = read_file(index_path());
+  uint32_t root = 0;
+  std::memcpy(&root, bytes.data() + header, 4);
+  ASSERT_GE(bytes.size(), root + 512u);
+  for (size_t i = 0; i < 12; ++i) bytes[root + i] = static_cast<char>(0xEE);
+  for (OpenMode mode : {OpenMode::Shared, OpenMode::Exclusive}) {
+    { std::ofstream(index_path(), std::ios::binary | std::ios::trunc) << bytes; }
+    const std::string dbf = read_file(table_path());
+    Table& t = ws[ws.open("people", "", mode)];
+    t.go_to(3);
+    ASSERT_TRUE(t.lock_record());
+    try {
+      t.put("EMP_NO", Value("0042"));
+      FAIL() << "wrote into a damaged index";
+    } catch (const engine::RtError& e) {
+      EXPECT_EQ(e.subCode, 1012) << e.description;
+    }
+    EXPECT_EQ(t.get_string("EMP_NO"), "0002");
+    EXPECT_EQ(t.recno(), 3u);
+    try {
+      t.delete_record();
+      FAIL() << "deleted a record whose index entry it cannot reach";
+    } catch (const engine::RtError& e) {
+      EXPECT_EQ(e.subCode, 1012) << e.description;
+    }
+    EXPECT_FALSE(t.deleted());
+    EXPECT_THROW(t.append_blank(), engine::RtError);
+    EXPECT_EQ(t.reccount(), kStaff.size());
+    ws.close_all();
+    EXPECT_EQ(read_file(table_path()), dbf);
+  }
+}
+
 }  // namespace
