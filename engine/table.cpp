@@ -999,6 +999,7 @@ void Table::pack() {
   if (index_) {
     for (size_t i = 0; i < tags_.size(); ++i) index_->rebuild(*tags_[i].tag, std::move(entries[i]));
     cursor_synced_ = false;
+    index_->flush();  // the new index now, not at the next use: the records have moved
   }
   go_top();
 }
@@ -1013,6 +1014,7 @@ void Table::zap() {
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "ZAP", errno);
   count_ = 0;
   rebuild_all_tags();
+  if (index_) index_->flush();
   go_top();
 }
 

@@ -213,6 +213,15 @@ TEST_F(CdxTableTest, PackAndZapRebuildEveryTagIntoANewFile) {
   }
   t.pack();
   EXPECT_EQ(t.reccount(), 3u);
+  {
+    // Written at once, before the table is used again.
+    struct stat now;
+    ASSERT_EQ(::stat(index_path().c_str(), &now), 0);
+    EXPECT_NE(st0.st_ino, now.st_ino);
+    engine::cdx::OpenOptions ro;
+    ro.read_only = true;
+    EXPECT_EQ(engine::cdx::Cdx::open(index_path(), ro)->tag(0).count(), 3u);
+  }
   ASSERT_EQ(t.tag_count(), kTags.size());
   EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{1, 2, 3}));
   EXPECT_EQ(order_of(t, "amt"), (std::vector<uint32_t>{1, 3, 2}));
