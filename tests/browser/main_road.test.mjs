@@ -125,9 +125,7 @@ describe('main road of an employer', () => {
     assert.deepEqual(readDbf(path.join(road.site.dataDir, text)), []);
   });
 
-  // Known gap: the totals and submit pages name pictures that the installation does
-  // not have yet. Reported as a to-do until they are added.
-  it('every picture and page on the road is served', { todo: 'pictures of the totals and submit pages' }, () => {
+  it('every picture and page on the road is served', () => {
     assert.deepEqual([...broken].sort(), []);
   });
 });

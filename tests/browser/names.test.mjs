@@ -2,7 +2,7 @@
 // may store it: every page of the payroll road shows the name as text, runs none of it
 // as a script, and keeps it whole in the fields and script calls that carry it.
 import assert from 'node:assert/strict';
-import { after, before, describe } from 'node:test';
+import { after, before, describe, it } from 'node:test';
 
 import { Road, clickAndLoad, mainMenuFromGrid, openPayroll, pageText, signIn } from './lib/road.mjs';
 
@@ -15,9 +15,10 @@ describe('an employee name with markup and quotes', () => {
   const road = new Road();
   let page;
   let dialogs;
+  let broken;
 
   before(async () => {
-    ({ page, dialogs } = await road.open({ data: ['--employee-name', NAME] }));
+    ({ page, dialogs, broken } = await road.open({ data: ['--employee-name', NAME] }));
   });
   after(() => road.close());
 
@@ -68,5 +69,9 @@ describe('an employee name with markup and quotes', () => {
     assert.equal(await row.count(), 1, 'the zero check of 0101 is listed under its name');
     assert.match(await row.innerText(), /0101/);
     await nothingRan('submit confirmation');
+  });
+
+  it('every picture and page on the way is served', () => {
+    assert.deepEqual([...broken].sort(), []);
   });
 });

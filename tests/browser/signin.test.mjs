@@ -12,16 +12,17 @@ describe('signing in and off', () => {
   const road = new Road();
   let site;
   let page;
+  let broken; // over all tabs
 
   before(async () => {
-    ({ page } = await road.open());
+    ({ page, broken } = await road.open());
     site = road.site;
   });
   after(() => road.close());
   // Each case starts in a new tab, with no page state of the one before.
   const fresh = async () => {
     await page.close();
-    ({ page } = await watchedPage(road.browser));
+    ({ page } = await watchedPage(road.browser, broken));
   };
   // Log-off from the menu: the page of the kind of sign-in, and its link back to the
   // start page it came from, on this server.
@@ -90,5 +91,9 @@ describe('signing in and off', () => {
     await clickAndLoad(page, signInButton());
     assert.match(await page.title(), /Forced Local User Log-off/);
     assert.equal(await page.locator('input[name="haddendum"]').count(), 0);
+  });
+
+  it('every picture and page of these sign-ins is served', () => {
+    assert.deepEqual([...broken].sort(), []);
   });
 });

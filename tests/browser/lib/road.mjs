@@ -51,11 +51,11 @@ export class Road {
 }
 
 // A new tab that says OK to every alert() and confirm() as a person would, and keeps
-// the messages and every request answered with an error status ("404 /path").
-export async function watchedPage(browser) {
+// the messages and every request answered with an error status ("404 /path"), in
+// `broken` when given (to gather them over several tabs).
+export async function watchedPage(browser, broken = new Set()) {
   const page = await browser.newPage();
   const dialogs = [];
-  const broken = new Set();
   page.on('dialog', (d) => {
     dialogs.push(d.message());
     d.accept();
