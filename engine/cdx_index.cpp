@@ -504,8 +504,10 @@ void CdxIndexFile::end_update() {
   }
   cdx_->commit();
   dirty_ = true;
-  // Our own commit moved the version on; the tag list is still the one we know.
-  seen_version_ = cdx_->version();
+  // Our own commit moved the version on; the tag list is still the one we know. (The
+  // version the commit wrote, not the file's now: a change another program made since
+  // must still be looked at.)
+  seen_version_ = cdx_->txn_version();
 }
 
 void CdxIndexFile::abort_update() {

@@ -569,7 +569,8 @@ bool Table::seek(const Value& value, bool exact) {
   if (!b) fail(EG_ARG, SUB_NOORDER, "Seek needs an active index order", "SEEK");
   Key k = search_key(*b, value, exact);
   drop_window();
-  if (!exclusive()) refresh_count();
+  // The record count is reread only when it matters: for a record past the count as last
+  // known (order_settle) and for the end-of-file position of a failed search.
   index_->refresh();
   bof_ = false;
   found_ = false;
@@ -579,6 +580,7 @@ bool Table::seek(const Value& value, bool exact) {
     found_ = true;
     return true;
   }
+  if (!exclusive()) refresh_count();
   set_eof();
   return false;
 }

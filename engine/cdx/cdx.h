@@ -286,6 +286,9 @@ class Cdx {
   Tag* find_tag(std::string_view name);     // case ignored, cut to 10 characters
   // The file's version counter as it is now.
   uint32_t version();
+  // The version counter as the last transaction found or left it, without looking at the
+  // file: after commit() the version this handle just wrote.
+  uint32_t txn_version() const { return file_seen_.version; }
   const IoStats& stats() const { return file_.stats; }
   PageFile& file() { return file_; }
   Tag& directory() { return *dir_; }
