@@ -72,8 +72,16 @@ void Tag::sync() {
   // Inside a transaction the lock keeps other writers out, and once this tag has changed the
   // truth is what it holds in memory until commit.
   if (cdx_.txn_ && touched_) return;
-  uint32_t fv = cdx_.txn_ ? cdx_.file_seen_.version : file_.probe(0).version;
-  PageFile::Probe tp = file_.probe(info_.header_offset);
+  uint32_t fv;
+  PageFile::Probe tp;
+  if (cdx_.txn_) {
+    fv = cdx_.file_seen_.version;
+    tp = file_.probe(info_.header_offset);
+  } else {
+    PageFile::Probe fp;
+    file_.probe_pair(info_.header_offset, fp, tp);
+    fv = fp.version;
+  }
   if (synced_ && fv == seen_file_ && tp == seen_ && cache_.size() < CACHE_LIMIT) return;
   drop_cache();
   seen_ = tp;
@@ -94,8 +102,9 @@ Node* Tag::node(uint32_t off) {
     // Pages come from the file only under the index lock, and only while the tag is still
     // the one the cache was filled from; otherwise the operation starts again.
     file_.lock(PageFile::Lock::Shared, "read index");
-    PageFile::Probe tp = file_.probe(info_.header_offset);
-    if (file_.probe(0).version != seen_file_ || !(tp == seen_)) {
+    PageFile::Probe fp, tp;
+    file_.probe_pair(info_.header_offset, fp, tp);
+    if (fp.version != seen_file_ || !(tp == seen_)) {
       synced_ = false;
       throw Restart{};
     }

@@ -154,6 +154,31 @@ PageFile::Probe PageFile::probe(uint32_t header_off) {
   return p;
 }
 
+// Below this the file header and another header are read with one system call.
+constexpr uint32_t PAIR_SPAN = 8192;
+
+void PageFile::probe_pair(uint32_t header_off, Probe& file, Probe& tag) {
+  if (data_ || header_off == 0 || uint64_t(header_off) + 12 > PAIR_SPAN) {
+    file = probe(0);
+    tag = probe(header_off);
+    return;
+  }
+  uint8_t b[PAIR_SPAN];
+  size_t len = size_t(header_off) + 12;
+  read(0, b, len, "read header");
+  stats.pages_read -= (len + PAGE_SIZE - 1) / PAGE_SIZE;  // looks at headers, not page visits
+  stats.bytes_read -= len;
+  auto fields = [](const uint8_t* w) {
+    Probe p;
+    p.root = get32(w);
+    p.free_list = get32(w + 4);
+    p.version = get32(w + 8);
+    return p;
+  };
+  file = fields(b);
+  tag = fields(b + header_off);
+}
+
 void PageFile::poke(uint32_t header_off, const Probe& p) {
   if (writable_ && mapped(uint64_t(header_off) + 12)) {
     uint8_t* w = data_ + header_off;

@@ -59,6 +59,10 @@ class PageFile {
     bool operator==(const Probe&) const = default;
   };
   Probe probe(uint32_t header_off);
+  // The file header's fields and those of the header at off, read together: one read when
+  // off lies near the start of the file (a read of a few pages costs less than a second
+  // system call), two otherwise.
+  void probe_pair(uint32_t header_off, Probe& file, Probe& tag);
   void poke(uint32_t header_off, const Probe& p);
 
   enum class Lock { None, Shared, Exclusive };
