@@ -33,19 +33,20 @@ struct Upper {
 
 class TagImage {
  public:
-  TagImage(const BuildTag& t, uint32_t header_off, double fill, uint32_t floor)
+  TagImage(const BuildTag& t, uint32_t pages_at, double fill, uint32_t floor)
       : t_(t),
         klen_(t.key_len),
         pad_(pad_byte(t.type)),
-        base_(header_off),
+        first_(pages_at),
         fill_(fill),
         floor_(floor) {}
 
-  // Lays out the tag (header, leaves, interior levels) at base_; returns the bytes.
+  // Lays out the tag's pages (leaves, then interior levels) from first_; returns the header
+  // followed by the pages.
   std::vector<uint8_t> build(const std::vector<uint32_t>& order) {
     std::vector<size_t> starts = pack_leaves(order);
     size_t leaves = starts.size() - 1;
-    uint32_t first = base_ + HEADER_SIZE;
+    uint32_t first = first_;
     image_.assign(HEADER_SIZE, 0);
     Upper up;
     for (size_t l = 0; l < leaves; l++) {
@@ -150,7 +151,7 @@ class TagImage {
   const BuildTag& t_;
   int klen_;
   uint8_t pad_;
-  uint32_t base_;
+  uint32_t first_;
   double fill_;
   uint32_t floor_;
   std::vector<uint8_t> image_;
@@ -199,10 +200,10 @@ void check_tag(const std::string& path, const BuildTag& t) {
     bad_tag(path, "Key list does not match the key length of tag " + name);
 }
 
-void write_all(int fd, const std::string& path, uint64_t off, const std::vector<uint8_t>& b) {
+void write_all(int fd, const std::string& path, uint64_t off, const uint8_t* b, size_t len) {
   size_t done = 0;
-  while (done < b.size()) {
-    ssize_t r = pwrite(fd, b.data() + done, b.size() - done, off_t(off + done));
+  while (done < len) {
+    ssize_t r = pwrite(fd, b + done, len - done, off_t(off + done));
     if (r < 0) {
       if (errno == EINTR) continue;
       throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path,
@@ -210,6 +211,10 @@ void write_all(int fd, const std::string& path, uint64_t off, const std::vector<
     }
     done += size_t(r);
   }
+}
+
+void write_all(int fd, const std::string& path, uint64_t off, const std::vector<uint8_t>& b) {
+  write_all(fd, path, off, b.data(), b.size());
 }
 
 }  // namespace
@@ -260,21 +265,25 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
     }
     fchmod(fd, mode);
 
+    // The tag headers stand together near the start of the file, the trees after them: a
+    // writer looks at the headers of the tags it changes in one read (Cdx::begin).
     uint64_t next = HEADER_SIZE + (dir_first ? PAGE_SIZE : 0);
     std::vector<uint32_t> header_at(tags.size());
+    for (size_t i = 0; i < tags.size(); i++) header_at[i] = uint32_t(next + i * HEADER_SIZE);
+    next += tags.size() * HEADER_SIZE;
     for (size_t i = 0; i < tags.size(); i++) {
       if (next + HEADER_SIZE > 0xF0000000u) bad_tag(path, "Index too large");
-      header_at[i] = uint32_t(next);
       TagImage img(tags[i], uint32_t(next), opt.leaf_fill, opt.max_recno);
       std::vector<uint8_t> bytes = img.build(entry_order(tags[i]));
-      write_all(fd, path, next, bytes);
-      next += bytes.size();
+      write_all(fd, path, header_at[i], bytes.data(), HEADER_SIZE);
+      write_all(fd, path, next, bytes.data() + HEADER_SIZE, bytes.size() - HEADER_SIZE);
+      next += bytes.size() - HEADER_SIZE;
     }
     dir.recnos.clear();
     for (auto& [name, i] : names) dir.recnos.push_back(header_at[i]);
     dir.sorted = true;
     uint32_t dir_at = dir_first ? HEADER_SIZE : uint32_t(next);
-    TagImage dimg(dir, dir_at - HEADER_SIZE, 1.0, 0);
+    TagImage dimg(dir, dir_at, 1.0, 0);
     std::vector<uint8_t> dbytes = dimg.build(entry_order(dir));
     // The directory's own header is the file header at offset 0.
     std::vector<uint8_t> header(HEADER_SIZE);
@@ -358,7 +367,7 @@ Tag& Cdx::replace_tag(BuildTag& b) {
     const uint32_t pages_at = uint32_t(file_end_) + (old ? 0 : HEADER_SIZE);
     uint32_t widest = 0;
     for (uint32_t r : b.recnos) widest = std::max(widest, r);
-    TagImage img(b, pages_at - HEADER_SIZE, 1.0, widest);
+    TagImage img(b, pages_at, 1.0, widest);
     std::vector<uint8_t> bytes = img.build(entry_order(b));
     if (uint64_t(pages_at) + bytes.size() > 0xF0000000u) bad_tag(path(), "Index too large");
     // The new tree goes past the end of the file now; nothing points at it before commit.

@@ -19,6 +19,10 @@ constexpr int SUB_WRITE_REFUSED = 1025;
 // Decoded pages kept per tag before the cache starts again from empty (about 40 MB).
 constexpr size_t CACHE_LIMIT = 1 << 16;
 constexpr int MAX_DEPTH = 64;
+// How much of the start of the file a write transaction reads to look at the tag headers
+// there (a build puts them all together after the file header): one read of a few pages
+// costs less than a system call for each header.
+constexpr uint64_t TXN_HEADER_SPAN = 16 * 1024;
 
 std::string upper_name(std::string_view name) {
   std::string s(name.substr(0, DIR_KEY_LEN));
@@ -76,7 +80,7 @@ void Tag::sync() {
   PageFile::Probe tp;
   if (cdx_.txn_) {
     fv = cdx_.file_seen_.version;
-    tp = file_.probe(info_.header_offset);
+    tp = cdx_.txn_probe(info_.header_offset);
   } else {
     PageFile::Probe fp;
     file_.probe_pair(info_.header_offset, fp, tp);
@@ -507,6 +511,11 @@ Tag* Cdx::find_tag(std::string_view name) {
   return nullptr;
 }
 
+PageFile::Probe Cdx::txn_probe(uint32_t header_off) {
+  if (uint64_t(header_off) + 12 <= txn_heads_.size()) return PageFile::probe_of(txn_heads_.data() + header_off);
+  return file_.probe(header_off);
+}
+
 uint32_t Cdx::version() { return txn_ ? file_seen_.version : file_.probe(0).version; }
 
 void Cdx::begin() {
@@ -516,7 +525,19 @@ void Cdx::begin() {
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_REFUSED, "Write not allowed", path(),
                   "begin");
   file_.lock(PageFile::Lock::Exclusive, "lock index");
-  file_seen_ = file_.probe(0);
+  // Under the lock nobody else changes a header until commit: the file header and the tag
+  // headers near it are read once, with one read, for the whole transaction.
+  txn_heads_.clear();
+  if (!file_.mapped_file()) {
+    uint64_t span = 12;
+    for (auto& t : tags_) {
+      uint64_t end = uint64_t(t->info_.header_offset) + 12;
+      if (end <= TXN_HEADER_SPAN && end > span) span = end;
+    }
+    txn_heads_.resize(size_t(span));
+    txn_heads_.resize(file_.read_prefix(txn_heads_.data(), txn_heads_.size()));
+  }
+  file_seen_ = txn_probe(0);
   free_head_ = file_seen_.free_list;
   if (free_head_ == 0 || !valid_node_offset(free_head_)) free_head_ = NO_PAGE;
   freed_.clear();

@@ -325,6 +325,8 @@ class Cdx {
   std::vector<std::unique_ptr<Tag>> tags_;
   bool txn_ = false;
   PageFile::Probe file_seen_;  // file header at begin()
+  std::vector<uint8_t> txn_heads_;  // the start of the file as begin() read it (the headers there)
+  PageFile::Probe txn_probe(uint32_t header_off);
   uint32_t free_head_ = NO_PAGE;
   std::vector<uint32_t> freed_;  // pages freed in this transaction, not yet on the list
   uint64_t file_end_ = 0;        // 0: not looked up in this transaction

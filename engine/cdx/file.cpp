@@ -168,15 +168,30 @@ void PageFile::probe_pair(uint32_t header_off, Probe& file, Probe& tag) {
   read(0, b, len, "read header");
   stats.pages_read -= (len + PAGE_SIZE - 1) / PAGE_SIZE;  // looks at headers, not page visits
   stats.bytes_read -= len;
-  auto fields = [](const uint8_t* w) {
-    Probe p;
-    p.root = get32(w);
-    p.free_list = get32(w + 4);
-    p.version = get32(w + 8);
-    return p;
-  };
-  file = fields(b);
-  tag = fields(b + header_off);
+  file = probe_of(b);
+  tag = probe_of(b + header_off);
+}
+
+PageFile::Probe PageFile::probe_of(const uint8_t* w) {
+  Probe p;
+  p.root = get32(w);
+  p.free_list = get32(w + 4);
+  p.version = get32(w + 8);
+  return p;
+}
+
+size_t PageFile::read_prefix(uint8_t* buf, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    ssize_t r = pread(fd_, buf + done, len - done, off_t(done));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      throw RtError(DRIVER_NAME, EG_READ, SUB_READ_FAILED, "Read error", path_, "read header", errno);
+    }
+    if (r == 0) break;
+    done += size_t(r);
+  }
+  return done;
 }
 
 void PageFile::poke(uint32_t header_off, const Probe& p) {

@@ -63,6 +63,11 @@ class PageFile {
   // off lies near the start of the file (a read of a few pages costs less than a second
   // system call), two otherwise.
   void probe_pair(uint32_t header_off, Probe& file, Probe& tag);
+  // Up to len bytes from the start of the file, for looking at several headers with one read
+  // (not counted as page visits); fewer at the end of the file. Returns how many.
+  size_t read_prefix(uint8_t* buf, size_t len);
+  static Probe probe_of(const uint8_t* header);
+  bool mapped_file() const { return data_ != nullptr; }
   void poke(uint32_t header_off, const Probe& p);
 
   enum class Lock { None, Shared, Exclusive };
