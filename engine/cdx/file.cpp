@@ -155,7 +155,7 @@ PageFile::Probe PageFile::probe(uint32_t header_off) {
 }
 
 // Below this the file header and another header are read with one system call.
-constexpr uint32_t PAIR_SPAN = 8192;
+constexpr uint32_t PAIR_SPAN = 16384;
 
 void PageFile::probe_pair(uint32_t header_off, Probe& file, Probe& tag) {
   if (data_ || header_off == 0 || uint64_t(header_off) + 12 > PAIR_SPAN) {
@@ -163,8 +163,9 @@ void PageFile::probe_pair(uint32_t header_off, Probe& file, Probe& tag) {
     tag = probe(header_off);
     return;
   }
-  uint8_t b[PAIR_SPAN];
   size_t len = size_t(header_off) + 12;
+  if (scratch_.size() < len) scratch_.resize(PAIR_SPAN);
+  uint8_t* b = scratch_.data();
   read(0, b, len, "read header");
   stats.pages_read -= (len + PAGE_SIZE - 1) / PAGE_SIZE;  // looks at headers, not page visits
   stats.bytes_read -= len;

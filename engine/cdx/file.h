@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace engine::cdx {
 
@@ -90,6 +91,7 @@ class PageFile {
   Lock lock_ = Lock::None;
   uint8_t* data_ = nullptr;  // the whole file
   uint64_t data_size_ = 0;   // file size as last known: the mapping is used only below it
+  std::vector<uint8_t> scratch_;  // probe_pair's read
 };
 
 }  // namespace engine::cdx
