@@ -595,14 +595,23 @@ void Cdx::commit() {
       file_.write(pages[i].off, buf.data(), buf.size());
       i = j;
     }
+    // The new counters of the headers that begin() read go out with one write at the end,
+    // up to the last changed one: the bytes around them are what the file held when this
+    // transaction took the lock, and under the lock nobody else writes them. Not when this
+    // transaction writes pages or a whole header there itself.
+    size_t span = txn_heads_.size();
+    for (const Tag::PageOut& o : pages)
+      if (o.off < span) span = 0;
     for (auto& t : tags_)
       if (!t->pending_header_.empty()) {
+        if (t->info_.header_offset < span) span = 0;
         file_.write(t->info_.header_offset, t->pending_header_.data(), HEADER_SIZE);
         t->pending_header_.clear();
       }
     uint32_t head = free_head_;
     if (!freed_.empty()) any = true;
     for (uint32_t off : freed_) {
+      if (off < span) span = 0;
       uint8_t page[PAGE_SIZE] = {};
       put32(page, head);
       file_.write(off, page, PAGE_SIZE);
@@ -611,8 +620,16 @@ void Cdx::commit() {
     freed_.clear();
     if (any) {
       uint32_t fv = file_seen_.version + 1;
+      size_t end = 12;
       for (auto& t : tags_)
-        if (t->touched_) t->after_commit(fv, true);
+        if (t->touched_) {
+          bool in = uint64_t(t->info_.header_offset) + 12 <= span;
+          t->after_commit(fv, !in);
+          if (in) {
+            PageFile::store_probe(txn_heads_.data() + t->info_.header_offset, t->seen_);
+            end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
+          }
+        }
       PageFile::Probe fp = file_seen_;
       if (dir_->touched_) {
         dir_->after_commit(fv, false);
@@ -622,7 +639,13 @@ void Cdx::commit() {
       bool was_empty = file_seen_.free_list == 0 || file_seen_.free_list == NO_PAGE;
       fp.free_list = head != NO_PAGE ? head : was_empty ? file_seen_.free_list : NO_PAGE;
       fp.version = fv;
-      file_.poke(0, fp);
+      if (span >= 12) {
+        PageFile::store_probe(txn_heads_.data(), fp);
+        file_.write(0, txn_heads_.data(), end);
+        file_.stats.pages_written -= (end + PAGE_SIZE - 1) / PAGE_SIZE;  // headers, not pages
+      } else {
+        file_.poke(0, fp);
+      }
       if (opt_.sync_on_commit) file_.sync();
       if (dir_->touched_) dir_->seen_ = fp;
       for (Tag* t : trees())

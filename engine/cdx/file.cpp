@@ -181,6 +181,12 @@ PageFile::Probe PageFile::probe_of(const uint8_t* w) {
   return p;
 }
 
+void PageFile::store_probe(uint8_t* w, const Probe& p) {
+  put32(w, p.root);
+  put32(w + 4, p.free_list);
+  put32(w + 8, p.version);
+}
+
 size_t PageFile::read_prefix(uint8_t* buf, size_t len) {
   size_t done = 0;
   while (done < len) {

@@ -68,6 +68,7 @@ class PageFile {
   // (not counted as page visits); fewer at the end of the file. Returns how many.
   size_t read_prefix(uint8_t* buf, size_t len);
   static Probe probe_of(const uint8_t* header);
+  static void store_probe(uint8_t* header, const Probe& p);
   bool mapped_file() const { return data_ != nullptr; }
   void poke(uint32_t header_off, const Probe& p);
 

@@ -222,4 +222,54 @@ TEST(CdxBuild, TagsChangeInPlace) {
   EXPECT_LT(cdx::check_cdx(*g).free_pages, rep.free_pages);
 }
 
+// A built file keeps its tag headers together after the file header; updates write the
+// counters there with one write, except where the same transaction writes that area itself
+// (a replaced tag's header, a dropped tag's pages). Another handle sees every change.
+TEST(CdxBuild, TagHeadersStandTogetherAndEveryChangeIsSeen) {
+  std::vector<cdx::BuildTag> tags;
+  for (int i = 0; i < 5; i++) {
+    cdx::BuildTag t({"T" + std::to_string(i), "CODE", "", false, false}, 6, cdx::KeyType::Character);
+    for (uint32_t r = 1; r <= 400; r++) t.add(std::to_string(r * (i + 7) % 1000), r);
+    tags.push_back(std::move(t));
+  }
+  TempDir dir;
+  std::string path = dir.file("HEADS.cdx");
+  cdx::build_cdx(path, tags);
+  auto f = cdx::Cdx::open(path);
+  auto other = cdx::Cdx::open(path);
+  for (size_t i = 1; i < f->tag_count(); i++)
+    EXPECT_EQ(f->tag(i).info().header_offset, f->tag(i - 1).info().header_offset + cdx::HEADER_SIZE);
+  EXPECT_LT(f->tag(4).info().header_offset, 8 * 1024u);
+
+  auto count = [](cdx::Cdx& c, const char* name) { return c.find_tag(name)->count(); };
+  for (const char* name : {"t0", "t2", "t4"}) ASSERT_EQ(count(*other, name), 400u);  // cached
+  {
+    cdx::WriteTxn w(*f);  // two tags, the counters in one write
+    ASSERT_TRUE(f->find_tag("t0")->insert("NEW0", 401));
+    ASSERT_TRUE(f->find_tag("t4")->insert("NEW4", 401));
+    w.commit();
+  }
+  EXPECT_EQ(count(*other, "t0"), 401u);
+  EXPECT_EQ(count(*other, "t4"), 401u);
+  EXPECT_EQ(count(*other, "t2"), 400u);
+
+  cdx::BuildTag again({"T2", "CODE", "", false, false}, 6, cdx::KeyType::Character);
+  for (uint32_t r = 1; r <= 10; r++) again.add("A" + std::to_string(r), r);
+  f->replace_tag(again);  // its whole header rewritten in place
+  f->drop_tag(*f->find_tag("t1"));  // its header pages go to the free list
+  ASSERT_TRUE(f->find_tag("t3")->insert("NEW3", 401));
+  expect_consistent(*f);
+  auto rep = cdx::check_cdx(*f, cdx::CheckOptions{true});
+  EXPECT_TRUE(rep.ok()) << rep.text();
+  EXPECT_GE(rep.free_pages, 2u);
+  EXPECT_EQ(count(*other, "t3"), 401u);
+  EXPECT_EQ(count(*other, "t2"), 10u);
+  EXPECT_EQ(count(*other, "t4"), 401u);
+  auto g = cdx::Cdx::open(path);
+  EXPECT_EQ(g->tag_count(), 4u);
+  EXPECT_EQ(count(*g, "t0"), 401u);
+  EXPECT_EQ(count(*g, "t2"), 10u);
+  expect_consistent(*g);
+}
+
 }  // namespace
