@@ -477,10 +477,31 @@ void Cdx::load() {
     return 0;
   });
 
+  // Headers that stand side by side (as a build writes them) come in with one read: the same
+  // pages as one read each.
+  uint32_t low = 0xFFFFFFFFu, high = 0;
+  for (auto& e : entries) {
+    if (!valid_node_offset(e.second)) file_.corrupt("tag directory", "bad tag header offset");
+    low = std::min(low, e.second);
+    high = std::max(high, e.second);
+  }
+  std::vector<uint8_t> run;
+  if (entries.size() > 1 && uint64_t(high - low) == uint64_t(entries.size() - 1) * HEADER_SIZE) {
+    std::vector<uint32_t> offs;
+    for (auto& e : entries) offs.push_back(e.second);
+    std::sort(offs.begin(), offs.end());
+    if (std::adjacent_find(offs.begin(), offs.end()) == offs.end()) {
+      run.resize(size_t(high - low) + HEADER_SIZE);
+      file_.read(low, run.data(), run.size(), "open index");
+    }
+  }
   for (auto& [name, off] : entries) {
-    if (!valid_node_offset(off)) file_.corrupt("tag directory", "bad tag header offset");
-    uint8_t th[HEADER_SIZE];
-    file_.read(off, th, HEADER_SIZE, "open index");
+    uint8_t own[HEADER_SIZE];
+    const uint8_t* th = own;
+    if (!run.empty())
+      th = run.data() + (off - low);
+    else
+      file_.read(off, own, HEADER_SIZE, "open index");
     Header t;
     if (const char* why = parse_header(th, false, t)) file_.corrupt("tag " + name, why);
     TagInfo info;
