@@ -1,5 +1,6 @@
 #include "engine/table.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -243,19 +244,22 @@ void Table::pwrite_exact(const char* buf, size_t len, uint64_t off) { write_all(
 // --- reading records ----------------------------------------------------------------
 
 void Table::drop_window() {
+  walk_last_ = walk_hits_ = 0;
   // An exclusive table cannot change under us: its read-ahead stays good.
   if (!exclusive()) win_count_ = 0;
 }
 
 // Makes `recno` current in the buffer, reading ahead in `direction` (+1 forward,
-// −1 backward, 0 just this record). false when the record is not in the file.
-bool Table::load(uint32_t recno, int direction) {
+// −1 backward, 0 just this record), at most `limit` records when given. false when
+// the record is not in the file.
+bool Table::load(uint32_t recno, int direction, uint32_t limit) {
   if (recno < 1 || recno > count_) return false;
   if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
     rec_ = win_.data() + size_t(recno - win_first_) * hdr_.record_len;
     return true;
   }
   size_t per = kWindowBytes / hdr_.record_len;
+  if (limit && limit < per) per = limit;
   if (per < 1) per = 1;
   uint32_t first = recno, n = 1;
   if (direction > 0) {
@@ -286,6 +290,24 @@ bool Table::load(uint32_t recno, int direction) {
   win_count_ = have;
   rec_ = win_.data() + size_t(recno - first) * hdr_.record_len;
   return true;
+}
+
+// A record of a walk in an index order. One that lies inside the block read last is taken
+// from it, as in a walk in record order. Otherwise a block is read ahead only when the walk
+// keeps landing close to where it was, sized by how much of the last block it used, so that
+// an order that jumps about the file reads one record at a time.
+bool Table::load_in_order(uint32_t recno, int direction) {
+  uint32_t last = walk_last_;
+  walk_last_ = recno;
+  if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
+    ++walk_hits_;
+    return load(recno, 0);
+  }
+  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
+  bool near = last && (direction > 0 ? recno > last && recno - last < per : recno < last && last - recno < per);
+  uint32_t limit = near ? std::min<uint32_t>(per, 4 * (walk_hits_ + 1)) : 1;
+  walk_hits_ = 0;
+  return load(recno, limit > 1 ? direction : 0, limit);
 }
 
 void Table::position(uint32_t recno) {
@@ -491,7 +513,7 @@ bool Table::order_settle(bool ok, int direction) {
     if (direction > 0 ? !within_bottom(b) : !within_top(b)) break;
     uint32_t r = cursor_->recno();
     if (r > count_ && !exclusive()) refresh_count();
-    if (load(r, 0) && visible(r)) {
+    if (load_in_order(r, direction) && visible(r)) {
       position(r);
       cursor_synced_ = true;
       return true;

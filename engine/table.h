@@ -15,7 +15,8 @@
 //
 // Freshness in shared mode. Reads see the file as it is: each top, bottom, goto
 // and seek rereads from disk; sequential skips read ahead a block of records (a
-// scan's snapshot is at most one block old). A record is reread when its lock is
+// scan's snapshot is at most one block old), in record order and in an index
+// order whose records lie close together in the file. A record is reread when its lock is
 // granted, and the record count is reread under the append lock, so no write of
 // this process lands on another process's changes.
 //
@@ -222,7 +223,8 @@ class Table {
   void pread_exact(char* buf, size_t len, uint64_t off) const;
   void pwrite_exact(const char* buf, size_t len, uint64_t off);
   void drop_window();
-  bool load(uint32_t recno, int direction);
+  bool load(uint32_t recno, int direction, uint32_t limit = 0);
+  bool load_in_order(uint32_t recno, int direction);
   void position(uint32_t recno);
   void set_eof();
   bool visible(uint32_t recno) const;
@@ -276,6 +278,9 @@ class Table {
   std::string blank_;
   std::vector<char> win_;
   uint32_t win_first_ = 0, win_count_ = 0;
+  // A walk in an index order: the record it stood on last and how many records it took
+  // from the block read since (see load_in_order).
+  uint32_t walk_last_ = 0, walk_hits_ = 0;
 
   std::set<uint32_t> locked_;
   bool file_locked_ = false;

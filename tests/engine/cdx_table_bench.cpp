@@ -92,10 +92,12 @@ void BM_TableOpenAndSeek(benchmark::State& state) {
 }
 BENCHMARK(BM_TableOpenAndSeek)->Unit(benchmark::kMicrosecond);
 
-// Every record in the order of the dates tag, each record read.
+// Every record in the order of the dates tag (by name within a pay date: the records of a
+// pay date in no particular order), or of WCID (the records of a pay date by employee
+// number within a class: close together in the file), each record read.
 void BM_TableOrderedWalk(benchmark::State& state) {
   Open o;
-  o.t().set_order("dates");
+  o.t().set_order(state.range(0) == 0 ? "dates" : "WCID");
   size_t n = 0;
   for (auto _ : state) {
     n = 0;
@@ -103,7 +105,7 @@ void BM_TableOrderedWalk(benchmark::State& state) {
   }
   state.counters["records"] = double(n);
 }
-BENCHMARK(BM_TableOrderedWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableOrderedWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One month of pay dates: a scope on the dates tag ("202603" to "202603"), and one
 // employee's month on EMP_NO_DAT, walked record by record.

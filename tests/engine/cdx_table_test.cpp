@@ -458,4 +458,79 @@ TEST_F(CdxTableTest, AWriteThatFindsADamagedPageIsUndone) {
   }
 }
 
+// A walk in an index order whose records lie close together reads them a block at a time,
+// forwards and backwards; what another handle wrote is seen at a seek, top, goto and lock.
+TEST_F(CdxTableTest, AWalkInOrderReadsAheadAndSeeksSeeOtherWrites) {
+  ws.create("serial", {{"ID", 'N', 6, 0}, {"VAL", 'C', 10, 0}});
+  {
+    Area a = ws.open("serial", "", OpenMode::Exclusive);
+    Table& t = ws[a];
+    for (int i = 1; i <= 300; i++) {
+      ASSERT_TRUE(t.append_blank());
+      t.put("ID", Value(i % 3 == 0 ? i - 1 : i));  // equal keys now and then
+      t.put("VAL", Value("v" + std::to_string(t.recno())));
+    }
+    t.create_tag({"id", "ID", "", false, false});
+    t.create_tag({"back", "ID", "", true, false});
+    ws.close(a);
+  }
+  engine::Workspace other;
+  other.settings.default_folder = dir.path();
+  Area a = ws.open("serial", "", OpenMode::Shared);
+  Area b = other.open("serial", "", OpenMode::Shared);
+  Table& t = ws[a];
+  Table& u = other[b];
+  auto val = [](Table& x) { return x.get_string("VAL").substr(0, x.get_string("VAL").find(' ')); };
+  auto change = [&](uint32_t recno, const std::string& v) {
+    u.go_to(recno);
+    ASSERT_TRUE(u.lock_record());
+    u.put("VAL", Value(v));
+    u.unlock_all();
+  };
+
+  for (const char* tag : {"id", "back"}) {
+    ASSERT_TRUE(t.set_order(tag));
+    std::vector<uint32_t> fwd, bwd;
+    for (t.go_top(); !t.eof(); t.skip()) {
+      ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
+      fwd.push_back(t.recno());
+    }
+    for (t.go_bottom(); !t.bof(); t.skip(-1)) {
+      ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
+      bwd.push_back(t.recno());
+    }
+    ASSERT_EQ(fwd.size(), 300u) << tag;
+    EXPECT_EQ(std::vector<uint32_t>(bwd.rbegin(), bwd.rend()), fwd) << tag;
+  }
+
+  // Records 6 to 21 come in one block by the time the walk reaches record 7; each change
+  // below lands inside the block the walk holds.
+  ASSERT_TRUE(t.set_order("id"));
+  auto walk_to_7 = [&] {
+    t.go_top();
+    t.skip(6);
+    ASSERT_EQ(t.recno(), 7u);
+  };
+  walk_to_7();
+  change(10, "seek");
+  EXPECT_TRUE(t.seek(Value(10)));
+  EXPECT_EQ(t.recno(), 10u);
+  EXPECT_EQ(val(t), "seek");
+  change(1, "top");
+  walk_to_7();
+  EXPECT_EQ(t.recno(), 7u);
+  change(11, "locked");
+  change(13, "goto");
+  ASSERT_TRUE(t.lock_record(11));  // granted: the record is read again
+  t.skip(4);
+  ASSERT_EQ(t.recno(), 11u);
+  EXPECT_EQ(val(t), "locked");
+  t.unlock_all();
+  t.go_to(13);
+  EXPECT_EQ(val(t), "goto");
+  t.go_top();
+  EXPECT_EQ(val(t), "top");
+  EXPECT_EQ(t.count(), 300u);
+}
+
 }  // namespace
