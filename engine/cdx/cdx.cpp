@@ -81,6 +81,9 @@ void Tag::sync() {
   if (cdx_.txn_) {
     fv = cdx_.file_seen_.version;
     tp = cdx_.txn_probe(info_.header_offset);
+  } else if (file_.mapped_file()) {
+    fv = file_.probe(0).version;
+    tp = file_.probe(info_.header_offset);
   } else {
     PageFile::Probe fp;
     file_.probe_pair(info_.header_offset, fp, tp);
