@@ -158,7 +158,11 @@ PageFile::Probe PageFile::probe(uint32_t header_off) {
 constexpr uint32_t PAIR_SPAN = 16384;
 
 void PageFile::probe_pair(uint32_t header_off, Probe& file, Probe& tag) {
-  if (data_ || header_off == 0 || uint64_t(header_off) + 12 > PAIR_SPAN) {
+  if (header_off == 0) {  // the directory's header is the file header
+    file = tag = probe(0);
+    return;
+  }
+  if (data_ || uint64_t(header_off) + 12 > PAIR_SPAN) {
     file = probe(0);
     tag = probe(header_off);
     return;
