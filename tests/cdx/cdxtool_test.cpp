@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/workspace.h"
-#include "tools/cdxtool/inspect.h"
+#include "tools/cdxtool/examine.h"
 
 namespace {
 

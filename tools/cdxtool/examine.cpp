@@ -1,4 +1,4 @@
-#include "tools/cdxtool/inspect.h"
+#include "tools/cdxtool/examine.h"
 
 #include <cstdio>
 #include <memory>
