@@ -748,19 +748,16 @@ void Table::write_count(uint32_t count) {
 }
 
 // The index entries that change when record `recno` goes from `before` to `after`
-// (`field` is the one field written, -1 for the deletion flag; `append`: a new record).
+// (`fields` are the fields written, none for the deletion flag; `append`: a new record).
 // Evaluates every affected tag's key and FOR condition on both images; an expression
 // that fails on them throws here, before anything is written.
-std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* after, uint32_t recno, long field,
-                                             bool append) const {
+std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* after, uint32_t recno,
+                                             std::span<const size_t> fields, bool append) const {
   std::vector<IndexOp> ops;
   for (const Binding& b : tags_) {
     bool affected = append;
-    if (!affected && field >= 0) {
-      size_t f = static_cast<size_t>(field);
-      affected = b.key.uses_field(f) || b.cond.uses_field(f);
-    }
-    if (!affected && field < 0) affected = b.key.uses_deleted() || b.cond.uses_deleted();
+    for (size_t f : fields) affected = affected || b.key.uses_field(f) || b.cond.uses_field(f);
+    if (!affected && fields.empty()) affected = b.key.uses_deleted() || b.cond.uses_deleted();
     if (!affected) continue;
     Image now, was;
     try {
@@ -860,7 +857,8 @@ void Table::put(size_t index, const Value& v) {
   std::string after = before;
   encode_field(f, v, after.data(), path_);
   if (after == before) return;
-  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, static_cast<long>(index), false);
+  const size_t field[] = {index};
+  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, field, false);
   uint64_t at = record_offset(recno_) + f.offset;
   uint32_t r = recno_;
   write_with_index(
@@ -877,6 +875,44 @@ void Table::put(size_t index, const Value& v) {
       });
 }
 
+// One change for several fields: everything is encoded into a copy of the record and
+// every affected key evaluated first, then one write spans the changed fields (the
+// unchanged bytes between them are the locked record's own) and one index update
+// moves every tag they touch.
+void Table::put_fields(std::span<const std::pair<size_t, Value>> values) {
+  for (const auto& fv : values) (void)hdr_.fields.at(fv.first);
+  require_current_lock("PUT");
+  std::string before(rec_, hdr_.record_len);
+  std::string after = before;
+  for (const auto& fv : values) encode_field(hdr_.fields[fv.first], fv.second, after.data(), path_);
+  std::vector<size_t> changed;
+  size_t lo = hdr_.record_len, hi = 0;
+  for (const auto& fv : values) {
+    const DbfField& f = hdr_.fields[fv.first];
+    if (std::memcmp(before.data() + f.offset, after.data() + f.offset, f.len) == 0) continue;
+    if (std::find(changed.begin(), changed.end(), fv.first) != changed.end()) continue;
+    changed.push_back(fv.first);
+    lo = std::min<size_t>(lo, f.offset);
+    hi = std::max<size_t>(hi, size_t(f.offset) + f.len);
+  }
+  if (changed.empty()) return;
+  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, changed, false);
+  uint64_t at = record_offset(recno_) + lo;
+  uint32_t r = recno_;
+  write_with_index(
+      ops,
+      [&] {
+        pwrite_exact(after.data() + lo, hi - lo, at);
+        std::memcpy(const_cast<char*>(rec_) + lo, after.data() + lo, hi - lo);
+        mark_modified();
+      },
+      [&] {
+        pwrite_exact(before.data() + lo, hi - lo, at);
+        win_count_ = 0;  // read back what the file holds
+        if (load(r, 0)) position(r);
+      });
+}
+
 void Table::delete_record() { set_deleted(true, "DELETE"); }
 void Table::recall() { set_deleted(false, "RECALL"); }
 
@@ -886,7 +922,7 @@ void Table::set_deleted(bool on, const char* op) {
   if (rec_[0] == flag) return;
   std::string before(rec_, hdr_.record_len), after = before;
   after[0] = flag;
-  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, -1, false);
+  std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, {}, false);
   uint64_t at = record_offset(recno_);
   uint32_t r = recno_;
   write_with_index(
@@ -926,7 +962,7 @@ bool Table::append_blank() {
   }
   uint32_t recno = count + 1;
   // The new record's entries, before anything is written.
-  std::vector<IndexOp> ops = index_ops(nullptr, blank_.data(), recno, -1, true);
+  std::vector<IndexOp> ops = index_ops(nullptr, blank_.data(), recno, {}, true);
   bool took = shared && !locked_.count(recno);
   if (took && !try_lock(fd_, record_lock(s, recno), true, path_.c_str())) return false;
   locked_.insert(recno);

@@ -25,7 +25,14 @@
 //
 // Writes. In a shared table every change of a record needs that record's lock (or
 // the file lock); a write without it is the "Lock required" error. A field write
-// changes only that field's bytes in the file, at once. An append writes the blank
+// changes only that field's bytes in the file, at once. put_fields() writes several
+// fields of the current record as one change: every value is checked and encoded and
+// every affected tag's key and FOR condition evaluated before anything is written (a
+// value that does not fit, or a key that cannot be evaluated, leaves record and index
+// as they were), then one write covers the changed fields and one index update takes
+// every tag they move. That write spans from the first changed field to the last; the
+// bytes between are the record's own, as read when its lock was granted, which nobody
+// else may change while the lock is held. An append writes the blank
 // record and the end-of-file byte before it raises the record count in the header,
 // so a crash between the two leaves a table that reads right.
 #pragma once
@@ -35,9 +42,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/dbf.h"
@@ -159,6 +168,9 @@ class Table {
   // Writes are checked first (type, width, lock), then written through.
   void put(std::string_view name, const Value& v) { put(field_number(name), v); }
   void put(size_t index, const Value& v);
+  // Several fields (by number) at once, as one change; a field named twice takes its
+  // last value. The same checks as put(), all made before the first byte is written.
+  void put_fields(std::span<const std::pair<size_t, Value>> values);
 
   // --- records --------------------------------------------------------------------
   // Appends a blank record and makes it current, locked for the caller (other locks
@@ -252,8 +264,8 @@ class Table {
     bool remove;
     Key key;
   };
-  std::vector<IndexOp> index_ops(const char* before, const char* after, uint32_t recno, long field,
-                                 bool append) const;
+  std::vector<IndexOp> index_ops(const char* before, const char* after, uint32_t recno,
+                                 std::span<const size_t> fields, bool append) const;
   void write_with_index(std::vector<IndexOp>& ops, const std::function<void()>& write,
                         const std::function<void()>& undo);
   void refill_unique(Tag& tag, const Key& key);

@@ -264,25 +264,24 @@ std::optional<std::string> misfit(const engine::Table& t, const Paycheck& before
 
 int write_changes(engine::Table& t, const Paycheck& before, const Paycheck& after) {
   const Binding& b = binding(t);
-  int written = 0;
+  std::vector<std::pair<size_t, engine::Value>> changes;
+  // The fields that change, as one write: a field the table lacks raises the
+  // missing-field error (the read of it) before anything is written.
   const auto& nf = number_fields();
   for (size_t i = 0; i < nf.size(); ++i) {
     if (nf[i].of(before) == nf[i].of(after)) continue;
-    if (b.numbers[i] < 0) {
-      t.put(nf[i].name, engine::Value(nf[i].of(after)));  // raises the missing-field error
-    } else {
-      t.put(static_cast<size_t>(b.numbers[i]), engine::Value(nf[i].of(after)));
-    }
-    ++written;
+    if (b.numbers[i] < 0) t.get(nf[i].name);  // raises the missing-field error
+    changes.emplace_back(static_cast<size_t>(b.numbers[i]), engine::Value(nf[i].of(after)));
   }
   const auto& tf = text_fields();
   for (size_t i = 0; i < tf.size(); ++i) {
     const std::string& v = after.*(tf[i].member);
     if (before.*(tf[i].member) == v) continue;
-    t.put(tf[i].name, engine::Value(v));
-    ++written;
+    if (b.texts[i] < 0) t.get(tf[i].name);  // raises the missing-field error
+    changes.emplace_back(static_cast<size_t>(b.texts[i]), engine::Value(v));
   }
-  return written;
+  if (!changes.empty()) t.put_fields(changes);
+  return static_cast<int>(changes.size());
 }
 
 }  // namespace payroll

@@ -114,8 +114,9 @@ Employee find_employee(engine::Table& mast, std::string_view empNo);
 std::optional<std::string> misfit(const engine::Table& text, const Paycheck& before, const Paycheck& after);
 
 // Puts every field whose value in `after` differs from `before` into the current record
-// of `text`, which the caller has locked. Returns the number of fields written. Call
-// misfit() first: a value that does not fit raises the engine's width error.
+// of `text`, which the caller has locked, as one change of the record (one write, one
+// index update). Returns the number of fields written. Call misfit() first: a value
+// that does not fit raises the engine's width error, and nothing of the row is written.
 int write_changes(engine::Table& text, const Paycheck& before, const Paycheck& after);
 
 // ---- small text helpers shared by the payroll pages ----

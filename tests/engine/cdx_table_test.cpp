@@ -248,6 +248,111 @@ TEST_F(CdxTableTest, PackAndZapRebuildEveryTagIntoANewFile) {
   EXPECT_EQ(files, 2u);
 }
 
+// Several fields written as one change: the keys of every tag they move are right afterwards,
+// the index is updated in one transaction, and the file changes only where the fields changed.
+TEST_F(CdxTableTest, PutFieldsMovesEveryTagItTouchesInOneChange) {
+  Table& t = ws[staff(kTags, OpenMode::Shared)];
+  auto* cdx = dynamic_cast<engine::CdxIndexFile*>(t.index_file());
+  ASSERT_NE(cdx, nullptr);
+  auto field = [&](const char* name) { return static_cast<size_t>(t.field_index(name)); };
+  const std::string dbf = read_file(table_path());
+  const uint32_t version = cdx->file()->version();
+  t.go_to(3);  // Baker, the holder of 0002 in emp_uniq
+  ASSERT_TRUE(t.lock_record());
+  const std::vector<std::pair<size_t, Value>> row = {
+      {field("NAME"), Value("Aaron")},          // names, active
+      {field("DEPT"), Value(20)},               // as it was: not written
+      {field("AMT"), Value(-5)},                // amt
+      {field("HIRED"), Value(engine::Date::from_dtos("20250101"))},  // hired, emp_no_date
+      {field("EMP_NO"), Value("0008")},         // emp_no_date, emp_uniq (5 takes 0002 over)
+      {field("PERIOD"), Value("T")},            // leaves active
+      {field("EMP_NO"), Value("0009")},         // named twice: the last value holds
+  };
+  t.put_fields(row);
+  EXPECT_EQ(cdx->file()->version(), version + 1) << "one index transaction";
+  EXPECT_EQ(t.get_string("NAME"), "Aaron       ");
+  EXPECT_EQ(t.get_string("EMP_NO"), "0009");
+  t.unlock_all();
+
+  // The file: the record as the table now holds it, the header's date, nothing else.
+  const std::string now = read_file(table_path());
+  ASSERT_EQ(now.size(), dbf.size());
+  const size_t header = static_cast<unsigned char>(dbf[8]) | static_cast<unsigned char>(dbf[9]) << 8;
+  const size_t at = header + 2 * t.record_len();
+  EXPECT_EQ(now.substr(at, t.record_len()), std::string(t.record()));
+  for (size_t i = 0; i < now.size(); ++i)
+    if ((i < 1 || i > 3) && (i < at || i >= at + t.record_len())) ASSERT_EQ(now[i], dbf[i]) << "byte " << i;
+
+  EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{3, 2, 5, 1, 4}));
+  EXPECT_EQ(order_of(t, "active"), (std::vector<uint32_t>{5, 1}));
+  EXPECT_EQ(order_of(t, "amt"), (std::vector<uint32_t>{3, 2, 5, 1, 4}));
+  EXPECT_EQ(order_of(t, "hired"), (std::vector<uint32_t>{3, 4, 5, 1, 2}));
+  EXPECT_EQ(order_of(t, "emp_no_date"), (std::vector<uint32_t>{2, 5, 1, 4, 3}));
+  EXPECT_EQ(order_of(t, "emp_uniq"), (std::vector<uint32_t>{2, 5, 1, 4, 3}));
+  expect_consistent();
+
+  // Values the record holds already: nothing is written, the index is not touched.
+  const std::string same = read_file(table_path());
+  t.go_to(3);
+  ASSERT_TRUE(t.lock_record());
+  t.put_fields(std::vector<std::pair<size_t, Value>>{{field("NAME"), Value("Aaron")}, {field("AMT"), Value(-5)}});
+  t.unlock_all();
+  EXPECT_EQ(cdx->file()->version(), version + 1);
+  EXPECT_EQ(read_file(table_path()), same);
+}
+
+// A row that cannot be written whole is not written at all: a value that does not fit, a key
+// that cannot be evaluated on the new values, a missing lock.
+TEST_F(CdxTableTest, PutFieldsThatCannotBeWrittenWholeWriteNothing) {
+  Table& t = ws[staff({{"names", "UPPER(NAME)", "", false, false},
+                       {"emp_no", "EMP_NO", "!DELETED()", false, false},
+                       {"padded", "PADR(NAME, AMT)", "", false, false}},
+                      OpenMode::Shared)];
+  auto field = [&](const char* name) { return static_cast<size_t>(t.field_index(name)); };
+  struct Refusal {
+    const char* what;
+    std::vector<std::pair<size_t, Value>> row;
+    const char* error;  // part of the description; "" for any exception
+    bool locked;
+  };
+  const std::vector<Refusal> refusals = {
+      {"too wide, after fields that fit",
+       {{field("NAME"), Value("Zed")}, {field("EMP_NO"), Value("0042")}, {field("AMT"), Value(1000000000)}},
+       "Data width error", true},
+      {"the wrong type", {{field("EMP_NO"), Value("0042")}, {field("DEPT"), Value("ten")}}, "Data type error", true},
+      {"a field the table lacks", {{field("EMP_NO"), Value("0042")}, {99, Value(1)}}, "", true},
+      {"a key that fails on the new values",
+       {{field("NAME"), Value("Zed")}, {field("EMP_NO"), Value("0042")}, {field("AMT"), Value(70000)}},
+       "Cannot maintain index tag PADDED", true},
+      {"no lock", {{field("NAME"), Value("Zed")}, {field("EMP_NO"), Value("0042")}}, "Lock required", false},
+  };
+  const std::string dbf = read_file(table_path()), cdx = read_file(index_path());
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.what);
+    t.go_to(3);
+    if (r.locked) ASSERT_TRUE(t.lock_record());
+    const std::string record(t.record());
+    try {
+      t.put_fields(r.row);
+      ADD_FAILURE() << "went through";
+    } catch (const engine::RtError& e) {
+      EXPECT_NE(e.description.find(r.error), std::string::npos) << e.description;
+    } catch (const std::exception& e) {
+      EXPECT_STREQ(r.error, "") << e.what();
+    }
+    EXPECT_EQ(std::string(t.record()), record);
+    t.unlock_all();
+    EXPECT_EQ(read_file(table_path()), dbf);
+    EXPECT_EQ(read_file(index_path()), cdx);
+  }
+  t.go_to(3);
+  ASSERT_TRUE(t.lock_record());
+  t.put_fields(std::vector<std::pair<size_t, Value>>{{field("NAME"), Value("Zed")}, {field("AMT"), Value(7)}});
+  t.unlock_all();
+  EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{2, 5, 1, 4, 3}));
+  expect_consistent();
+}
+
 // Tags written by another program that this engine cannot keep: writes are refused with an
 // error naming the tag and leave table and index as they were; reads go on.
 TEST_F(CdxTableTest, RefusesWritesOnTagsItCannotEvaluate) {
@@ -332,7 +437,10 @@ TEST_F(CdxTableTest, AWriteTheIndexCannotTakeChangesNothing) {
     auto other = engine::cdx::Cdx::open(index_path(), {});
     other->begin();  // holds the index lock
     EXPECT_THROW(t.put("NAME", Value("Zed")), engine::RtError);
+    const std::vector<std::pair<size_t, Value>> row = {{0, Value("Zed")}, {4, Value("0042")}};
+    EXPECT_THROW(t.put_fields(row), engine::RtError);
     EXPECT_EQ(t.get_string("NAME"), "Baker       ");
+    EXPECT_EQ(t.get_string("EMP_NO"), "0002");
     EXPECT_THROW(ws.append_blank(a), engine::RtError);
     EXPECT_EQ(t.reccount(), kStaff.size());
     other->rollback();
@@ -442,6 +550,15 @@ TEST_F(CdxTableTest, AWriteThatFindsADamagedPageIsUndone) {
     } catch (const engine::RtError& e) {
       EXPECT_EQ(e.subCode, 1012) << e.description;
     }
+    EXPECT_EQ(t.get_string("EMP_NO"), "0002");
+    EXPECT_EQ(t.recno(), 3u);
+    try {
+      t.put_fields(std::vector<std::pair<size_t, Value>>{{0, Value("Zed")}, {4, Value("0042")}});
+      FAIL() << "wrote fields into a damaged index";
+    } catch (const engine::RtError& e) {
+      EXPECT_EQ(e.subCode, 1012) << e.description;
+    }
+    EXPECT_EQ(t.get_string("NAME"), "Baker       ");
     EXPECT_EQ(t.get_string("EMP_NO"), "0002");
     EXPECT_EQ(t.recno(), 3u);
     try {
