@@ -31,10 +31,11 @@
 // value that does not fit, or a key that cannot be evaluated, leaves record and index
 // as they were), then one write covers the changed fields and one index update takes
 // every tag they move. That write spans from the first changed field to the last; the
-// bytes between are the record's own, as read when its lock was granted, which nobody
-// else may change while the lock is held. An append writes the blank
-// record and the end-of-file byte before it raises the record count in the header,
-// so a crash between the two leaves a table that reads right.
+// bytes between are the record's own as this handle read them under its lock (reread
+// when the lock was granted), which nobody else may change while the lock is held.
+// An append writes the blank record and the end-of-file byte before it raises the
+// record count in the header, so a crash between the two leaves a table that reads
+// right.
 #pragma once
 
 #include <cstdint>
