@@ -6,79 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "common/pagestate.h"
-#include "common/proof.h"
-#include "common/scramble.h"
 #include "common/skeleton.h"
 #include "engine/workspace.h"
 #include "payroll/paycheck.h"
 #include "payroll/picture.h"
 #include "tests/harness/cgi_harness.h"
+#include "tests/payroll/grid_e2e.h"
 #include "tests/payroll/read_export.h"
-#include "tools/datatool/folder.h"
 
 namespace payroll {
 namespace {
 
 namespace fs = std::filesystem;
 using common::PageStateFields;
-using common::SigninKind;
-
-const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-
-void put_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 using test::read_back;
 using test::ReadBack;
 
-class Submit : public ::testing::Test {
+class Submit : public test::GridE2e {
  protected:
-  static void SetUpTestSuite() {
-    master_ = new harness::TempDir("submit-data");
-    datatool::Options o;
-    o.year = "26";
-    datatool::create_folder(master_->file("DATA26"), o);
-  }
-  static void TearDownTestSuite() { delete master_; }
+  Submit() : GridE2e("submit") {}
+  static void SetUpTestSuite() { make_master("submit-data"); }
+  static void TearDownTestSuite() { drop_master(); }
 
-  void SetUp() override {
-    if (!common::page_index_driver()) GTEST_SKIP() << "the table engine has no index driver yet";
-    fs::copy(master_->path(), root_.file("data"), fs::copy_options::recursive);
-    exes_ = root_.file("exes/dlls26");
-    fs::create_directories(exes_);
-    put_file(exes_ + "/PATH.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
-    put_file(exes_ + "/PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
-    put_file(exes_ + "/VERSION.INI", "[VERSION]\r\nversion=Test 1\r\n");
-    put_file(root_.file("portal.conf"), "secret = " + kSecret + "\n");
-  }
-
-  std::string data() const { return root_.file("data/DATA26"); }
   std::string rdy(const std::string& name) const { return data() + "/" + name; }
 
-  static PageStateFields state(const std::string& user, const std::string& code = "ABC") {
-    PageStateFields f;
-    f.xxUname = common::WEBENCRYPT(user);
-    f.hregister = "1";
-    f.haddendum = code;
-    f.hcompany = code == "ABC" ? "ACME_BAKERY_COMPANY" : "XYLO_YARD_WORKS";
-    f.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSecret),
-                                    common::claims_of(f, SigninKind::Employer, common::ProofStage::Full, "26",
-                                                      std::time(nullptr) - 5));
-    return f;
-  }
   static harness::CgiRequest grid_get(const PageStateFields& f, const std::string& method) {
-    harness::CgiRequest r;
-    r.query = common::page_state_query(f, {"F", "01/22/26", "01/18/26", "01/12/26", "A", "F", method});
-    r.executable_path = "/exes/dlls26/wagesheet.dll";
-    return r;
+    return get(common::page_state_query(f, {"F", "01/22/26", "01/18/26", "01/12/26", "A", "F", method}));
   }
   // A post of the grid's hidden fields (the grid, its totals form and the confirmation
   // carry the same), then `more`.
@@ -97,11 +58,9 @@ class Submit : public ::testing::Test {
   harness::CgiResult run(const std::string& program, const harness::CgiRequest& req,
                          std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
     harness::RunOptions o;
-    o.working_dir = exes_;
     o.time_limit = std::chrono::seconds(60);  // a paycheck held elsewhere costs two waits of 3 seconds
     o.env = std::move(env);
-    o.env.push_back({"PORTAL_SETTINGS", root_.file("portal.conf")});
-    harness::CgiResult r = harness::run_cgi(program, req, o);
+    harness::CgiResult r = test::run_in_site(root_, program, req, o);
     EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
     return r;
   }
@@ -117,15 +76,7 @@ class Submit : public ::testing::Test {
     return run(BATCHSEND_PROGRAM, post(f, "batchsend", method, {{"AllSave.x", "12"}, {"AllSave.y", "8"}}), env);
   }
 
-  std::vector<Paycheck> rows(const std::string& code = "ABC") {
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data();
-    std::vector<Paycheck> v;
-    engine::Table& t = ws[ws.open(code + "_TEXT")];
-    for (t.go_top(); !t.eof(); t.skip()) v.push_back(read_paycheck(t));
-    return v;
-  }
+  std::vector<Paycheck> rows(const std::string& code = "ABC") { return test::read_paychecks(data(), code); }
   std::string text_table() { return data() + "/ABC_TEXT.dbf"; }
   // Each paycheck's record in the export carries its pay date and amounts; returns the
   // paychecks' gross. A field the grid never filled stays blank, which every xBase reader
@@ -143,7 +94,7 @@ class Submit : public ::testing::Test {
     }
     return gross;
   }
-  static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
+  using GridE2e::has;
   static bool has(const std::string& body, const std::string& s) { return body.find(s) != std::string::npos; }
 
   bool no_export_files() {
@@ -154,12 +105,7 @@ class Submit : public ::testing::Test {
     }
     return true;
   }
-
-  static harness::TempDir* master_;
-  harness::TempDir root_{"submit"};
-  std::string exes_;
 };
-harness::TempDir* Submit::master_ = nullptr;
 
 TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
   PageStateFields admin = state("ADMIN");

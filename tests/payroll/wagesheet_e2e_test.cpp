@@ -6,77 +6,34 @@
 // server.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/pagestate.h"
-#include "common/proof.h"
-#include "common/scramble.h"
 #include "common/skeleton.h"
 #include "engine/workspace.h"
 #include "payroll/paycalc.h"
 #include "payroll/paycheck.h"
 #include "tests/harness/cgi_harness.h"
-#include "tools/datatool/folder.h"
+#include "tests/payroll/grid_e2e.h"
 
 namespace payroll {
 namespace {
 
 namespace fs = std::filesystem;
 using common::PageStateFields;
-using common::SigninKind;
 
-const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
-
-void put_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-class Wagesheet : public ::testing::Test {
+class Wagesheet : public test::GridE2e {
  protected:
-  static void SetUpTestSuite() {
-    master_ = new harness::TempDir("wagesheet-data");
-    datatool::Options o;
-    o.year = "26";
-    datatool::create_folder(master_->file("DATA26"), o);
-  }
-  static void TearDownTestSuite() { delete master_; }
+  Wagesheet() : GridE2e("wagesheet") {}
+  static void SetUpTestSuite() { make_master("wagesheet-data"); }
+  static void TearDownTestSuite() { drop_master(); }
 
-  void SetUp() override {
-    if (!common::page_index_driver()) GTEST_SKIP() << "the table engine has no index driver yet";
-    fs::copy(master_->path(), root_.file("data"), fs::copy_options::recursive);
-    exes_ = root_.file("exes/dlls26");
-    fs::create_directories(exes_);
-    put_file(exes_ + "/PATH.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
-    put_file(exes_ + "/PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + data() + "\r\n");
-    put_file(exes_ + "/VERSION.INI", "[VERSION]\r\nversion=Test 1\r\n");
-    put_file(root_.file("portal.conf"), "secret = " + kSecret + "\n");
-  }
-
-  std::string data() const { return root_.file("data/DATA26"); }
-
-  static PageStateFields state(const std::string& user) {
-    PageStateFields f;
-    f.xxUname = common::WEBENCRYPT(user);
-    f.hregister = "1";
-    f.haddendum = "ABC";
-    f.hcompany = "ACME_BAKERY_COMPANY";
-    f.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSecret),
-                                    common::claims_of(f, SigninKind::Employer, common::ProofStage::Full, "26",
-                                                      std::time(nullptr) - 5));
-    return f;
-  }
   static std::string query(const PageStateFields& f, const std::string& method, const std::string& filter = "A",
                            const std::string& paydate = "01/22/2026") {
     return common::page_state_query(f, {"F", paydate, "01/18/26", "01/12/26", filter, "F", method});
-  }
-  static harness::CgiRequest get(const std::string& q) {
-    harness::CgiRequest r;
-    r.query = q;
-    r.executable_path = "/exes/dlls26/wagesheet.dll";
-    return r;
   }
   // A post of the grid's form: the page state and the grid's hidden fields, then `more`.
   static harness::CgiRequest post(const PageStateFields& f, const std::string& method,
@@ -92,31 +49,18 @@ class Wagesheet : public ::testing::Test {
   }
 
   harness::CgiResult run(const std::string& program, const harness::CgiRequest& req) {
-    harness::RunOptions o;
-    o.working_dir = exes_;
-    o.env.push_back({"PORTAL_SETTINGS", root_.file("portal.conf")});
-    return harness::run_cgi(program, req, o);
+    return test::run_in_site(root_, program, req);
   }
   harness::CgiResult grid(const harness::CgiRequest& req) { return run(WAGESHEET_PROGRAM, req); }
 
   // The paychecks as the table holds them, in record order.
-  std::vector<Paycheck> rows() {
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data();
-    std::vector<Paycheck> v;
-    if (ws.find_table("ABC_TEXT").empty()) return v;
-    engine::Table& t = ws[ws.open("ABC_TEXT")];
-    for (t.go_top(); !t.eof(); t.skip()) v.push_back(read_paycheck(t));
-    return v;
-  }
+  std::vector<Paycheck> rows() { return test::read_paychecks(data(), "ABC", true); }
   Paycheck row(const std::string& empNo) {
     for (const Paycheck& p : rows())
       if (p.emp_no == empNo && rtrim(p.myserial).empty()) return p;
     ADD_FAILURE() << "no paycheck of " << empNo;
     return {};
   }
-  static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
 
   // Every field of the blank-serial paycheck of `empNo` as stored, to tell "nothing changed".
   std::string snapshot(const std::string& empNo) {
@@ -172,12 +116,7 @@ class Wagesheet : public ::testing::Test {
     fs::remove_all(root_.file("data"));
     fs::copy(master_->path(), root_.file("data"), fs::copy_options::recursive);
   }
-
-  static harness::TempDir* master_;
-  harness::TempDir root_{"wagesheet"};
-  std::string exes_;
 };
-harness::TempDir* Wagesheet::master_ = nullptr;
 
 TEST_F(Wagesheet, FirstVisitCreatesTheRowsAndASaveStoresExactlyThePost) {
   PageStateFields admin = state("ADMIN");

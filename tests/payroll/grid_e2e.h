@@ -1,0 +1,62 @@
+// The end-to-end tests' fixture of the payroll programs: a data folder generated once
+// for the suite (year 26), copied into a fresh installation for every test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/pagestate.h"
+#include "common/skeleton.h"
+#include "payroll/paycheck.h"
+#include "tests/harness/cgi_harness.h"
+#include "tests/payroll/grid_site.h"
+#include "tools/datatool/folder.h"
+
+namespace payroll::test {
+
+class GridE2e : public ::testing::Test {
+ protected:
+  explicit GridE2e(const std::string& name) : root_(name) {}
+
+  // The generated data folder every test of the suite starts from.
+  static void make_master(const std::string& name) {
+    master_ = new harness::TempDir(name);
+    datatool::Options o;
+    o.year = "26";
+    datatool::create_folder(master_->file("DATA26"), o);
+  }
+  static void drop_master() {
+    delete master_;
+    master_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!common::page_index_driver()) GTEST_SKIP() << "the table engine has no index driver yet";
+    std::filesystem::copy(master_->path(), root_.file("data"), std::filesystem::copy_options::recursive);
+    exes_ = lay_out_site(root_, data(), "Test 1");
+  }
+
+  std::string data() const { return root_.file("data/DATA26"); }
+
+  static common::PageStateFields state(const std::string& user, const std::string& code = "ABC") {
+    return signed_in(user, code, std::time(nullptr) - 5);
+  }
+  // A link to the grid with this query.
+  static harness::CgiRequest get(const std::string& q) {
+    harness::CgiRequest r;
+    r.query = q;
+    r.executable_path = "/exes/dlls26/wagesheet.dll";
+    return r;
+  }
+  static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
+
+  static inline harness::TempDir* master_ = nullptr;
+  harness::TempDir root_;
+  std::string exes_;
+};
+
+}  // namespace payroll::test

@@ -1,0 +1,66 @@
+#include "tests/payroll/grid_site.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "common/proof.h"
+#include "common/scramble.h"
+#include "common/skeleton.h"
+
+namespace payroll::test {
+
+namespace fs = std::filesystem;
+
+const std::string kSiteSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
+
+namespace {
+
+void put_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+}  // namespace
+
+std::string lay_out_site(const harness::TempDir& root, const std::string& data, const std::string& version) {
+  const std::string exes = root.file("exes/dlls26");
+  fs::create_directories(exes);
+  put_file(exes + "/PATH.INI", "[PATHS]\r\ndbfpath=" + data + "\r\n");
+  put_file(exes + "/PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + data + "\r\n");
+  put_file(exes + "/VERSION.INI", "[VERSION]\r\nversion=" + version + "\r\n");
+  put_file(root.file("portal.conf"), "secret = " + kSiteSecret + "\n");
+  return exes;
+}
+
+harness::CgiResult run_in_site(const harness::TempDir& root, const std::string& program,
+                               const harness::CgiRequest& req, harness::RunOptions o) {
+  o.working_dir = root.file("exes/dlls26");
+  o.env.push_back({"PORTAL_SETTINGS", root.file("portal.conf")});
+  return harness::run_cgi(program, req, o);
+}
+
+common::PageStateFields signed_in(const std::string& user, const std::string& code, std::time_t issued) {
+  common::PageStateFields f;
+  f.xxUname = common::WEBENCRYPT(user);
+  f.hregister = "1";
+  f.haddendum = code;
+  f.hcompany = code == "ABC" ? "ACME_BAKERY_COMPANY" : "XYLO_YARD_WORKS";
+  f.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSiteSecret),
+                                  common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full, "26",
+                                                    issued));
+  return f;
+}
+
+void use_data(engine::Workspace& ws, const std::string& data) {
+  common::set_engine_defaults(ws);
+  ws.settings.default_folder = data;
+}
+
+std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code, bool missingIsEmpty) {
+  engine::Workspace ws;
+  use_data(ws, data);
+  std::vector<Paycheck> v;
+  if (missingIsEmpty && ws.find_table(code + "_TEXT").empty()) return v;
+  engine::Table& t = ws[ws.open(code + "_TEXT")];
+  for (t.go_top(); !t.eof(); t.skip()) v.push_back(read_paycheck(t));
+  return v;
+}
+
+}  // namespace payroll::test

@@ -1,0 +1,42 @@
+// The year-26 installation the payroll programs run in for the end-to-end tests and the
+// benchmarks: the program folder exes/dlls26 with its INI files pointing at a data
+// folder, the settings file with the signing secret, a signed-in page state, and the
+// payroll table read back.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "common/pagestate.h"
+#include "engine/workspace.h"
+#include "payroll/paycheck.h"
+#include "tests/harness/cgi_harness.h"
+
+namespace payroll::test {
+
+// The signing secret of the installation's settings.
+extern const std::string kSiteSecret;
+
+// Lays out the program folder root/exes/dlls26 over the data folder `data` (version
+// `version`) and the settings root/portal.conf; returns the program folder.
+std::string lay_out_site(const harness::TempDir& root, const std::string& data, const std::string& version);
+
+// `program` run as the web server runs it: in the program folder, with the settings
+// (added behind what `o` already sets).
+harness::CgiResult run_in_site(const harness::TempDir& root, const std::string& program,
+                               const harness::CgiRequest& req, harness::RunOptions o = {});
+
+// The page state of `user` signed in to company `code` (ABC, or XYZ), its proof issued
+// at `issued`.
+common::PageStateFields signed_in(const std::string& user, const std::string& code, std::time_t issued);
+
+// A workspace on the data folder with the pages' engine settings.
+void use_data(engine::Workspace& ws, const std::string& data);
+
+// The paychecks of company `code` as its table holds them, in record order; with
+// `missingIsEmpty`, none when the grid has not made the table yet.
+std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code = "ABC",
+                                     bool missingIsEmpty = false);
+
+}  // namespace payroll::test
