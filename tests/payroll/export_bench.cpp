@@ -23,19 +23,14 @@
 #include <vector>
 
 #include "common/pagestate.h"
-#include "common/proof.h"
-#include "common/scramble.h"
 #include "common/skeleton.h"
-#include "engine/error.h"
-#include "engine/workspace.h"
 #include "tests/harness/cgi_harness.h"
-#include "tools/datatool/folder.h"
+#include "tests/payroll/grid_site.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 constexpr int kPaychecks = 250;
 const char* const kExport = "ABC_0122.RDY";
 
@@ -54,33 +49,16 @@ struct Run {
 class Payroll {
  public:
   Payroll() {
-    data_ = root_.file("data/DATA26");
-    datatool::Options o;
-    o.year = "26";
-    o.employees = 1000;
-    o.companies = {"ABC"};
-    datatool::create_folder(data_, o);
-    exes_ = root_.file("exes/dlls26");
-    fs::create_directories(exes_);
-    for (const char* ini : {"/PATH.INI", "/PATHDEMO.INI"})
-      std::ofstream(exes_ + ini) << "[PATHS]\r\ndbfpath=" << data_ << "\r\n";
-    std::ofstream(exes_ + "/VERSION.INI") << "[VERSION]\r\nversion=Bench\r\n";
+    data_ = payroll::test::generate_large_abc(root_);
+    exes_ = payroll::test::lay_out_site(root_, data_, "Bench");
     settings_ = root_.file("portal.conf");
-    std::ofstream(settings_) << "secret = " << kSecret << "\n";
-
-    user_.xxUname = common::WEBENCRYPT("ADMIN");
-    user_.hregister = "1";
-    user_.haddendum = "ABC";
-    user_.hcompany = "ACME_BAKERY_COMPANY";
-    user_.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSecret),
-                                        common::claims_of(user_, common::SigninKind::Employer,
-                                                          common::ProofStage::Full, "26", std::time(nullptr)));
+    user_ = payroll::test::signed_in("ADMIN", "ABC", std::time(nullptr));
 
     // The paychecks: the first active employees by number, through the selection, then
     // hours and tips on every line.
     // The grid leaves out employees it may not pay on that date, so the selection goes
     // on with the next ones until there are 250.
-    const std::vector<std::string> active = active_employees();
+    const std::vector<std::string> active = payroll::test::active_employees(data_);
     for (size_t next = 0; keys().size() < kPaychecks && next < active.size();) {
       harness::CgiRequest select = post("wagesheet", {{"hwchar", "w"}});
       for (size_t want = kPaychecks - keys().size(); want > 0 && next < active.size(); --want)
@@ -148,45 +126,11 @@ class Payroll {
 
  private:
   void run_cgi(const char* program, const harness::CgiRequest& req) const {
-    harness::RunOptions o;
-    o.working_dir = exes_;
-    o.env.push_back({"PORTAL_SETTINGS", settings_});
-    harness::run_cgi(program, req, o);
-  }
-
-  std::vector<std::string> active_employees() const {
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data_;
-    engine::Table& mast = ws[ws.open("ABC_MAST")];
-    mast.set_order("emp_no");
-    std::vector<std::string> v;
-    for (mast.go_top(); !mast.eof(); mast.skip()) {
-      const std::string period = mast.get_string("PERIOD");
-      if (period != "T" && period != "I") v.push_back(mast.get_string("EMP_NO"));
-    }
-    return v;
+    payroll::test::run_in_site(root_, program, req);
   }
 
   // The paychecks' keys (employee number and serial) as the grid names its fields.
-  std::vector<std::string> keys() const {
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data_;
-    std::vector<std::string> v;
-    engine::Area a;
-    try {
-      a = ws.open("ABC_TEXT");
-    } catch (const engine::RtError&) {
-      return v;  // the grid has not made the table yet
-    }
-    engine::Table& t = ws[a];
-    for (t.go_top(); !t.eof(); t.skip()) {
-      std::string k = t.get_string("EMP_NO") + t.get_string("MYSERIAL");
-      v.push_back(k.substr(0, k.find_last_not_of(' ') + 1));
-    }
-    return v;
-  }
+  std::vector<std::string> keys() const { return payroll::test::paycheck_keys(data_); }
 
   harness::TempDir root_{"export-bench"};
   std::string data_, exes_, settings_;

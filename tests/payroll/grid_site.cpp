@@ -6,6 +6,8 @@
 #include "common/proof.h"
 #include "common/scramble.h"
 #include "common/skeleton.h"
+#include "engine/error.h"
+#include "tools/datatool/folder.h"
 
 namespace payroll::test {
 
@@ -60,6 +62,47 @@ std::vector<Paycheck> read_paychecks(const std::string& data, const std::string&
   if (missingIsEmpty && ws.find_table(code + "_TEXT").empty()) return v;
   engine::Table& t = ws[ws.open(code + "_TEXT")];
   for (t.go_top(); !t.eof(); t.skip()) v.push_back(read_paycheck(t));
+  return v;
+}
+
+std::string generate_large_abc(const harness::TempDir& root) {
+  const std::string data = root.file("data/DATA26");
+  datatool::Options o;
+  o.year = "26";
+  o.employees = 1000;
+  o.companies = {"ABC"};
+  datatool::create_folder(data, o);
+  return data;
+}
+
+std::vector<std::string> active_employees(const std::string& data) {
+  engine::Workspace ws;
+  use_data(ws, data);
+  engine::Table& mast = ws[ws.open("ABC_MAST")];
+  mast.set_order("emp_no");
+  std::vector<std::string> v;
+  for (mast.go_top(); !mast.eof(); mast.skip()) {
+    const std::string period = mast.get_string("PERIOD");
+    if (period != "T" && period != "I") v.push_back(mast.get_string("EMP_NO"));
+  }
+  return v;
+}
+
+std::vector<std::string> paycheck_keys(const std::string& data) {
+  engine::Workspace ws;
+  use_data(ws, data);
+  std::vector<std::string> v;
+  engine::Area a;
+  try {
+    a = ws.open("ABC_TEXT");
+  } catch (const engine::RtError&) {
+    return v;  // the grid has not made the table yet
+  }
+  engine::Table& t = ws[a];
+  for (t.go_top(); !t.eof(); t.skip()) {
+    std::string k = t.get_string("EMP_NO") + t.get_string("MYSERIAL");
+    v.push_back(k.substr(0, k.find_last_not_of(' ') + 1));
+  }
   return v;
 }
 

@@ -39,4 +39,16 @@ void use_data(engine::Workspace& ws, const std::string& data);
 std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code = "ABC",
                                      bool missingIsEmpty = false);
 
+// The benchmarks' data folder root/data/DATA26: company ABC alone, with 1,000
+// employees; returns the folder.
+std::string generate_large_abc(const harness::TempDir& root);
+
+// The employee numbers of ABC's active employees (neither terminated nor inactive), in
+// number order.
+std::vector<std::string> active_employees(const std::string& data);
+
+// The keys (employee number and serial) of ABC's paychecks as the grid names its
+// fields; none when the grid has not made the table yet.
+std::vector<std::string> paycheck_keys(const std::string& data);
+
 }  // namespace payroll::test

@@ -10,24 +10,18 @@
 #include <unistd.h>
 
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "common/pagestate.h"
-#include "common/proof.h"
-#include "common/scramble.h"
 #include "common/skeleton.h"
-#include "engine/workspace.h"
 #include "tests/harness/cgi_harness.h"
-#include "tools/datatool/folder.h"
+#include "tests/payroll/grid_site.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 
-const std::string kSecret = "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff";
 constexpr int kPaychecks = 250;
 
 struct Installation {
@@ -37,39 +31,14 @@ struct Installation {
   std::vector<std::string> emp_nos;  // the employees with a paycheck
 
   Installation() {
-    data = root.file("data/DATA26");
-    datatool::Options o;
-    o.year = "26";
-    o.employees = 1000;
-    o.companies = {"ABC"};
-    datatool::create_folder(data, o);
-    exes = root.file("exes/dlls26");
-    fs::create_directories(exes);
-    std::ofstream(exes + "/PATH.INI") << "[PATHS]\r\ndbfpath=" << data << "\r\n";
-    std::ofstream(exes + "/PATHDEMO.INI") << "[PATHS]\r\ndbfpath=" << data << "\r\n";
-    std::ofstream(exes + "/VERSION.INI") << "[VERSION]\r\nversion=Bench\r\n";
+    data = payroll::test::generate_large_abc(root);
+    exes = payroll::test::lay_out_site(root, data, "Bench");
     settings = root.file("portal.conf");
-    std::ofstream(settings) << "secret = " << kSecret << "\n";
-
-    state.xxUname = common::WEBENCRYPT("ADMIN");
-    state.hregister = "1";
-    state.haddendum = "ABC";
-    state.hcompany = "ACME_BAKERY_COMPANY";
-    state.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSecret),
-                                        common::claims_of(state, common::SigninKind::Employer,
-                                                          common::ProofStage::Full, "26", std::time(nullptr)));
+    state = payroll::test::signed_in("ADMIN", "ABC", std::time(nullptr));
 
     // 250 paychecks from the employee selection: the first active employees by number.
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data;
-    engine::Table& mast = ws[ws.open("ABC_MAST")];
-    mast.set_order("emp_no");
-    for (mast.go_top(); !mast.eof() && static_cast<int>(emp_nos.size()) < kPaychecks; mast.skip()) {
-      std::string period = mast.get_string("PERIOD");
-      if (period != "T" && period != "I") emp_nos.push_back(mast.get_string("EMP_NO"));
-    }
-    ws.close_all();
+    emp_nos = payroll::test::active_employees(data);
+    if (emp_nos.size() > static_cast<size_t>(kPaychecks)) emp_nos.resize(kPaychecks);
     harness::CgiRequest select = post({{"hwchar", "w"}});
     for (const std::string& e : emp_nos) select.form.push_back({"Emp" + e, "on"});
     run_once(select);
@@ -86,26 +55,10 @@ struct Installation {
     return r;
   }
 
-  void run_once(const harness::CgiRequest& req) const {
-    harness::RunOptions o;
-    o.working_dir = exes;
-    o.env.push_back({"PORTAL_SETTINGS", settings});
-    harness::run_cgi(WAGESHEET_PROGRAM, req, o);
-  }
+  void run_once(const harness::CgiRequest& req) const { payroll::test::run_in_site(root, WAGESHEET_PROGRAM, req); }
 
   // The keys of the paychecks (employee number and serial), from the table.
-  std::vector<std::string> keys() const {
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data;
-    engine::Table& t = ws[ws.open("ABC_TEXT")];
-    std::vector<std::string> v;
-    for (t.go_top(); !t.eof(); t.skip()) {
-      std::string k = t.get_string("EMP_NO") + t.get_string("MYSERIAL");
-      v.push_back(k.substr(0, k.find_last_not_of(' ') + 1));
-    }
-    return v;
-  }
+  std::vector<std::string> keys() const { return payroll::test::paycheck_keys(data); }
 };
 
 Installation& installation() {
