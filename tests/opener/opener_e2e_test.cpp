@@ -32,11 +32,9 @@ using namespace portal_test;
 namespace fs = std::filesystem;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kMenu = "Wagora Web - Main Menu";
 const std::string kProblemTitle = "Wagora Web - DATABASE Problem";
 const std::string kProblem = "PROBLEM WITH DATABASE:   ";
 const std::string kHeld = "Client files are in use by WAGORA program! Please, try again later.";
-const std::string kWrong = "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION";
 
 // The message of a database-problem page (the text in its message layer).
 std::string problem_of(const std::string& page) {
@@ -111,43 +109,19 @@ class DesktopHold {
   int pid_ = 0;
 };
 
-class OpenerE2e : public ::testing::Test {
+class OpenerE2e : public SiteTest {
  protected:
-  void SetUp() override {
-    if (!index_driver_ready()) GTEST_SKIP() << "the table engine has no index driver yet";
-    site = std::make_unique<Site>();
-  }
-
-  harness::CgiResult signin(const std::string& user, const std::string& password) const {
-    return site->run("gatehouse", post({{"UserID", user}, {"UserPassword", password}, {"getYear", site->yy},
-                                        {"logbutton.x", "4"}, {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "F"}}));
-  }
   // The page state a menu hands on to its entries.
   static Fields state_of(const std::string& menu) {
     Fields all = hidden_fields(menu, "catalogdesk");
     return Fields(all.begin(), all.begin() + std::min<size_t>(5, all.size()));
-  }
-  static common::PageStateFields state_struct(const Fields& st) {
-    common::PageStateFields s;
-    s.xxUname = field(st, "xxUname");
-    s.xxUpass = field(st, "xxUpass");
-    s.hregister = field(st, "hregister");
-    s.haddendum = field(st, "haddendum");
-    s.hcompany = field(st, "hcompany");
-    return s;
   }
   // The payroll grid opened with a signed-in state, as the menu's entry opens it.
   harness::CgiResult grid(const Fields& st) const {
     return site->run("wagesheet", link(common::page_state_query(state_struct(st), {"F", "01/22/2026", "01/18/26",
                                                                                      "01/12/26", "A", "F", "B"})));
   }
-  std::string file(const std::string& name) const {
-    std::optional<std::string> p = framework::find_file_nocase(site->data(), name);
-    return p ? *p : site->data() + "/" + name;
-  }
   bool exists(const std::string& name) const { return framework::find_file_nocase(site->data(), name).has_value(); }
-
-  std::unique_ptr<Site> site;
 };
 
 // A folder as the desktop product leaves it has none of the portal's own tables; the

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "common/proof.h"
-#include "framework/files.h"
 #include "framework/settings.h"
 #include "framework/text.h"
 #include "tests/portal/site.h"
@@ -22,7 +21,6 @@ namespace {
 using namespace portal_test;
 namespace fs = std::filesystem;
 
-const std::string kMenu = "Wagora Web - Main Menu";
 const std::string kInformation = "Wagora WEB - INFORMATION";
 
 // The index files of a folder, upper-cased.
@@ -53,23 +51,7 @@ void damage(const std::string& path) {
   f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
 }
 
-class HubIndexRepair : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!index_driver_ready()) GTEST_SKIP() << "the table engine has no index driver yet";
-    site = std::make_unique<Site>();
-  }
-  harness::CgiResult signin(const std::string& user, const std::string& password) const {
-    return site->run("gatehouse", post({{"UserID", user}, {"UserPassword", password}, {"getYear", site->yy},
-                                        {"logbutton.x", "4"}, {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "F"}}));
-  }
-  std::string file(const std::string& name) const {
-    std::optional<std::string> p = framework::find_file_nocase(site->data(), name);
-    return p ? *p : site->data() + "/" + name;
-  }
-
-  std::unique_ptr<Site> site;
-};
+class HubIndexRepair : public SiteTest {};
 
 TEST_F(HubIndexRepair, DamagedCompanyIndexErasesTheCompanysAndThePortalsIndexFiles) {
   ASSERT_EQ(title_of(signin("ANN", "ANN1").body), kMenu);

@@ -24,21 +24,9 @@ using namespace portal_test;
 namespace fs = std::filesystem;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kMenu = "Wagora Web - Main Menu";
-const std::string kWrong = "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION";
-
-class Hub : public ::testing::Test {
+class Hub : public SiteTest {
  protected:
-  void SetUp() override {
-    if (!index_driver_ready()) GTEST_SKIP() << "the table engine has no index driver yet";
-    site = std::make_unique<Site>();
-  }
-
   harness::CgiResult hub(harness::CgiRequest req) const { return site->run("gatehouse", std::move(req)); }
-  harness::CgiResult signin(const std::string& user, const std::string& password) const {
-    return hub(post({{"UserID", user}, {"UserPassword", password}, {"getYear", site->yy}, {"logbutton.x", "4"},
-                     {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "F"}}));
-  }
   harness::CgiResult demo_signin(const std::string& user, const std::string& password) const {
     return hub(post({{"UserID", user}, {"UserPassword", password}, {"xyz", "ZYX"}}));
   }
@@ -52,8 +40,6 @@ class Hub : public ::testing::Test {
     f.emplace_back("haddendum", code);
     return hub(post(f));
   }
-
-  std::unique_ptr<Site> site;
 };
 
 // The five page-state fields a menu posts to its entries.
@@ -66,16 +52,6 @@ Fields state_of(const std::string& menu) {
 }
 
 std::vector<std::string> entries(const std::string& menu) { return form_names(menu); }
-
-common::PageStateFields state_struct(const Fields& st) {
-  common::PageStateFields s;
-  s.xxUname = field(st, "xxUname");
-  s.xxUpass = field(st, "xxUpass");
-  s.hregister = field(st, "hregister");
-  s.haddendum = field(st, "haddendum");
-  s.hcompany = field(st, "hcompany");
-  return s;
-}
 
 std::string today() { return engine::Date::today().dtos(); }
 

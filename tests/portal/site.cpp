@@ -16,6 +16,9 @@
 
 namespace portal_test {
 
+const std::string kMenu = "Wagora Web - Main Menu";
+const std::string kWrong = "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION";
+
 Site::Site(std::vector<std::string> years) : dir_("portal") {
   install::Options o;
   o.root = dir_.path();
@@ -115,6 +118,15 @@ std::string field(const std::vector<std::pair<std::string, std::string>>& fields
   return "<absent>";
 }
 
+common::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields) {
+  using S = common::PageStateFields;
+  common::PageStateFields s;
+  for (auto [member, name] : {std::pair{&S::xxUname, "xxUname"}, {&S::xxUpass, "xxUpass"}, {&S::hregister, "hregister"},
+                              {&S::haddendum, "haddendum"}, {&S::hcompany, "hcompany"}})
+    s.*member = field(fields, name);
+  return s;
+}
+
 std::string form_action(const std::string& page, const std::string& form) {
   std::string text = form_text(page, form);
   static const std::regex action(R"re(Action="([^"]*)")re");
@@ -197,5 +209,20 @@ int update(const std::string& folder, const std::string& table, const std::funct
 }
 
 bool index_driver_ready() { return common::page_index_driver() != nullptr; }
+
+void SiteTest::SetUp() {
+  if (!index_driver_ready()) GTEST_SKIP() << "the table engine has no index driver yet";
+  site = std::make_unique<Site>();
+}
+
+harness::CgiResult SiteTest::signin(const std::string& user, const std::string& password) const {
+  return site->run("gatehouse", post({{"UserID", user}, {"UserPassword", password}, {"getYear", site->yy},
+                                      {"logbutton.x", "4"}, {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "F"}}));
+}
+
+std::string SiteTest::file(const std::string& name) const {
+  std::optional<std::string> p = framework::find_file_nocase(site->data(), name);
+  return p ? *p : site->data() + "/" + name;
+}
 
 }  // namespace portal_test

@@ -3,11 +3,15 @@
 // run through the CGI harness as the web server runs them (working folder, settings).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "common/proof.h"
 #include "tests/harness/cgi_harness.h"
 
 namespace portal_test {
@@ -32,6 +36,10 @@ class Site {
   harness::TempDir dir_;
 };
 
+// The titles of the main menu and of the refused sign-in.
+extern const std::string kMenu;
+extern const std::string kWrong;
+
 // A post of these fields.
 harness::CgiRequest post(std::vector<std::pair<std::string, std::string>> fields);
 // A link with this query.
@@ -43,6 +51,8 @@ bool has(const std::string& page, const std::string& text);
 // The hidden fields of the form named `form` (entities decoded), in page order.
 std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string& page, const std::string& form);
 std::string field(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& name);
+// The page state of these five fields (as a menu posts them to its entries).
+common::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields);
 // The form's Action.
 std::string form_action(const std::string& page, const std::string& form);
 // The names of the forms of a page, in order.
@@ -60,5 +70,18 @@ int update(const std::string& folder, const std::string& table, const std::funct
 
 // True when the table engine can open indexed tables (the page programs need it).
 bool index_driver_ready();
+
+// A fixture with a fresh installation of this year for every test.
+class SiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+
+  // An employer's sign-in, posted to the login hub as the sign-in page posts it.
+  harness::CgiResult signin(const std::string& user, const std::string& password) const;
+  // The path of a file of the data folder (found in any case; as named when absent).
+  std::string file(const std::string& name) const;
+
+  std::unique_ptr<Site> site;
+};
 
 }  // namespace portal_test
