@@ -3,7 +3,8 @@
 #include "server/programs.h"
 #include "server/text.h"
 
-#include <array>
+#include <initializer_list>
+#include <span>
 #include <cctype>
 #include <utility>
 
@@ -15,41 +16,35 @@ std::string extension(std::string_view name) {
   return dot == std::string_view::npos ? "" : lower(name.substr(dot + 1));
 }
 
-using TypeTable = std::array<std::pair<std::string_view, std::string_view>, 13>;
+using FileType = std::pair<std::string_view, std::string_view>;
 
-constexpr TypeTable web_types = {{
+// Served from the web root only.
+constexpr FileType page_types[] = {
     {"htm", "text/html; charset=windows-1252"},
     {"html", "text/html; charset=windows-1252"},
     {"css", "text/css; charset=windows-1252"},
     {"js", "text/javascript; charset=windows-1252"},
     {"txt", "text/plain; charset=windows-1252"},
-    {"gif", "image/gif"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"png", "image/png"},
-    {"bmp", "image/bmp"},
-    {"ico", "image/x-icon"},
     {"svg", "image/svg+xml"},
-    {"", ""},
-}};
+};
 
-constexpr std::array<std::pair<std::string_view, std::string_view>, 8> year_types = {{
-    {"gif", "image/gif"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"png", "image/png"},
-    {"bmp", "image/bmp"},
-    {"ico", "image/x-icon"},
+constexpr FileType image_types[] = {
+    {"gif", "image/gif"}, {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"},   {"png", "image/png"},
+    {"bmp", "image/bmp"}, {"ico", "image/x-icon"},
+};
+
+constexpr FileType document_types[] = {
     {"pdf", "application/pdf"},
     {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
-}};
+};
 
-template <typename Table>
-std::string look_up(const Table &table, std::string_view name) {
+// The content type of `name` by its extension in the first table that has it; "" for none.
+std::string look_up(std::initializer_list<std::span<const FileType>> tables, std::string_view name) {
   std::string ext = extension(name);
   if (ext.empty()) return "";
-  for (const auto &[e, type] : table)
-    if (e == ext) return std::string(type);
+  for (std::span<const FileType> table : tables)
+    for (const auto &[e, type] : table)
+      if (e == ext) return std::string(type);
   return "";
 }
 
@@ -82,8 +77,8 @@ bool program_name(std::string_view file, std::string_view ext, std::string &name
 
 }  // namespace
 
-std::string web_file_type(std::string_view name) { return look_up(web_types, name); }
-std::string year_file_type(std::string_view name) { return look_up(year_types, name); }
+std::string web_file_type(std::string_view name) { return look_up({page_types, image_types}, name); }
+std::string year_file_type(std::string_view name) { return look_up({image_types, document_types}, name); }
 
 Route classify(std::string_view path) {
   Route r;
