@@ -69,12 +69,13 @@ void install_hub_error_handling() {
                           "___ Please close the browser and run Velnor again"},
                          "TEST");
     }
-    WARNSOMETHINGWRONG({"WARNING!", " ", "___ Database error occured!",
-                        "___ Please close the browser and run Wagora program",
-                        "___ Navigate to Utilities - > Wagora WEB - > Web USers Management and click on this option",
-                        "___ After the USername/Password screen appears, cancel and exit the Wagora program",
-                        "___ Run Velnor again"},
-                       "TEST");
+    WARNSOMETHINGWRONG(
+        {"WARNING!", " ", "___ Database error occured!",
+         "___ Please close the browser and run Wagora program",
+         "___ Navigate to Utilities - > Wagora WEB - > Web USers Management and click on this option",
+         "___ After the USername/Password screen appears, cancel and exit the Wagora program",
+         "___ Run Velnor again"},
+        "TEST");
   };
 }
 

@@ -22,9 +22,7 @@ bool retry(double seconds, const Sleeper& sleep, const std::function<bool()>& at
 
 }  // namespace
 
-void sleep_seconds(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void sleep_seconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 bool lock_record(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep) {
   engine::Table& t = ws[area];

@@ -17,9 +17,11 @@ using Sleeper = std::function<void(double)>;
 void sleep_seconds(double seconds);
 
 // The current record of `area` locked (added to this process's locks in that table).
-bool lock_record(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep = sleep_seconds);
+bool lock_record(engine::Workspace& ws, double seconds, engine::Area area,
+                 const Sleeper& sleep = sleep_seconds);
 // A blank record appended to `area`, current and locked for the caller.
-bool record_add(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep = sleep_seconds);
+bool record_add(engine::Workspace& ws, double seconds, engine::Area area,
+                const Sleeper& sleep = sleep_seconds);
 
 // The same on the process's work areas (framework::P()).
 bool LOCKRECORD(double seconds, engine::Area area);

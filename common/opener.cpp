@@ -1,9 +1,9 @@
 #include "common/opener.h"
 
-#include <cctype>
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cctype>
+#include <cerrno>
 
 #include <memory>
 
@@ -32,9 +32,7 @@ bool valid_code(std::string_view code) {
   return true;
 }
 
-std::string stem_of(const SetEntry& e, std::string_view code) {
-  return table_file_stem(e.table, code);
-}
+std::string stem_of(const SetEntry& e, std::string_view code) { return table_file_stem(e.table, code); }
 
 bool has_index(const std::string& dbfPath) { return !engine::find_structural_index(dbfPath).empty(); }
 
@@ -47,8 +45,8 @@ void create_once(const engine::Settings& settings, engine::IndexDriver* driver, 
   std::string dir = engine::dir_name(path);
   std::string base = engine::base_name(path);
   base.resize(base.size() - 4);  // ".dbf"
-  std::string tmp = (dir.empty() ? std::string() : dir + "/") + "~" + base + "-" +
-                    std::to_string(::getpid()) + ".dbf";
+  std::string tmp =
+      (dir.empty() ? std::string() : dir + "/") + "~" + base + "-" + std::to_string(::getpid()) + ".dbf";
   std::string tmpIndex = engine::new_structural_index(tmp);
   ::unlink(tmp.c_str());
   ::unlink(tmpIndex.c_str());
@@ -85,7 +83,8 @@ class Opener {
     for (const SetEntry& e : table_set()) {
       bool company = e.table[0] == '_';
       if (company && mode == 1) break;
-      if (company && !valid_code(code_)) return fail(" Does not exist", code_ + std::string(e.table) + ".dbf");
+      if (company && !valid_code(code_))
+        return fail(" Does not exist", code_ + std::string(e.table) + ".dbf");
       std::string problem = open_one(e, mode);
       if (!problem.empty()) return problem;
     }
@@ -114,11 +113,11 @@ class Opener {
     bool fresh = false;
     if (path.empty()) {
       if (!e.created) {
-        if (std::string(e.table) == "webusers")
-          return fail(" - No file WEBUSERS.DBF ", fileName);
+        if (std::string(e.table) == "webusers") return fail(" - No file WEBUSERS.DBF ", fileName);
         return fail(" Does not exist", fileName);
       }
-      create_once(ws_.settings, ws_.index_driver(), newPath, layout.fields, e.rebuilt ? layout.tags : std::vector<engine::TagSpec>{});
+      create_once(ws_.settings, ws_.index_driver(), newPath, layout.fields,
+                  e.rebuilt ? layout.tags : std::vector<engine::TagSpec>{});
       path = ws_.find_table(file);
       if (path.empty()) return fail(" Does not exist", fileName);
       fresh = true;
@@ -128,7 +127,8 @@ class Opener {
     if (e.rebuilt && !layout.tags.empty() && !has_index(path)) {
       engine::Area a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
       if (!a)
-        return fail(std::string(" Cannot open EXCLUSIVELY for indexing") + (e.lenient_index ? ".." : ""), usedName);
+        return fail(std::string(" Cannot open EXCLUSIVELY for indexing") + (e.lenient_index ? ".." : ""),
+                    usedName);
       try {
         for (const auto& tag : layout.tags) ws_[a].create_tag(tag);
         ws_[a].commit();
@@ -137,8 +137,7 @@ class Opener {
         throw;
       }
       ws_.close(a);
-      if (!e.lenient_index && !has_index(path))
-        return fail(" INDEX file missing.", usedName);
+      if (!e.lenient_index && !has_index(path)) return fail(" INDEX file missing.", usedName);
     }
 
     // The company's settings: refused while the desktop product works on the company.
@@ -183,7 +182,8 @@ const std::vector<SetEntry>& table_set() {
   // table, variable, active tag, then the flags that differ from the defaults.
   static const std::vector<SetEntry> set = [] {
     std::vector<SetEntry> v;
-    auto add = [&](const char* table, engine::Area WorkAreas::*area, const char* var, const char* active) -> SetEntry& {
+    auto add = [&](const char* table, engine::Area WorkAreas::*area, const char* var,
+                   const char* active) -> SetEntry& {
       SetEntry e;
       e.table = table;
       e.area = area;
@@ -263,7 +263,8 @@ int open_forpdf(Workspace& ws, std::string_view companyCode, std::string_view su
   std::string stem = std::string(companyCode) + std::string(suffix);
   std::string file = stem + ".DBF";
   if (ws.find_table(file).empty())
-    create_once(ws.settings, ws.index_driver(), engine::path_for_new(ws.settings, file), report_work_layout(), {});
+    create_once(ws.settings, ws.index_driver(), engine::path_for_new(ws.settings, file), report_work_layout(),
+                {});
   std::string path = ws.find_table(file);
   if (path.empty()) return -1;
   engine::Area a = ws.area_of(upper(stem));
@@ -282,8 +283,6 @@ std::string OPEN_FILES(int mode) {
 
 std::string GETNAME(std::string_view empNo) { return get_name(workspace(), work_areas(), empNo); }
 
-int OPEN_FORPDF(std::string_view suffix) {
-  return open_forpdf(workspace(), framework::P().CUSERID, suffix);
-}
+int OPEN_FORPDF(std::string_view suffix) { return open_forpdf(workspace(), framework::P().CUSERID, suffix); }
 
 }  // namespace common

@@ -30,22 +30,22 @@ namespace common {
 
 // The work-area variables of the table set; an unused one is engine::Area().
 struct WorkAreas {
-  engine::Area NUSERS, NWEBLOG, NLOCALLOG, NPAYARCUST, NCOMPANY, N_TEXT, NMASTER, NDETAILS,
-      NTAXES, NDEPARTMENT, NDEDUCTIONS, NJOBM, NJOBDTEMP, NJOBD, NJMDED, NPROGRAM, NSTATES,
-      NWCID, NWCCO, NWCPD, NDRFT, NFILECHGS;
+  engine::Area NUSERS, NWEBLOG, NLOCALLOG, NPAYARCUST, NCOMPANY, N_TEXT, NMASTER, NDETAILS, NTAXES,
+      NDEPARTMENT, NDEDUCTIONS, NJOBM, NJOBDTEMP, NJOBD, NJMDED, NPROGRAM, NSTATES, NWCID, NWCCO, NWCPD,
+      NDRFT, NFILECHGS;
 };
 
 // One table of the set, in the order it is opened.
 struct SetEntry {
-  const char* table;                 // layout name: "webusers", "_MAST"
-  engine::Area WorkAreas::*area;     // where its work area is kept
-  const char* variable;              // that variable's name, "NUSERS"
-  const char* active;                // tag selected after the open, "" for record order
-  bool created = false;              // created by the portal when missing
-  bool rebuilt = true;               // a missing index file is rebuilt (when it has tags)
-  bool portal_name = false;          // failures name the table without extension
-  bool full_path = false;            // opened, and named in failures, by its full path
-  bool lenient_index = false;        // ".." after the indexing text; no index-missing check
+  const char* table;                             // layout name: "webusers", "_MAST"
+  engine::Area WorkAreas::*area;                 // where its work area is kept
+  const char* variable;                          // that variable's name, "NUSERS"
+  const char* active;                            // tag selected after the open, "" for record order
+  bool created = false;                          // created by the portal when missing
+  bool rebuilt = true;                           // a missing index file is rebuilt (when it has tags)
+  bool portal_name = false;                      // failures name the table without extension
+  bool full_path = false;                        // opened, and named in failures, by its full path
+  bool lenient_index = false;                    // ".." after the indexing text; no index-missing check
   const char* refused = " Cannot open for use";  // text of a refused shared open
 };
 

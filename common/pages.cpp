@@ -87,8 +87,9 @@ std::string help_script(std::string_view year, std::string_view page1, std::stri
     return std::string("function ") + name +
            "() {\r\n"
            "  if (my && !my.closed) { my.focus(); return; }\r\n"
-           "  my = window.open('" + js_string(folder + std::string(page)) + "', 'helpwindow', 'width=" +
-           std::to_string(width) + ",height=450,scrollbars=yes,resizable=yes');\r\n"
+           "  my = window.open('" +
+           js_string(folder + std::string(page)) + "', 'helpwindow', 'width=" + std::to_string(width) +
+           ",height=450,scrollbars=yes,resizable=yes');\r\n"
            "  engaged = true;\r\n"
            "}\r\n";
   };
@@ -120,8 +121,8 @@ void write_banner(framework::OutputPage& page, const BannerInput& in) {
       "#bannerdemo1 {position:absolute; top:15px; left:180px; z-index:3}\r\n"
       "#bannerdemo2 {position:absolute; top:13px; left:182px; z-index:4}\r\n"
       "</STYLE>\r\n";
-  s += layer("taxyear", 24, 18,
-             demo ? std::string() : picture("/exes/dlls" + in.year + "/", "taxyear.gif"), 3);
+  s += layer("taxyear", 24, 18, demo ? std::string() : picture("/exes/dlls" + in.year + "/", "taxyear.gif"),
+             3);
   s += layer("version", 104, 18, "<SPAN class=\"bannerversion\">" + html_text(in.version) + "</SPAN>", 3);
   s += layer("qabutton", 900, 133,
              "<A HREF=\"javascript:Help2()\">" + picture(folder, "QA.jpg", "ALT=\"Q&amp;A\"") + "</A>", 3);
@@ -198,8 +199,8 @@ void DBFPROBLEM(std::string_view message, std::string_view local_flag) {
   write(layer("dbfmessage", employee ? 250 : 200, 500,
               "<FONT face=\"arial narrow\" color=\"blue\"><B>" + html_text(trimmed) + "</B></FONT>", 6));
   std::string home = reg == "1" && (local_flag == "W" || local_flag == "T") ? "/local.htm"
-                     : reg == "0"                                         ? "/velnord.htm"
-                                                                          : "/velnor.htm";
+                     : reg == "0"                                           ? "/velnord.htm"
+                                                                            : "/velnor.htm";
   write(layer("homebutton", employee ? 482 : 432, 570,
               "<A HREF=\"" + home + "\">" + picture(folder, "HomeButton_0.gif", "ALT=\"Home\"") + "</A>", 6));
   write(layer("lastline", 0, 610, picture(folder, "lastline.gif"), 2));
@@ -225,10 +226,12 @@ void USER_ERROR(std::string_view origin, std::string_view typed_user_name) {
     write(container_open(p.YUSERAGENT));
     write(layer("basebanner", 0, 0, picture(folder, "basebanner.jpg"), 1));
     write(layer("qabutton", 900, 133,
-                "<A HREF=\"javascript:Help2()\">" + picture(folder, "QA.jpg", "ALT=\"Q&amp;A\"") + "</A>", 3));
+                "<A HREF=\"javascript:Help2()\">" + picture(folder, "QA.jpg", "ALT=\"Q&amp;A\"") + "</A>",
+                3));
     write(layer("wrongtext", 177, 149, picture(folder, "WrongText.jpg", "ALT=\"WRONG IDENTIFICATION\""), 3));
     write(layer("homebutton", 447, 370,
-                "<A HREF=\"/velnor.htm\">" + picture(folder, "HomeButton_0.gif", "ALT=\"Home\"") + "</A>", 3));
+                "<A HREF=\"/velnor.htm\">" + picture(folder, "HomeButton_0.gif", "ALT=\"Home\"") + "</A>",
+                3));
     write(layer("lastline", 0, 423, picture(folder, "lastline.gif"), 2));
   } else {
     framework::put_title(out(), "Wagora Web - Demo User Registration Page - " + html_text(year));
@@ -273,15 +276,17 @@ void USER_ERROR(std::string_view origin, std::string_view typed_user_name) {
                   4);
     form += input("passw", 350, "password", 10);
     form += input("RegGetPass2", 380, "password", 10);
-    form += layer("regsend", 420, 420,
-                  "<INPUT TYPE=\"image\" NAME=\"batchsend\" SRC=\"" + html_attr(folder + "ButtReg_0.gif") + "\">", 4);
+    form += layer(
+        "regsend", 420, 420,
+        "<INPUT TYPE=\"image\" NAME=\"batchsend\" SRC=\"" + html_attr(folder + "ButtReg_0.gif") + "\">", 4);
     // The password typed at the failed sign-in is not sent back into the page.
     form += hidden_field("hregister", p.LREGISTER) + hidden_field("husername", typed_user_name) +
             hidden_field("hpassword", "") + hidden_field("xxUname", p.XUNAME) + hidden_field("xxUpass", "") +
             hidden_field("original", origin) + "\r\n</FORM>\r\n";
     write(form);
     write(layer("homebutton", 447, 470,
-                "<A HREF=\"/velnord.htm\">" + picture(folder, "HomeButton_0.gif", "ALT=\"Home\"") + "</A>", 3));
+                "<A HREF=\"/velnord.htm\">" + picture(folder, "HomeButton_0.gif", "ALT=\"Home\"") + "</A>",
+                3));
   }
   write(kContainerClose);
   write("</BODY>\r\n</HTML>\r\n");
@@ -310,20 +315,23 @@ void warn_something_wrong(const std::vector<std::string>& lines, std::string_vie
   write(layer("basebanner", 0, 0, picture(folder, "basebanner.jpg"), 1));
   write(layer("qabutton", 900, 133,
               "<A HREF=\"javascript:Help2()\">" + picture(folder, "QA.jpg", "ALT=\"Q&amp;A\"") + "</A>", 3));
-  write(layer("company", 30, 152, "<SPAN class=\"welcome\">" + html_text(company_display(company_text)) + "</SPAN>", 3));
+  write(layer("company", 30, 152,
+              "<SPAN class=\"welcome\">" + html_text(company_display(company_text)) + "</SPAN>", 3));
   write(layer("warnframe", 197, 200, picture(folder, "TableWarning.gif"), 2));
   int single = signin ? 206 : 210, first = signin ? 166 : 200;
   for (size_t i = 0; i < lines.size(); ++i) {
     int top = lines.size() == 1 ? single : first + 20 * static_cast<int>(i);
     std::string text = html_text(framework::trim(lines[i]));
-    write(layer("warnline", 240, top,
-                signin ? "<H4 class=\"welcome\">" + text + "</H4>" : "<SPAN class=\"welcome\">" + text + "</SPAN>",
-                4));
+    write(layer(
+        "warnline", 240, top,
+        signin ? "<H4 class=\"welcome\">" + text + "</H4>" : "<SPAN class=\"welcome\">" + text + "</SPAN>",
+        4));
   }
   if (o.back) {
     std::string form = "<FORM Name=\"backtorep\" Method=\"POST\"Action=\"catalogdesk.dll\">\r\n";
-    form += layer("backbutton", 332, 373,
-                  "<INPUT TYPE=\"image\" NAME=\"backtorep\" SRC=\"" + html_attr(folder + "backtorep.gif") + "\">", 4);
+    form += layer(
+        "backbutton", 332, 373,
+        "<INPUT TYPE=\"image\" NAME=\"backtorep\" SRC=\"" + html_attr(folder + "backtorep.gif") + "\">", 4);
     form += hidden_field("hregister", st.hregister) + hidden_field("haddendum", st.haddendum) +
             hidden_field("hcompany", st.hcompany) + hidden_field("xxUname", st.xxUname) +
             hidden_field("xxUpass", st.xxUpass);
@@ -335,8 +343,7 @@ void warn_something_wrong(const std::vector<std::string>& lines, std::string_vie
     write(layer("homebutton", 480, 393,
                 "<A HREF=\"" + home + "\">" + picture(folder, "RegHome_0.gif", "ALT=\"Home\"") + "</A>", 4));
   }
-  write(layer("lastline", 0, 430,
-              signin ? picture("", "lastline.gif") : picture(folder, "lastline.gif"), 2));
+  write(layer("lastline", 0, 430, signin ? picture("", "lastline.gif") : picture(folder, "lastline.gif"), 2));
   write(kContainerClose);
   write("</BODY>\r\n</HTML>\r\n");
   end_page(false);
@@ -381,8 +388,12 @@ std::string main_menu_script(std::string_view year) {
       "}\r\n"
       "var arrowOff = new Array(), arrowOn = new Array();\r\n"
       "for (var i = 1; i <= 6; i++) {\r\n"
-      "  arrowOff[i] = new Image(); arrowOff[i].src = '" + js_string(folder) + "arrow' + i + '_0.gif';\r\n"
-      "  arrowOn[i] = new Image(); arrowOn[i].src = '" + js_string(folder) + "arrow' + i + '_1.gif';\r\n"
+      "  arrowOff[i] = new Image(); arrowOff[i].src = '" +
+      js_string(folder) +
+      "arrow' + i + '_0.gif';\r\n"
+      "  arrowOn[i] = new Image(); arrowOn[i].src = '" +
+      js_string(folder) +
+      "arrow' + i + '_1.gif';\r\n"
       "}\r\n"
       "function ArrowOver(n) { if (document.images['arrow' + n]) document.images['arrow' + n].src = arrowOn[n].src; }\r\n"
       "function ArrowOut(n) { if (document.images['arrow' + n]) document.images['arrow' + n].src = arrowOff[n].src; }\r\n"

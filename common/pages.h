@@ -76,13 +76,13 @@ enum class WarnStyle {
   SignIn,  // the staff and employer sign-in programs
 };
 struct WarnOptions {
-  bool back = false;             // the back button to the reports menu instead of Home
-  bool employee_fields = true;   // the back form carries the employee sign-in fields
+  bool back = false;            // the back button to the reports menu instead of Home
+  bool employee_fields = true;  // the back form carries the employee sign-in fields
   WarnStyle style = WarnStyle::Inner;
 };
 // The something-wrong page: a few lines in a warning frame.
-[[noreturn]] void warn_something_wrong(const std::vector<std::string>& lines,
-                                       std::string_view company_text, const WarnOptions& options);
+[[noreturn]] void warn_something_wrong(const std::vector<std::string>& lines, std::string_view company_text,
+                                       const WarnOptions& options);
 [[noreturn]] void WARNSOMETHINGWRONG(const std::vector<std::string>& lines, std::string_view company_text);
 // With a third argument (any value): the back button to the reports menu.
 [[noreturn]] void WARNSOMETHINGWRONG(const std::vector<std::string>& lines, std::string_view company_text,

@@ -8,16 +8,15 @@ namespace common {
 
 const QueryFormat PAGE_STATE_QUERY = {"xxUname", "xxUpass", "hregister", "haddendum", "hcompany"};
 const QueryFormat LOGOFF_QUERY = {"xxUname", "xxUpass", "hregister", "haddendum", "hcompany", "action"};
-const QueryFormat PAYROLL_QUERY = {"xxUname",   "xxUpass",  "hregister", "haddendum",
-                                   "hcompany",  "newmark",  "paydate",   "periodend",
-                                   "periodstart", "frequency", "selection", "method"};
-const QueryFormat DETAIL_QUERY = {"xxUname",   "xxUpass",     "hregister", "haddendum", "hcompany",
-                                  "number",    "paydate",     "periodend", "periodstart",
-                                  "frequency", "origin",      "department", "method"};
-const QueryFormat EMPLOYEE_RECORD_QUERY = {"xxUname", "xxUpass", "hregister", "haddendum",
-                                           "hcompany", "hssn", "Emp_no"};
-const QueryFormat EMPLOYEE_TAB_QUERY = {"xxUname", "xxUpass", "hregister", "origin",
-                                        "haddendum", "hcompany", "hssn", "Emp_no"};
+const QueryFormat PAYROLL_QUERY = {"xxUname", "xxUpass",   "hregister",   "haddendum", "hcompany",  "newmark",
+                                   "paydate", "periodend", "periodstart", "frequency", "selection", "method"};
+const QueryFormat DETAIL_QUERY = {"xxUname", "xxUpass",    "hregister", "haddendum",   "hcompany",
+                                  "number",  "paydate",    "periodend", "periodstart", "frequency",
+                                  "origin",  "department", "method"};
+const QueryFormat EMPLOYEE_RECORD_QUERY = {"xxUname",  "xxUpass", "hregister", "haddendum",
+                                           "hcompany", "hssn",    "Emp_no"};
+const QueryFormat EMPLOYEE_TAB_QUERY = {"xxUname",   "xxUpass",  "hregister", "origin",
+                                        "haddendum", "hcompany", "hssn",      "Emp_no"};
 
 std::string PageState::query_value(std::string_view name) const {
   for (const auto& [n, v] : query)

@@ -92,21 +92,21 @@ std::string company_state_text(std::string_view title);
 struct Signin {
   SigninKind kind = SigninKind::Employer;
   ProofStage stage = ProofStage::Full;
-  std::string subject;            // stored user or staff name, or the employee number
-  std::string company;            // the verified company code ("" for the staff stage)
-  std::string rights;             // "0".."9"; "" for an employee
-  bool staff = false;             // LLOCAL: verified bureau staff
-  uint32_t user_record = 0;       // the webusers record of a web user
+  std::string subject;       // stored user or staff name, or the employee number
+  std::string company;       // the verified company code ("" for the staff stage)
+  std::string rights;        // "0".."9"; "" for an employee
+  bool staff = false;        // LLOCAL: verified bureau staff
+  uint32_t user_record = 0;  // the webusers record of a web user
 };
 
 // The common library's process-wide names.
 struct Session {
   PageState state;
-  std::optional<Signin> signin;   // set once the sign-in verified
+  std::optional<Signin> signin;  // set once the sign-in verified
   std::vector<std::string> ADEPTSOK;
   bool LLOCAL = false;
   std::string CRIGHTS;
-  bool USEDEPTS = false;          // the company works with departments (<code>_CO)
+  bool USEDEPTS = false;  // the company works with departments (<code>_CO)
 };
 Session& session();
 

@@ -85,9 +85,7 @@ std::string mac_hex(const ProofKey& key, const ProofClaims& claims) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alnum(char c) {
-  return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+bool is_alnum(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 std::string_view trim_blanks(std::string_view s) {
   size_t b = 0, e = s.size();
@@ -101,7 +99,8 @@ std::string percent_decode(std::string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size(); ++i) {
     int hi, lo;
-    if (s[i] == '%' && i + 2 < s.size() && (hi = hex_value(s[i + 1])) >= 0 && (lo = hex_value(s[i + 2])) >= 0) {
+    if (s[i] == '%' && i + 2 < s.size() && (hi = hex_value(s[i + 1])) >= 0 &&
+        (lo = hex_value(s[i + 2])) >= 0) {
       out += static_cast<char>(hi * 16 + lo);
       i += 2;
     } else {
@@ -137,19 +136,24 @@ std::string issue_proof(const ProofKey& key, const ProofClaims& claims) {
 
 const char* fault_name(ProofFault f) {
   switch (f) {
-    case ProofFault::None: return "none";
-    case ProofFault::NoSecret: return "no installation secret";
-    case ProofFault::Malformed: return "malformed";
-    case ProofFault::Forged: return "MAC mismatch";
-    case ProofFault::Expired: return "expired";
-    case ProofFault::Future: return "issued in the future";
+    case ProofFault::None:
+      return "none";
+    case ProofFault::NoSecret:
+      return "no installation secret";
+    case ProofFault::Malformed:
+      return "malformed";
+    case ProofFault::Forged:
+      return "MAC mismatch";
+    case ProofFault::Expired:
+      return "expired";
+    case ProofFault::Future:
+      return "issued in the future";
   }
   return "?";
 }
 
 std::optional<ProofHead> read_proof_head(std::string_view p) {
-  if (p.size() != kProofLength || p[0] != kVersion || !is_kind(p[1]) || !is_stage(p[2]))
-    return std::nullopt;
+  if (p.size() != kProofLength || p[0] != kVersion || !is_kind(p[1]) || !is_stage(p[2])) return std::nullopt;
   std::optional<int64_t> issued = from_base36(p.substr(3, kTimeDigits));
   if (!issued) return std::nullopt;
   for (char c : p.substr(3 + kTimeDigits))
@@ -157,8 +161,8 @@ std::optional<ProofHead> read_proof_head(std::string_view p) {
   return ProofHead{static_cast<SigninKind>(p[1]), static_cast<ProofStage>(p[2]), *issued};
 }
 
-ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected,
-                        int64_t now, int64_t max_age) {
+ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected, int64_t now,
+                        int64_t max_age) {
   std::optional<ProofHead> head = read_proof_head(proof);
   if (!head) return ProofFault::Malformed;
   ProofClaims c = expected;
@@ -210,27 +214,33 @@ std::optional<EmployeeIdentity> employee_identity(const PageStateFields& f) {
   if (!codes.empty()) id.company = codes.front();
   if (!numbers.empty()) id.number = numbers.front();
   // The proof: the sign-in field, else the report trio's; both must agree when given.
-  if (!f.UserPasswordE.empty() && !f.xUserPass.empty() && f.UserPasswordE != f.xUserPass)
-    return std::nullopt;
+  if (!f.UserPasswordE.empty() && !f.xUserPass.empty() && f.UserPasswordE != f.xUserPass) return std::nullopt;
   id.proof = !f.UserPasswordE.empty() ? f.UserPasswordE : f.xUserPass;
   return id;
 }
 
 const char* fault_name(StateFault f) {
   switch (f) {
-    case StateFault::None: return "none";
-    case StateFault::NoProof: return "no proof";
-    case StateFault::KindMismatch: return "kind does not match the page state";
-    case StateFault::BadCompany: return "company code";
-    case StateFault::BadYear: return "payroll year";
-    case StateFault::StageRefused: return "limited proof";
-    case StateFault::Proof: return "proof";
+    case StateFault::None:
+      return "none";
+    case StateFault::NoProof:
+      return "no proof";
+    case StateFault::KindMismatch:
+      return "kind does not match the page state";
+    case StateFault::BadCompany:
+      return "company code";
+    case StateFault::BadYear:
+      return "payroll year";
+    case StateFault::StageRefused:
+      return "limited proof";
+    case StateFault::Proof:
+      return "proof";
   }
   return "?";
 }
 
-ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage,
-                      std::string_view year, int64_t issued) {
+ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage, std::string_view year,
+                      int64_t issued) {
   ProofClaims c;
   c.kind = kind;
   c.stage = stage;
@@ -254,8 +264,8 @@ ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stag
   return c;
 }
 
-StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year,
-                            int64_t now, int64_t max_age, const StateCheckOptions& options) {
+StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year, int64_t now,
+                            int64_t max_age, const StateCheckOptions& options) {
   StateCheck r;
   auto refuse = [&](StateFault fault, ProofFault pf = ProofFault::None) {
     r.fault = fault;
@@ -277,13 +287,18 @@ StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::
   bool kind_ok = false;
   switch (head->kind) {
     case SigninKind::Employer:
-    case SigninKind::Staff: kind_ok = !employee && f.hregister == "1"; break;
-    case SigninKind::Demo: kind_ok = !employee && f.hregister == "0"; break;
-    case SigninKind::Employee: kind_ok = employee && (f.hregister.empty() || f.hregister == "1"); break;
+    case SigninKind::Staff:
+      kind_ok = !employee && f.hregister == "1";
+      break;
+    case SigninKind::Demo:
+      kind_ok = !employee && f.hregister == "0";
+      break;
+    case SigninKind::Employee:
+      kind_ok = employee && (f.hregister.empty() || f.hregister == "1");
+      break;
   }
   if (!kind_ok) return refuse(StateFault::KindMismatch);
-  if (head->stage == ProofStage::Limited && !options.accept_limited)
-    return refuse(StateFault::StageRefused);
+  if (head->stage == ProofStage::Limited && !options.accept_limited) return refuse(StateFault::StageRefused);
   if (!valid_payroll_year(year)) return refuse(StateFault::BadYear);
 
   ProofClaims expected = claims_of(f, head->kind, head->stage, year, head->issued);

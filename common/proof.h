@@ -73,11 +73,11 @@ std::string issue_proof(const ProofKey& key, const ProofClaims& claims);
 
 enum class ProofFault {
   None,
-  NoSecret,    // the installation has no usable secret
-  Malformed,   // not a proof of this form
-  Forged,      // the MAC does not match the page state
-  Expired,     // older than the maximum age
-  Future,      // issued after now
+  NoSecret,   // the installation has no usable secret
+  Malformed,  // not a proof of this form
+  Forged,     // the MAC does not match the page state
+  Expired,    // older than the maximum age
+  Future,     // issued after now
 };
 const char* fault_name(ProofFault f);
 
@@ -91,8 +91,8 @@ std::optional<ProofHead> read_proof_head(std::string_view proof);
 
 // Checks `proof` against the values the page state carries beside it (`expected`; its
 // kind, stage and issue time are taken from the proof itself) at time `now`.
-ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected,
-                        int64_t now, int64_t max_age = kDefaultProofMaxAge);
+ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected, int64_t now,
+                        int64_t max_age = kDefaultProofMaxAge);
 
 // ---- the page state as it travels ----
 
@@ -138,21 +138,20 @@ struct StateCheck {
 };
 
 struct StateCheckOptions {
-  bool accept_limited = false;   // a limited-stage proof is what the program expects
-  bool allow_no_company = false; // the staff proof of the client-code stage
+  bool accept_limited = false;    // a limited-stage proof is what the program expects
+  bool allow_no_company = false;  // the staff proof of the client-code stage
 };
 
 // The claims of a page state as the login hub issues them and every program checks
 // them: `kind` and `stage` chosen by the caller, the rest read from the fields.
-ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage,
-                      std::string_view year, int64_t issued);
+ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage, std::string_view year,
+                      int64_t issued);
 
 // The whole table-free part of the sign-in check: the proof's format, kind against the
 // page state (E or S with register "1", D with "0", P with employee "T"), the company
 // code's form, the payroll year's form, the MAC, the age.
-StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year,
-                            int64_t now, int64_t max_age = kDefaultProofMaxAge,
-                            const StateCheckOptions& options = {});
+StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year, int64_t now,
+                            int64_t max_age = kDefaultProofMaxAge, const StateCheckOptions& options = {});
 
 // ---- queries ----
 

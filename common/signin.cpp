@@ -22,14 +22,21 @@ bool rights_allow(std::string_view rights, Function f) {
   if (rights.size() != 1) return false;
   auto in = [&](std::string_view set) { return set.find(rights[0]) != std::string_view::npos; };
   switch (f) {
-    case Function::Any: return in("01234569");
-    case Function::Reports: return in("123590");
-    case Function::ChangeEmployee: return in("23690");
-    case Function::NewEmployee: return in("3690");
-    case Function::Payroll: return in("4590");
+    case Function::Any:
+      return in("01234569");
+    case Function::Reports:
+      return in("123590");
+    case Function::ChangeEmployee:
+      return in("23690");
+    case Function::NewEmployee:
+      return in("3690");
+    case Function::Payroll:
+      return in("4590");
     case Function::Checks:
-    case Function::ManagerStubs: return in("90");
-    case Function::UserAdmin: return in("0");
+    case Function::ManagerStubs:
+      return in("90");
+    case Function::UserAdmin:
+      return in("0");
   }
   return false;
 }
@@ -66,8 +73,9 @@ bool staff_access_code_accepts(std::string_view typed) {
 std::string issue_signin_proof(const PageStateFields& outgoing, SigninKind kind, ProofStage stage) {
   std::optional<ProofKey> key = installation_key();
   if (!key)
-    throw engine::RtError("BASE", engine::EG_ARG, 0,
-                          "The installation has no usable secret (setting \"secret\", 32 or more hex digits)");
+    throw engine::RtError(
+        "BASE", engine::EG_ARG, 0,
+        "The installation has no usable secret (setting \"secret\", 32 or more hex digits)");
   return issue_proof(*key, claims_of(outgoing, kind, stage, framework::P().WYEAR, std::time(nullptr)));
 }
 
@@ -79,12 +87,18 @@ StateCheck check_state_of_process(const PageStateFields& state, bool accept_limi
 
 const char* fault_name(RecordFault f) {
   switch (f) {
-    case RecordFault::None: return "none";
-    case RecordFault::NoTable: return "table not open";
-    case RecordFault::NoUser: return "no such user";
-    case RecordFault::Inactive: return "user not active";
-    case RecordFault::NoStaff: return "no such staff member";
-    case RecordFault::NoEmployee: return "no such employee";
+    case RecordFault::None:
+      return "none";
+    case RecordFault::NoTable:
+      return "table not open";
+    case RecordFault::NoUser:
+      return "no such user";
+    case RecordFault::Inactive:
+      return "user not active";
+    case RecordFault::NoStaff:
+      return "no such staff member";
+    case RecordFault::NoEmployee:
+      return "no such employee";
   }
   return "?";
 }
@@ -111,7 +125,8 @@ bool employee_exists(engine::Table& master, std::string_view number) {
 // Whether the staff sign-in of `subject` still stands: the staff member is in webloc, or
 // the sign-in was made with the access code and the installation still has one.
 RecordFault staff_fault(engine::Workspace& ws, std::string_view subject, const std::string& data_folder) {
-  if (subject == STAFF_ACCESS_SUBJECT) return staff_access_code_set() ? RecordFault::None : RecordFault::NoStaff;
+  if (subject == STAFF_ACCESS_SUBJECT)
+    return staff_access_code_set() ? RecordFault::None : RecordFault::NoStaff;
   // The staff table is not part of the opened set: it is read here, on its own.
   std::optional<std::string> path = framework::find_file_nocase(data_folder, "webloc.dbf");
   std::unique_ptr<engine::Table> webloc =

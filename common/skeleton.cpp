@@ -55,7 +55,8 @@ void close_everything() {
   framework::DEFERROR(e);
   // An error of an absorbed kind that reached the top cannot give its default to an
   // operation any more: the page it was part of is not complete.
-  framework::WRITEERR(framework::error_message(e, framework::error_trace(), framework::error_state().variant));
+  framework::WRITEERR(
+      framework::error_message(e, framework::error_trace(), framework::error_state().variant));
 }
 
 }  // namespace

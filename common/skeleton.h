@@ -59,11 +59,11 @@ void set_engine_defaults(engine::Workspace& ws);
 engine::IndexDriver* page_index_driver();
 
 struct PageOptions {
-  const char* name = "PAGE";         // the program, as its error trace names it
+  const char* name = "PAGE";  // the program, as its error trace names it
   QueryFormat query = PAGE_STATE_QUERY;
   SigninNeeds signin;
   BrowserRule browsers = BrowserRule::FirefoxOrIE;
-  int open_mode = 0;                 // OPEN_FILES mode
+  int open_mode = 0;  // OPEN_FILES mode
   // Runs after the sign-in's proof verified and the data folder is set, before the
   // tables are opened (a report program's removal of its old documents).
   std::function<void()> before_open;

@@ -59,7 +59,8 @@ uint32_t find_web_user(engine::Table& users, std::string_view web_id, std::strin
     // scramble has none, and a shorter stored value is matched exactly as it was written.
     std::string stored = users.get_string("WEB_ID");
     std::string_view id = framework::trim_right(stored);
-    if (id == framework::trim_right(web_id) && framework::trim_right(users.get_string("PAYID")) == company) return users.recno();
+    if (id == framework::trim_right(web_id) && framework::trim_right(users.get_string("PAYID")) == company)
+      return users.recno();
   }
   return 0;
 }
@@ -92,8 +93,7 @@ std::string all_departments_text(engine::Table& departments) {
     engine::Decimal id = departments.get_number("DEPTID");
     rows.emplace_back(id.str(4, 0), id.to_int());
   }
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::string text;
   for (const auto& r : rows) text += four_digits(r.second);
   return text;

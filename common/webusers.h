@@ -41,11 +41,11 @@ std::string all_departments_text(engine::Table& departments);
 
 // What filling the list did, for the caller and the tests.
 enum class DeptFill {
-  FromRecord,  // DEPT_ACC held a list
-  NoLimit,     // no list, and the company does not use departments
-  WroteAll,    // no list: every department was written into the record
-  LockRefused, // no list, the record lock was refused: nothing written
-  TooLong,     // no list, every department does not fit DEPT_ACC: nothing written
+  FromRecord,   // DEPT_ACC held a list
+  NoLimit,      // no list, and the company does not use departments
+  WroteAll,     // no list: every department was written into the record
+  LockRefused,  // no list, the record lock was refused: nothing written
+  TooLong,      // no list, every department does not fit DEPT_ACC: nothing written
 };
 
 struct DeptResult {

@@ -146,9 +146,8 @@ HtmlTable read_segment(std::string_view segment) {
     std::string row_bg;
     if (auto bg = p.bgcolor.find(attrs); bg.found) row_bg = bg.group(1);
     HtmlRow row;
-    p.td.for_each(content, [&](const Regex::Match& c) {
-      row.push_back(read_cell(c.group(1), c.group(2), row_bg));
-    });
+    p.td.for_each(content,
+                  [&](const Regex::Match& c) { row.push_back(read_cell(c.group(1), c.group(2), row_bg)); });
     // A row of header cells only is the header row above.
     if (row.empty() && p.th.search(content)) return;
     table.push_back(std::move(row));

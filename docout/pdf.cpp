@@ -21,9 +21,9 @@ namespace {
 constexpr double MM = 72.0 / 25.4;  // points per millimetre
 
 constexpr const char* FONT_NAMES[12] = {
-    "Times-Roman", "Times-Bold",        "Times-Italic",       "Times-BoldItalic",
-    "Helvetica",   "Helvetica-Bold",    "Helvetica-Oblique",  "Helvetica-BoldOblique",
-    "Courier",     "Courier-Bold",      "Courier-Oblique",    "Courier-BoldOblique",
+    "Times-Roman", "Times-Bold",     "Times-Italic",      "Times-BoldItalic",
+    "Helvetica",   "Helvetica-Bold", "Helvetica-Oblique", "Helvetica-BoldOblique",
+    "Courier",     "Courier-Bold",   "Courier-Oblique",   "Courier-BoldOblique",
 };
 
 struct Paper {
@@ -33,18 +33,16 @@ struct Paper {
 
 // In list order: a name given by its beginning takes the first paper it matches.
 constexpr Paper PAPERS[] = {
-    {"LETTER", 8.50, 11.00}, {"LEGAL", 8.50, 14.00},  {"LEDGER", 11.00, 17.00},
-    {"EXECUTIVE", 7.25, 10.50}, {"A4", 8.27, 11.69},  {"A3", 11.69, 16.54},
-    {"JIS B4", 10.12, 14.33}, {"JIS B5", 7.16, 10.12}, {"JPOST", 3.94, 5.83},
-    {"JPOSTD", 5.83, 7.87},   {"COM10", 4.12, 9.50},  {"MONARCH", 3.87, 7.50},
-    {"C5", 6.38, 9.01},       {"DL", 4.33, 8.66},     {"B5", 6.93, 9.84},
+    {"LETTER", 8.50, 11.00}, {"LEGAL", 8.50, 14.00}, {"LEDGER", 11.00, 17.00}, {"EXECUTIVE", 7.25, 10.50},
+    {"A4", 8.27, 11.69},     {"A3", 11.69, 16.54},   {"JIS B4", 10.12, 14.33}, {"JIS B5", 7.16, 10.12},
+    {"JPOST", 3.94, 5.83},   {"JPOSTD", 5.83, 7.87}, {"COM10", 4.12, 9.50},    {"MONARCH", 3.87, 7.50},
+    {"C5", 6.38, 9.01},      {"DL", 4.33, 8.66},     {"B5", 6.93, 9.84},
 };
 
 const Paper& find_paper(std::string_view name) {
   for (const Paper& p : PAPERS) {
     std::string_view full = p.name;
-    if (name.size() <= full.size() && strncasecmp(full.data(), name.data(), name.size()) == 0)
-      return p;
+    if (name.size() <= full.size() && strncasecmp(full.data(), name.data(), name.size()) == 0) return p;
   }
   return PAPERS[0];
 }
@@ -140,14 +138,12 @@ void PdfDocument::discard() {
 
 void PdfDocument::fail(int gen_code, int os_code, const char* operation) {
   discard();
-  throw engine::RtError("BASE", gen_code, 0,
-                        gen_code == engine::EG_CREATE ? "Create error" : "Write error", path_,
-                        operation, os_code);
+  throw engine::RtError("BASE", gen_code, 0, gen_code == engine::EG_CREATE ? "Create error" : "Write error",
+                        path_, operation, os_code);
 }
 
 void PdfDocument::require_open() const {
-  if (!file_)
-    throw engine::RtError("BASE", engine::EG_ARG, 0, "PDF document not open", path_, "PDF");
+  if (!file_) throw engine::RtError("BASE", engine::EG_ARG, 0, "PDF document not open", path_, "PDF");
 }
 
 void PdfDocument::open(const std::string& path, int columns) {
@@ -174,7 +170,8 @@ void PdfDocument::open(const std::string& path, int columns) {
 }
 
 void PdfDocument::write(std::string_view bytes) {
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) fail(engine::EG_WRITE, errno, "PDFWRITE");
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+    fail(engine::EG_WRITE, errno, "PDFWRITE");
   offset_ += bytes.size();
 }
 
@@ -281,25 +278,23 @@ int PdfDocument::use_font(int font) {
 
 double PdfDocument::grid_y(double row) { return height_ - row * 72.0 / lpi_; }
 
-Position PdfDocument::at_say(std::string_view text, std::optional<double> row, double column,
-                             Units units, bool exact, const TextEffect& effect) {
+Position PdfDocument::at_say(std::string_view text, std::optional<double> row, double column, Units units,
+                             bool exact, const TextEffect& effect) {
   return place(Align::Left, text, row, column, units, exact, effect);
 }
 
-Position PdfDocument::rjust(std::string_view text, std::optional<double> row, double column,
-                            Units units, bool exact, const TextEffect& effect) {
+Position PdfDocument::rjust(std::string_view text, std::optional<double> row, double column, Units units,
+                            bool exact, const TextEffect& effect) {
   return place(Align::Right, text, row, column, units, exact, effect);
 }
 
-Position PdfDocument::center(std::string_view text, std::optional<double> row,
-                             std::optional<double> column, Units units, bool exact,
-                             const TextEffect& effect) {
+Position PdfDocument::center(std::string_view text, std::optional<double> row, std::optional<double> column,
+                             Units units, bool exact, const TextEffect& effect) {
   return place(Align::Center, text, row, column, units, exact, effect);
 }
 
 Position PdfDocument::place(Align align, std::string_view text, std::optional<double> row,
-                            std::optional<double> column, Units units, bool exact,
-                            const TextEffect& effect) {
+                            std::optional<double> column, Units units, bool exact, const TextEffect& effect) {
   if (recording_) {
     HeaderCall call;
     call.kind = HeaderCall::Text;
@@ -431,8 +426,8 @@ double PdfDocument::new_line(int lines) {
   return row_;
 }
 
-void PdfDocument::box(double top, double left, double bottom, double right, double border,
-                      double shade, Units units) {
+void PdfDocument::box(double top, double left, double bottom, double right, double border, double shade,
+                      Units units) {
   if (recording_) {
     HeaderCall call;
     call.kind = HeaderCall::Box;
@@ -524,8 +519,7 @@ void PdfDocument::flush_page() {
 
   std::string obj;
   begin_object();
-  obj = "<< /Type /Page /Parent 1 0 R /Resources " + std::to_string(resources) +
-        " 0 R /MediaBox [ 0 0 ";
+  obj = "<< /Type /Page /Parent 1 0 R /Resources " + std::to_string(resources) + " 0 R /MediaBox [ 0 0 ";
   append_number(obj, width_);
   obj += ' ';
   append_number(obj, height_);
@@ -533,8 +527,9 @@ void PdfDocument::flush_page() {
   write(obj);
 
   begin_object();
-  obj = "<< /ProcSet [/PDF /Text /ImageB /ImageC] /ColorSpace << /CsRGB /DeviceRGB /CsGray "
-        "/DeviceGray >>";
+  obj =
+      "<< /ProcSet [/PDF /Text /ImageB /ImageC] /ColorSpace << /CsRGB /DeviceRGB /CsGray "
+      "/DeviceGray >>";
   if (!fonts.empty()) obj += " /Font <<" + fonts + " >>";
   obj += " >>\r\nendobj\r\n";
   write(obj);
@@ -568,8 +563,7 @@ void PdfDocument::close() {
   }
 
   uint64_t pages_offset = offset_;
-  std::string obj = "1 0 obj\r\n<< /Type /Pages /Count " + std::to_string(page_objects_.size()) +
-                    " /Kids [";
+  std::string obj = "1 0 obj\r\n<< /Type /Pages /Count " + std::to_string(page_objects_.size()) + " /Kids [";
   for (int p : page_objects_) obj += ' ' + std::to_string(p) + " 0 R";
   obj += " ] >>\r\nendobj\r\n";
   write(obj);
@@ -579,16 +573,16 @@ void PdfDocument::close() {
   std::tm tm{};
   localtime_r(&now, &tm);
   char date[32];
-  std::snprintf(date, sizeof date, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::snprintf(date, sizeof date, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                tm.tm_hour, tm.tm_min, tm.tm_sec);
   int info = begin_object();
   write(std::string("<< /Producer () /Title () /Author () /Creator () /Subject () /Keywords () "
-                    "/CreationDate (D:") + date + ") >>\r\nendobj\r\n");
+                    "/CreationDate (D:") +
+        date + ") >>\r\nendobj\r\n");
   int outlines = begin_object();
   write("<< /Type /Outlines /Count 0 >>\r\nendobj\r\n");
   int catalog = begin_object();
-  write("<< /Type /Catalog /Pages 1 0 R /Outlines " + std::to_string(outlines) +
-        " 0 R >>\r\nendobj\r\n");
+  write("<< /Type /Catalog /Pages 1 0 R /Outlines " + std::to_string(outlines) + " 0 R >>\r\nendobj\r\n");
 
   uint64_t xref = offset_;
   size_t size = object_offsets_.size();
@@ -600,8 +594,8 @@ void PdfDocument::close() {
     table += entry;
   }
   table += "trailer\r\n<< /Size " + std::to_string(size) + " /Root " + std::to_string(catalog) +
-           " 0 R /Info " + std::to_string(info) + " 0 R >>\r\nstartxref\r\n" +
-           std::to_string(xref) + "\r\n%%EOF\r\n";
+           " 0 R /Info " + std::to_string(info) + " 0 R >>\r\nstartxref\r\n" + std::to_string(xref) +
+           "\r\n%%EOF\r\n";
   write(table);
 
   std::FILE* f = file_;
@@ -636,13 +630,13 @@ void PDFSETFONT(std::string_view family, int style, double size) { AREPORT().set
 void PDFBOLD() { AREPORT().bold(); }
 void PDFNORMAL() { AREPORT().normal(); }
 
-Position PDFATSAY(std::string_view text, std::optional<double> row, double column, Units units,
-                  bool exact, const TextEffect& effect) {
+Position PDFATSAY(std::string_view text, std::optional<double> row, double column, Units units, bool exact,
+                  const TextEffect& effect) {
   return AREPORT().at_say(text, row, column, units, exact, effect);
 }
 
-Position PDFRJUST(std::string_view text, std::optional<double> row, double column, Units units,
-                  bool exact, const TextEffect& effect) {
+Position PDFRJUST(std::string_view text, std::optional<double> row, double column, Units units, bool exact,
+                  const TextEffect& effect) {
   return AREPORT().rjust(text, row, column, units, exact, effect);
 }
 
@@ -653,8 +647,7 @@ Position PDFCENTER(std::string_view text, std::optional<double> row, std::option
 
 double PDFNEWLINE(int lines) { return AREPORT().new_line(lines); }
 
-void PDFBOX(double top, double left, double bottom, double right, double border, double shade,
-            Units units) {
+void PDFBOX(double top, double left, double bottom, double right, double border, double shade, Units units) {
   AREPORT().box(top, left, bottom, right, border, shade, units);
 }
 

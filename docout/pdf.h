@@ -93,20 +93,20 @@ class PdfDocument {
 
   // Place a text by its left end, right end or centre. Without `row` the current row is
   // used; without `column` centre() takes the middle of the grid or of the page.
-  Position at_say(std::string_view text, std::optional<double> row, double column,
-                  Units units = Units::R, bool exact = false, const TextEffect& effect = {});
-  Position rjust(std::string_view text, std::optional<double> row, double column,
-                 Units units = Units::R, bool exact = false, const TextEffect& effect = {});
-  Position center(std::string_view text, std::optional<double> row,
-                  std::optional<double> column = std::nullopt, Units units = Units::R,
+  Position at_say(std::string_view text, std::optional<double> row, double column, Units units = Units::R,
                   bool exact = false, const TextEffect& effect = {});
+  Position rjust(std::string_view text, std::optional<double> row, double column, Units units = Units::R,
+                 bool exact = false, const TextEffect& effect = {});
+  Position center(std::string_view text, std::optional<double> row,
+                  std::optional<double> column = std::nullopt, Units units = Units::R, bool exact = false,
+                  const TextEffect& effect = {});
 
   // Advances the current row, beginning a new page (row 1) when the rows run out.
   double new_line(int lines = 1);
 
   // A shaded rectangle and/or a black border of the given thickness (points).
-  void box(double top, double left, double bottom, double right, double border = 0,
-           double shade = 0, Units units = Units::M);
+  void box(double top, double left, double bottom, double right, double border = 0, double shade = 0,
+           Units units = Units::M);
 
   // The repeating header: calls made between edit_on_header() and edit_off_header() are
   // recorded instead of drawn and replayed on every new page until close_header().
@@ -154,9 +154,8 @@ class PdfDocument {
 
   void require_open() const;
   void ensure_page();
-  Position place(Align align, std::string_view text, std::optional<double> row,
-                 std::optional<double> column, Units units, bool exact,
-                 const TextEffect& effect);
+  Position place(Align align, std::string_view text, std::optional<double> row, std::optional<double> column,
+                 Units units, bool exact, const TextEffect& effect);
   double grid_y(double row);
   int use_font(int font);
   void flush_page();
@@ -206,22 +205,21 @@ PdfDocument& AREPORT();
 
 void PDFOPEN(const std::string& fileName, int columns = 200, bool optimize = false);
 // Empty texts, 0 and -1 keep the current value.
-void PDFNEWPAGE(std::string_view paper = {}, std::string_view orientation = {},
-                int linesPerInch = 0, std::string_view fontName = {}, int fontStyle = -1,
-                double fontSize = 0);
+void PDFNEWPAGE(std::string_view paper = {}, std::string_view orientation = {}, int linesPerInch = 0,
+                std::string_view fontName = {}, int fontStyle = -1, double fontSize = 0);
 void PDFSETFONT(std::string_view family = "Times", int style = 0, double size = 10);
 void PDFBOLD();
 void PDFNORMAL();
-Position PDFATSAY(std::string_view text, std::optional<double> row, double column,
-                  Units units = Units::R, bool exact = false, const TextEffect& effect = {});
-Position PDFRJUST(std::string_view text, std::optional<double> row, double column,
-                  Units units = Units::R, bool exact = false, const TextEffect& effect = {});
+Position PDFATSAY(std::string_view text, std::optional<double> row, double column, Units units = Units::R,
+                  bool exact = false, const TextEffect& effect = {});
+Position PDFRJUST(std::string_view text, std::optional<double> row, double column, Units units = Units::R,
+                  bool exact = false, const TextEffect& effect = {});
 Position PDFCENTER(std::string_view text, std::optional<double> row,
-                   std::optional<double> column = std::nullopt, Units units = Units::R,
-                   bool exact = false, const TextEffect& effect = {});
+                   std::optional<double> column = std::nullopt, Units units = Units::R, bool exact = false,
+                   const TextEffect& effect = {});
 double PDFNEWLINE(int lines = 1);
-void PDFBOX(double top, double left, double bottom, double right, double border = 0,
-            double shade = 0, Units units = Units::M);
+void PDFBOX(double top, double left, double bottom, double right, double border = 0, double shade = 0,
+            Units units = Units::M);
 void PDFEDITONHEADER();
 void PDFEDITOFFHEADER();
 void PDFCLOSEHEADER();

@@ -11,13 +11,12 @@ Regex::Regex(std::string_view pattern, bool exact_case) {
   int error = 0;
   PCRE2_SIZE offset = 0;
   uint32_t options = exact_case ? 0 : (PCRE2_CASELESS | PCRE2_DOTALL);
-  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
-                        &error, &offset, nullptr);
+  code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &error,
+                        &offset, nullptr);
   if (!code_) {
     PCRE2_UCHAR message[256];
     pcre2_get_error_message(error, message, sizeof message);
-    throw std::logic_error("bad pattern " + std::string(pattern) + ": " +
-                           reinterpret_cast<char*>(message));
+    throw std::logic_error("bad pattern " + std::string(pattern) + ": " + reinterpret_cast<char*>(message));
   }
   pcre2_jit_compile(code_, PCRE2_JIT_COMPLETE);  // without JIT the interpreter serves
   data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
@@ -38,8 +37,8 @@ std::string_view Regex::Match::group(int n) const {
 Regex::Match Regex::find(std::string_view subject, size_t from) const {
   Match m;
   if (from > subject.size()) return m;
-  int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from,
-                       0, data_, nullptr);
+  int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), from, 0, data_,
+                       nullptr);
   if (rc < 0) return m;
   PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data_);
   m.found = true;

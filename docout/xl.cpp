@@ -19,13 +19,12 @@ namespace {
 
 // The classic palette, indexes 8..63.
 constexpr long PALETTE[56] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+    0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+    0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+    0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
 };
 
 bool in_sheet(int row, int col) { return row >= 0 && row < MAX_ROWS && col >= 0 && col < MAX_COLS; }
@@ -48,8 +47,7 @@ std::string sheet_name(std::string_view name) {
 }
 
 [[noreturn]] void save_error(const std::string& path, std::string what, int os_code = 0) {
-  throw engine::RtError("BASE", engine::EG_CREATE, 0, "Create error: " + what, path,
-                        "XLBOOKSAVE", os_code);
+  throw engine::RtError("BASE", engine::EG_CREATE, 0, "Create error: " + what, path, "XLBOOKSAVE", os_code);
 }
 
 }  // namespace
@@ -93,8 +91,8 @@ void Sheet::set_row(int row, double height_points) {
 }
 
 void Sheet::set_merge(int first_row, int last_row, int first_col, int last_col) {
-  Range m{std::min(first_row, last_row), std::max(first_row, last_row),
-          std::min(first_col, last_col), std::max(first_col, last_col)};
+  Range m{std::min(first_row, last_row), std::max(first_row, last_row), std::min(first_col, last_col),
+          std::max(first_col, last_col)};
   m.first_row = std::max(m.first_row, 0);
   m.first_col = std::max(m.first_col, 0);
   m.last_row = std::min(m.last_row, MAX_ROWS - 1);
@@ -150,9 +148,8 @@ std::vector<std::tuple<int, int, int>> Sheet::column_ranges() const {
 Sheet* Workbook::add_sheet(std::string_view name, const Sheet* copy) {
   std::string n = sheet_name(name);
   auto taken = [this](const std::string& s) {
-    return std::any_of(sheets_.begin(), sheets_.end(), [&](const Sheet& sh) {
-      return strcasecmp(sh.name().c_str(), s.c_str()) == 0;
-    });
+    return std::any_of(sheets_.begin(), sheets_.end(),
+                       [&](const Sheet& sh) { return strcasecmp(sh.name().c_str(), s.c_str()) == 0; });
   };
   for (int i = 2; taken(n); i++) n = "Sheet" + std::to_string(sheets_.size() + i);
   return copy ? &sheets_.emplace_back(*copy, n) : &sheets_.emplace_back(n);
@@ -170,9 +167,7 @@ const std::string* Workbook::custom_num_format(int id) const {
   return id >= FIRST_CUSTOM_NUM_FORMAT && i < num_formats_.size() ? &num_formats_[i] : nullptr;
 }
 
-Format* Workbook::add_format(const Format* copy) {
-  return &formats_.emplace_back(copy ? *copy : Format{});
-}
+Format* Workbook::add_format(const Format* copy) { return &formats_.emplace_back(copy ? *copy : Format{}); }
 
 Font* Workbook::add_font(const Font* copy) { return &fonts_.emplace_back(copy ? *copy : Font{}); }
 
@@ -206,7 +201,7 @@ void Workbook::save(const std::string& path) const {
     if (!f) return nullptr;
     Font plain;
     const Font& font = f->font ? *f->font : plain;
-    Look key{f->num_format, font.name,     font.size,      font.bold,      font.underline,
+    Look key{f->num_format, font.name,     font.size,        font.bold,       font.underline,
              font.color,    f->border_top, f->border_bottom, f->fill_pattern, f->align_h};
     auto [it, fresh] = looks.emplace(key, nullptr);
     if (!fresh) return it->second;
@@ -263,8 +258,7 @@ void Workbook::save(const std::string& path) const {
       else if (cell.text.empty())
         check(worksheet_write_blank(ws, at.first, at.second, lf), "blank");
       else
-        check(worksheet_write_string(ws, at.first, at.second, utf8_text(cell.text).c_str(), lf),
-              "text");
+        check(worksheet_write_string(ws, at.first, at.second, utf8_text(cell.text).c_str(), lf), "text");
     }
   }
   lxw_error closed = workbook_close(wb);
@@ -317,9 +311,7 @@ void XLSHEETWRITENUM(XlSheet sheet, int row, int col, double value, XlFormat for
 void XLSHEETSETCOLPX(XlSheet sheet, int firstCol, int lastCol, int pixels, XlFormat, int) {
   sheet->set_col_px(firstCol, lastCol, pixels);
 }
-void XLSHEETSETROW(XlSheet sheet, int row, double height, XlFormat, int) {
-  sheet->set_row(row, height);
-}
+void XLSHEETSETROW(XlSheet sheet, int row, double height, XlFormat, int) { sheet->set_row(row, height); }
 void XLSHEETSETMERGE(XlSheet sheet, int firstRow, int lastRow, int firstCol, int lastCol) {
   sheet->set_merge(firstRow, lastRow, firstCol, lastCol);
 }

@@ -21,9 +21,9 @@
 
 #include <deque>
 #include <map>
-#include <tuple>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -170,10 +170,9 @@ void XLFONTSETUNDERLINE(XlFont font, int underline);
 void XLFONTSETCOLOR(XlFont font, int color);
 void XLSHEETWRITESTR(XlSheet sheet, int row, int col, std::string_view text, XlFormat format);
 void XLSHEETWRITENUM(XlSheet sheet, int row, int col, double value, XlFormat format);
-void XLSHEETSETCOLPX(XlSheet sheet, int firstCol, int lastCol, int pixels,
-                     XlFormat format = nullptr, int hidden = 0);
-void XLSHEETSETROW(XlSheet sheet, int row, double height, XlFormat format = nullptr,
-                   int hidden = 0);
+void XLSHEETSETCOLPX(XlSheet sheet, int firstCol, int lastCol, int pixels, XlFormat format = nullptr,
+                     int hidden = 0);
+void XLSHEETSETROW(XlSheet sheet, int row, double height, XlFormat format = nullptr, int hidden = 0);
 void XLSHEETSETMERGE(XlSheet sheet, int firstRow, int lastRow, int firstCol, int lastCol);
 void XLBOOKSAVE(XlBook book, const std::string& fileName);
 void XLBOOKRELEASE(XlBook book);

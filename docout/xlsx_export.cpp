@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 
-
 namespace docout {
 
 namespace {
@@ -23,7 +22,7 @@ struct RowFrom {
 };
 struct Layout {
   std::vector<const char*> ids;
-  std::vector<Widths> widths;  // applied in order, later ones win
+  std::vector<Widths> widths;             // applied in order, later ones win
   std::vector<RowFrom> with_employee;     // the page names a selected employee
   std::vector<RowFrom> without_employee;  // it does not
 };
@@ -33,10 +32,7 @@ const std::vector<Layout>& layouts() {
   static const std::vector<RowFrom> as15_with = {{5, 1}}, as15_without = {{4, 1}};
   static const std::vector<Layout> table = {
       {{"01", "02", "03", "04"}, {{2, 2, 90}, {5, 5, 90}}, {}, {}},
-      {{"05"},
-       {{0, 1, 90}, {2, 2, 300}, {3, 3, 120}, {4, 4, 90}, {5, 6, 120}},
-       {{1, 1}, {4, 0}},
-       {{3, 0}}},
+      {{"05"}, {{0, 1, 90}, {2, 2, 300}, {3, 3, 120}, {4, 4, 90}, {5, 6, 120}}, {{1, 1}, {4, 0}}, {{3, 0}}},
       {{"06", "07"}, {{0, 0, 280}, {1, 1, 120}, {2, 16, 90}}, as09_with, as09_without},
       {{"08"}, {{0, 0, 280}, {1, 1, 120}, {2, 16, 90}}, {{1, 0}, {3, 1}}, {{1, 0}, {3, 1}}},
       {{"09"}, {{0, 0, 400}, {1, 1, 120}, {2, 21, 90}}, as09_with, as09_without},
@@ -93,8 +89,8 @@ std::string lower_trimmed(std::string_view s) {
 
 }  // namespace
 
-void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables,
-                   std::string_view file_name, bool selected_employee) {
+void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables, std::string_view file_name,
+                   bool selected_employee) {
   xl::Sheet* sheet = book.add_sheet("Sheet1");
   int money = book.add_custom_num_format("#,##0.00");
 

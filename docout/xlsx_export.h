@@ -28,8 +28,8 @@ namespace docout {
 
 // Fills the first sheet of `book` (made here) from the page; `file_name` picks the
 // report's own widths and merges.
-void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables,
-                   std::string_view file_name, bool selected_employee);
+void fill_workbook(xl::Workbook& book, const std::vector<HtmlTable>& tables, std::string_view file_name,
+                   bool selected_employee);
 
 // Builds and saves the workbook of a captured page at `path` (its file name picks the
 // report layout). Throws engine::RtError when the file cannot be written.

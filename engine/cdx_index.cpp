@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
-#include <strings.h>
 
 #include "engine/error.h"
 #include "engine/expr.h"
@@ -31,9 +31,12 @@ std::string upper_name(std::string_view name) {
 
 Type engine_type(cdx::KeyType t) {
   switch (t) {
-    case cdx::KeyType::Numeric: return Type::Number;
-    case cdx::KeyType::Date: return Type::Date;
-    default: return Type::Char;
+    case cdx::KeyType::Numeric:
+      return Type::Number;
+    case cdx::KeyType::Date:
+      return Type::Date;
+    default:
+      return Type::Char;
   }
 }
 
@@ -121,25 +124,34 @@ std::string trim_name(std::string_view key) {
 
 cdx::KeyType cdx_key_type(Type t) {
   switch (t) {
-    case Type::Number: return cdx::KeyType::Numeric;
-    case Type::Date: return cdx::KeyType::Date;
-    default: return cdx::KeyType::Character;
+    case Type::Number:
+      return cdx::KeyType::Numeric;
+    case Type::Date:
+      return cdx::KeyType::Date;
+    default:
+      return cdx::KeyType::Character;
   }
 }
 
 std::string encode_key(const Key& key) {
   switch (key.type) {
-    case Type::Number: return cdx::numeric_key(key.number.to_double());
-    case Type::Date: return cdx::date_key(key.date.julian());
-    default: return key.chars;
+    case Type::Number:
+      return cdx::numeric_key(key.number.to_double());
+    case Type::Date:
+      return cdx::date_key(key.date.julian());
+    default:
+      return key.chars;
   }
 }
 
 Key decode_key(cdx::KeyType type, std::string_view bytes) {
   switch (type) {
-    case cdx::KeyType::Numeric: return Key::of_number(decimal_of(cdx::numeric_from_key(bytes)));
-    case cdx::KeyType::Date: return Key::of_date(Date::from_julian(cdx::date_from_key(bytes)));
-    default: return Key::of_chars(std::string(bytes));
+    case cdx::KeyType::Numeric:
+      return Key::of_number(decimal_of(cdx::numeric_from_key(bytes)));
+    case cdx::KeyType::Date:
+      return Key::of_date(Date::from_julian(cdx::date_from_key(bytes)));
+    default:
+      return Key::of_chars(std::string(bytes));
   }
 }
 
@@ -362,7 +374,8 @@ void CdxIndexFile::open_file() {
     if (mine) {
       mine->tag_ = &t;
       mine->staged_.reset();
-      if (cdx_key_type(mine->info_.key_type) != t.info().key_type) t.set_key_type(cdx_key_type(mine->info_.key_type));
+      if (cdx_key_type(mine->info_.key_type) != t.info().key_type)
+        t.set_key_type(cdx_key_type(mine->info_.key_type));
     } else {
       mine = std::make_unique<CdxTag>(*this, info_of(t.info()), &t);
     }
@@ -468,7 +481,8 @@ void CdxIndexFile::check_tag_list() {
     std::string name = trim_name(c.key());
     same = false;
     for (auto& t : tags_)
-      if (t->tag_ && t->tag_->info().header_offset == c.recno() && upper_name(t->tag_->name()) == upper_name(name))
+      if (t->tag_ && t->tag_->info().header_offset == c.recno() &&
+          upper_name(t->tag_->name()) == upper_name(name))
         same = true;
   }
   if (!same || n != tags_.size())
@@ -528,7 +542,8 @@ void CdxIndexFile::flush() {
 
 // --- the driver ----------------------------------------------------------------------------------
 
-std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, bool exclusive, const Settings&) {
+std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, bool exclusive,
+                                                const Settings&) {
   std::string ext;
   stem_of(dbf_path, &ext);
   std::string cdx = find_structural_index(dbf_path);
@@ -698,14 +713,15 @@ IndexAudit audit_index(Table& table_ref, bool strict) {
     while (si < stored.size() || ei < expect.size()) {
       std::optional<Entry> s;
       if (si < stored.size())
-        s = Entry{std::string(reinterpret_cast<const char*>(stored.keys.data()) + si * kl, kl), stored.recnos[si]};
+        s = Entry{std::string(reinterpret_cast<const char*>(stored.keys.data()) + si * kl, kl),
+                  stored.recnos[si]};
       if (s && ei < expect.size() && s->key == expect[ei].key && s->recno == expect[ei].recno) {
         ++si, ++ei;
         continue;
       }
       if (s && (ei >= expect.size() || *s < expect[ei])) {
-        report("record " + std::to_string(s->recno) + " is in the tag under " + printable(s->key, t.info().key_type) +
-               ", which its record does not call for");
+        report("record " + std::to_string(s->recno) + " is in the tag under " +
+               printable(s->key, t.info().key_type) + ", which its record does not call for");
         ++si;
       } else {
         report("record " + std::to_string(expect[ei].recno) + " is missing from the tag (key " +

@@ -138,12 +138,12 @@ class CdxIndexFile : public IndexFile {
   std::vector<DbfField> fields_;
   std::unique_ptr<cdx::Cdx> cdx_;
   std::vector<std::unique_ptr<CdxTag>> tags_;
-  bool staged_ = false;       // some tag has entries waiting to be written
-  bool dirty_ = false;        // written since the last flush()
+  bool staged_ = false;  // some tag has entries waiting to be written
+  bool dirty_ = false;   // written since the last flush()
   bool in_update_ = false;
-  bool failed_ = false;       // a change of the open update failed: it is rolled back
-  uint32_t seen_version_ = 0; // file version when the tag list was last known to be ours
-  uint64_t generation_ = 0;   // bumped whenever cdx_ is replaced: cursors start again
+  bool failed_ = false;        // a change of the open update failed: it is rolled back
+  uint32_t seen_version_ = 0;  // file version when the tag list was last known to be ours
+  uint64_t generation_ = 0;    // bumped whenever cdx_ is replaced: cursors start again
   dev_t dev_ = 0;
   ino_t ino_ = 0;
 };

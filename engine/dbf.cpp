@@ -45,8 +45,8 @@ DbfHeader parse_prefix(std::string_view b, const std::string& filename) {
   // Versions seen in the wild keep their low bits for the dBASE level (2..5) or are
   // the FoxPro family (0x30..0x32, 0xF5, 0xFB).
   uint8_t level = h.version & 0x07;
-  bool fox = h.version == 0x30 || h.version == 0x31 || h.version == 0x32 || h.version == 0xF5 ||
-             h.version == 0xFB;
+  bool fox =
+      h.version == 0x30 || h.version == 0x31 || h.version == 0x32 || h.version == 0xF5 || h.version == 0xFB;
   if (!fox && (level < 2 || level > 5)) damaged(filename, "unknown version byte");
   if (h.header_len < 32 + 32 + 1) damaged(filename, "header too short");
   if (h.record_len < 2) damaged(filename, "record length too short");
@@ -95,8 +95,7 @@ std::string build_header(const Layout& layout, uint8_t version, uint8_t codepage
     std::string name = field_key(s.name);
     if (name.empty()) bad_layout("a field without a name");
     for (char c : name)
-      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-        bad_layout("field name " + name);
+      if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) bad_layout("field name " + name);
     if (!names.insert(name).second) bad_layout("field " + name + " twice");
     int len = s.len, dec = s.dec;
     switch (s.type) {
@@ -172,8 +171,8 @@ void encode_field(const DbfField& f, const Value& v, char* rec, const std::strin
       auto text = v.num().to_field(f.len, f.dec);
       if (!text)
         throw RtError(DRIVER_NAME, EG_DATAWIDTH, SUB_DATAWIDTH,
-                      "Data width error: " + v.num().to_fixed(f.dec) + " does not fit field " + f.name + " (" +
-                          std::to_string(f.len) + "," + std::to_string(f.dec) + ")",
+                      "Data width error: " + v.num().to_fixed(f.dec) + " does not fit field " + f.name +
+                          " (" + std::to_string(f.len) + "," + std::to_string(f.dec) + ")",
                       filename, "PUT");
       std::memcpy(p, text->data(), f.len);
       return;
@@ -193,9 +192,10 @@ void encode_field(const DbfField& f, const Value& v, char* rec, const std::strin
       if (!v.is_char()) throw type_error();
       const std::string& s = v.str();
       if (f.type != 'C' && s.size() != f.len)
-        throw RtError(DRIVER_NAME, EG_DATAWIDTH, SUB_DATAWIDTH,
-                      "Data width error: field " + f.name + " takes exactly " + std::to_string(f.len) + " bytes",
-                      filename, "PUT");
+        throw RtError(
+            DRIVER_NAME, EG_DATAWIDTH, SUB_DATAWIDTH,
+            "Data width error: field " + f.name + " takes exactly " + std::to_string(f.len) + " bytes",
+            filename, "PUT");
       size_t n = s.size() < f.len ? s.size() : f.len;
       std::memcpy(p, s.data(), n);
       std::memset(p + n, ' ', f.len - n);
@@ -206,10 +206,14 @@ void encode_field(const DbfField& f, const Value& v, char* rec, const std::strin
 
 const char* type_name(Type t) {
   switch (t) {
-    case Type::Char: return "character";
-    case Type::Number: return "numeric";
-    case Type::Logical: return "logical";
-    case Type::Date: return "date";
+    case Type::Char:
+      return "character";
+    case Type::Number:
+      return "numeric";
+    case Type::Logical:
+      return "logical";
+    case Type::Date:
+      return "date";
   }
   return "?";
 }

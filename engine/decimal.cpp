@@ -23,9 +23,7 @@ struct Powers {
 };
 constexpr Powers kPow;
 
-[[noreturn]] void overflow() {
-  throw RtError("BASE", EG_NUMERR, 1090, "Numeric overflow");
-}
+[[noreturn]] void overflow() { throw RtError("BASE", EG_NUMERR, 1090, "Numeric overflow"); }
 
 Units mul_checked(Units a, Units b) {
   Units r;
@@ -187,7 +185,8 @@ double Decimal::to_double() const {
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
   int s = a.scale_ > b.scale_ ? a.scale_ : b.scale_;
-  return Decimal::from_raw(add_checked(scale_up(a.units_, s - a.scale_), scale_up(b.units_, s - b.scale_)), s);
+  return Decimal::from_raw(add_checked(scale_up(a.units_, s - a.scale_), scale_up(b.units_, s - b.scale_)),
+                           s);
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
@@ -218,8 +217,9 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
   if (__builtin_mul_overflow(a.units_, kPow.p[s - a.scale_], &x) ||
       __builtin_mul_overflow(b.units_, kPow.p[s - b.scale_], &y)) {
     double da = a.to_double(), db = b.to_double();
-    return da < db ? std::strong_ordering::less
-                   : da > db ? std::strong_ordering::greater : std::strong_ordering::equal;
+    return da < db   ? std::strong_ordering::less
+           : da > db ? std::strong_ordering::greater
+                     : std::strong_ordering::equal;
   }
   return x <=> y;
 }

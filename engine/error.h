@@ -45,27 +45,26 @@ enum GenCode : int {
 inline constexpr int SUB_CORRUPTION = 1012;
 
 // Further sub-codes of the table driver.
-inline constexpr int SUB_OPEN = 1001;       // "Open error" (osCode says why)
-inline constexpr int SUB_CREATE = 1004;     // "Create error"
-inline constexpr int SUB_READ = 1010;       // "Read error"
-inline constexpr int SUB_WRITE = 1011;      // "Write error"
-inline constexpr int SUB_BADTABLE = 1019;   // a table file whose header cannot be right
-inline constexpr int SUB_DATATYPE = 1020;   // "Data type error"
-inline constexpr int SUB_DATAWIDTH = 1021;  // "Data width error" (a number too wide for its field)
-inline constexpr int SUB_UNLOCKED = 1022;   // "Lock required"
-inline constexpr int SUB_EXCLUSIVE = 1023;  // "Exclusive required"
-inline constexpr int SUB_APPENDLOCK = 1024; // "Append lock failed"
-inline constexpr int SUB_READONLY = 1025;   // "Write not allowed"
-inline constexpr int SUB_NOFIELD = 1003;    // "Variable does not exist" (unknown field)
-inline constexpr int SUB_EXPR = 1449;       // "Syntax error" and other expression failures
-inline constexpr int SUB_NOORDER = 1201;    // an operation that needs an active index tag
+inline constexpr int SUB_OPEN = 1001;        // "Open error" (osCode says why)
+inline constexpr int SUB_CREATE = 1004;      // "Create error"
+inline constexpr int SUB_READ = 1010;        // "Read error"
+inline constexpr int SUB_WRITE = 1011;       // "Write error"
+inline constexpr int SUB_BADTABLE = 1019;    // a table file whose header cannot be right
+inline constexpr int SUB_DATATYPE = 1020;    // "Data type error"
+inline constexpr int SUB_DATAWIDTH = 1021;   // "Data width error" (a number too wide for its field)
+inline constexpr int SUB_UNLOCKED = 1022;    // "Lock required"
+inline constexpr int SUB_EXCLUSIVE = 1023;   // "Exclusive required"
+inline constexpr int SUB_APPENDLOCK = 1024;  // "Append lock failed"
+inline constexpr int SUB_READONLY = 1025;    // "Write not allowed"
+inline constexpr int SUB_NOFIELD = 1003;     // "Variable does not exist" (unknown field)
+inline constexpr int SUB_EXPR = 1449;        // "Syntax error" and other expression failures
+inline constexpr int SUB_NOORDER = 1201;     // an operation that needs an active index tag
 inline constexpr const char* DRIVER_NAME = "DBFCDX";
 
 class RtError : public std::runtime_error {
  public:
-  RtError(std::string component, int genCode, int subCode, std::string description,
-          std::string filename = {}, std::string operation = {}, int osCode = 0,
-          Severity severity = Severity::Error)
+  RtError(std::string component, int genCode, int subCode, std::string description, std::string filename = {},
+          std::string operation = {}, int osCode = 0, Severity severity = Severity::Error)
       : std::runtime_error(description),
         severity(severity),
         component(std::move(component)),
@@ -80,7 +79,7 @@ class RtError : public std::runtime_error {
   std::string component;  // "DBFCDX" for table errors, "BASE" for the rest
   int genCode;            // GenCode
   int subCode;
-  int osCode;             // errno of the failed system call, 0 when none
+  int osCode;  // errno of the failed system call, 0 when none
   std::string description;
   std::string filename;
   std::string operation;
@@ -88,8 +87,7 @@ class RtError : public std::runtime_error {
 
 // The damaged-index error that the login hub recognises and repairs.
 inline RtError corruption_error(const std::string& filename, const std::string& operation) {
-  return RtError(DRIVER_NAME, EG_CORRUPTION, SUB_CORRUPTION, "Corruption detected", filename,
-                 operation);
+  return RtError(DRIVER_NAME, EG_CORRUPTION, SUB_CORRUPTION, "Corruption detected", filename, operation);
 }
 
 }  // namespace engine

@@ -9,13 +9,46 @@ namespace engine {
 namespace {
 
 enum class Op : uint8_t {
-  Lit, Field, Neg, Not, And, Or, Add, Sub, Mul, Div, Mod,
-  EqExact, Eq, Ne, Lt, Le, Gt, Ge, Contains, Call
+  Lit,
+  Field,
+  Neg,
+  Not,
+  And,
+  Or,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  EqExact,
+  Eq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Contains,
+  Call
 };
 
 enum class Fn : uint8_t {
-  Upper, Str, StrZero, Dtos, Dtoc, Ctod, RecNo, Deleted, If, Padr, AllTrim, Trim, Val, Left,
-  Substr, Len, Empty
+  Upper,
+  Str,
+  StrZero,
+  Dtos,
+  Dtoc,
+  Ctod,
+  RecNo,
+  Deleted,
+  If,
+  Padr,
+  AllTrim,
+  Trim,
+  Val,
+  Left,
+  Substr,
+  Len,
+  Empty
 };
 
 struct FnInfo {
@@ -25,12 +58,12 @@ struct FnInfo {
 };
 
 const FnInfo kFunctions[] = {
-    {"UPPER", Fn::Upper, 1, 1},     {"STR", Fn::Str, 1, 3},       {"STRZERO", Fn::StrZero, 1, 3},
-    {"DTOS", Fn::Dtos, 1, 1},       {"DTOC", Fn::Dtoc, 1, 1},     {"CTOD", Fn::Ctod, 1, 1},
-    {"RECNO", Fn::RecNo, 0, 0},     {"DELETED", Fn::Deleted, 0, 0}, {"IIF", Fn::If, 3, 3},
-    {"IF", Fn::If, 3, 3},           {"PADR", Fn::Padr, 2, 3},     {"ALLTRIM", Fn::AllTrim, 1, 1},
-    {"TRIM", Fn::Trim, 1, 1},       {"RTRIM", Fn::Trim, 1, 1},    {"VAL", Fn::Val, 1, 1},
-    {"LEFT", Fn::Left, 2, 2},       {"SUBSTR", Fn::Substr, 2, 3}, {"LEN", Fn::Len, 1, 1},
+    {"UPPER", Fn::Upper, 1, 1}, {"STR", Fn::Str, 1, 3},         {"STRZERO", Fn::StrZero, 1, 3},
+    {"DTOS", Fn::Dtos, 1, 1},   {"DTOC", Fn::Dtoc, 1, 1},       {"CTOD", Fn::Ctod, 1, 1},
+    {"RECNO", Fn::RecNo, 0, 0}, {"DELETED", Fn::Deleted, 0, 0}, {"IIF", Fn::If, 3, 3},
+    {"IF", Fn::If, 3, 3},       {"PADR", Fn::Padr, 2, 3},       {"ALLTRIM", Fn::AllTrim, 1, 1},
+    {"TRIM", Fn::Trim, 1, 1},   {"RTRIM", Fn::Trim, 1, 1},      {"VAL", Fn::Val, 1, 1},
+    {"LEFT", Fn::Left, 2, 2},   {"SUBSTR", Fn::Substr, 2, 3},   {"LEN", Fn::Len, 1, 1},
     {"EMPTY", Fn::Empty, 1, 1},
 };
 
@@ -51,8 +84,32 @@ struct Node {
 };
 
 enum class Tok {
-  End, Str, Num, True, False, Ident, And, Or, Not, LParen, RParen, Comma,
-  Plus, Minus, Star, Slash, Percent, EqExact, Eq, Ne, Lt, Le, Gt, Ge, Dollar, Arrow
+  End,
+  Str,
+  Num,
+  True,
+  False,
+  Ident,
+  And,
+  Or,
+  Not,
+  LParen,
+  RParen,
+  Comma,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  EqExact,
+  Eq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Dollar,
+  Arrow
 };
 
 struct Token {
@@ -90,8 +147,9 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const std::string& what) const {
-    throw RtError("BASE", EG_SYNTAX, SUB_EXPR, "Syntax error: " + what + " at position " + std::to_string(tok_.pos + 1),
-                  {}, std::string(s_));
+    throw RtError("BASE", EG_SYNTAX, SUB_EXPR,
+                  "Syntax error: " + what + " at position " + std::to_string(tok_.pos + 1), {},
+                  std::string(s_));
   }
   [[noreturn]] void type_fail(const std::string& what) const {
     throw RtError("BASE", EG_ARG, SUB_EXPR, "Argument error: " + what, {}, std::string(s_));
@@ -139,11 +197,16 @@ class Parser {
       if (j < n && s_[j] == '.') {
         std::string w = field_key(s_.substr(i_ + 1, j - i_ - 1));
         Tok k = Tok::End;
-        if (w == "T" || w == "Y") k = Tok::True;
-        else if (w == "F" || w == "N") k = Tok::False;
-        else if (w == "AND") k = Tok::And;
-        else if (w == "OR") k = Tok::Or;
-        else if (w == "NOT") k = Tok::Not;
+        if (w == "T" || w == "Y")
+          k = Tok::True;
+        else if (w == "F" || w == "N")
+          k = Tok::False;
+        else if (w == "AND")
+          k = Tok::And;
+        else if (w == "OR")
+          k = Tok::Or;
+        else if (w == "NOT")
+          k = Tok::Not;
         if (k != Tok::End) {
           take(k, j - i_ + 1);
           return;
@@ -158,22 +221,35 @@ class Parser {
       return;
     }
     switch (c) {
-      case '(': return take(Tok::LParen, 1);
-      case ')': return take(Tok::RParen, 1);
-      case ',': return take(Tok::Comma, 1);
-      case '+': return take(Tok::Plus, 1);
-      case '-': return d == '>' ? take(Tok::Arrow, 2) : take(Tok::Minus, 1);
-      case '*': return take(Tok::Star, 1);
-      case '/': return take(Tok::Slash, 1);
-      case '%': return take(Tok::Percent, 1);
-      case '$': return take(Tok::Dollar, 1);
-      case '#': return take(Tok::Ne, 1);
-      case '=': return d == '=' ? take(Tok::EqExact, 2) : take(Tok::Eq, 1);
-      case '!': return d == '=' ? take(Tok::Ne, 2) : take(Tok::Not, 1);
+      case '(':
+        return take(Tok::LParen, 1);
+      case ')':
+        return take(Tok::RParen, 1);
+      case ',':
+        return take(Tok::Comma, 1);
+      case '+':
+        return take(Tok::Plus, 1);
+      case '-':
+        return d == '>' ? take(Tok::Arrow, 2) : take(Tok::Minus, 1);
+      case '*':
+        return take(Tok::Star, 1);
+      case '/':
+        return take(Tok::Slash, 1);
+      case '%':
+        return take(Tok::Percent, 1);
+      case '$':
+        return take(Tok::Dollar, 1);
+      case '#':
+        return take(Tok::Ne, 1);
+      case '=':
+        return d == '=' ? take(Tok::EqExact, 2) : take(Tok::Eq, 1);
+      case '!':
+        return d == '=' ? take(Tok::Ne, 2) : take(Tok::Not, 1);
       case '<':
         if (d == '>') return take(Tok::Ne, 2);
         return d == '=' ? take(Tok::Le, 2) : take(Tok::Lt, 1);
-      case '>': return d == '=' ? take(Tok::Ge, 2) : take(Tok::Gt, 1);
+      case '>':
+        return d == '=' ? take(Tok::Ge, 2) : take(Tok::Gt, 1);
       default:
         tok_.text = std::string(1, c);
         fail("unexpected character '" + tok_.text + "'");
@@ -201,9 +277,7 @@ class Parser {
     n.args = {a, b};
     Type ta = at(a).type, tb = at(b).type;
     int wa = at(a).width, wb = at(b).width;
-    auto mismatch = [&]() {
-      type_fail(std::string(type_name(ta)) + " " + sym + " " + type_name(tb));
-    };
+    auto mismatch = [&]() { type_fail(std::string(type_name(ta)) + " " + sym + " " + type_name(tb)); };
     switch (op) {
       case Op::And:
       case Op::Or:
@@ -294,15 +368,40 @@ class Parser {
       Op op;
       const char* sym;
       switch (tok_.kind) {
-        case Tok::EqExact: op = Op::EqExact; sym = "=="; break;
-        case Tok::Eq: op = Op::Eq; sym = "="; break;
-        case Tok::Ne: op = Op::Ne; sym = "<>"; break;
-        case Tok::Lt: op = Op::Lt; sym = "<"; break;
-        case Tok::Le: op = Op::Le; sym = "<="; break;
-        case Tok::Gt: op = Op::Gt; sym = ">"; break;
-        case Tok::Ge: op = Op::Ge; sym = ">="; break;
-        case Tok::Dollar: op = Op::Contains; sym = "$"; break;
-        default: return a;
+        case Tok::EqExact:
+          op = Op::EqExact;
+          sym = "==";
+          break;
+        case Tok::Eq:
+          op = Op::Eq;
+          sym = "=";
+          break;
+        case Tok::Ne:
+          op = Op::Ne;
+          sym = "<>";
+          break;
+        case Tok::Lt:
+          op = Op::Lt;
+          sym = "<";
+          break;
+        case Tok::Le:
+          op = Op::Le;
+          sym = "<=";
+          break;
+        case Tok::Gt:
+          op = Op::Gt;
+          sym = ">";
+          break;
+        case Tok::Ge:
+          op = Op::Ge;
+          sym = ">=";
+          break;
+        case Tok::Dollar:
+          op = Op::Contains;
+          sym = "$";
+          break;
+        default:
+          return a;
       }
       next();
       a = binary(op, a, parse_add(), sym);
@@ -324,8 +423,13 @@ class Parser {
     while (tok_.kind == Tok::Star || tok_.kind == Tok::Slash || tok_.kind == Tok::Percent) {
       Tok k = tok_.kind;
       next();
-      a = binary(k == Tok::Star ? Op::Mul : k == Tok::Slash ? Op::Div : Op::Mod, a, parse_unary(),
-                 k == Tok::Star ? "*" : k == Tok::Slash ? "/" : "%");
+      a = binary(k == Tok::Star    ? Op::Mul
+                 : k == Tok::Slash ? Op::Div
+                                   : Op::Mod,
+                 a, parse_unary(),
+                 k == Tok::Star    ? "*"
+                 : k == Tok::Slash ? "/"
+                                   : "%");
     }
     return a;
   }
@@ -389,10 +493,19 @@ class Parser {
           n.field = fields_[i];
           prog_.fields_used[i] = true;
           switch (n.field.type) {
-            case 'N': case 'F': n.type = Type::Number; break;
-            case 'L': n.type = Type::Logical; break;
-            case 'D': n.type = Type::Date; break;
-            default: n.type = Type::Char; n.width = n.field.len;
+            case 'N':
+            case 'F':
+              n.type = Type::Number;
+              break;
+            case 'L':
+              n.type = Type::Logical;
+              break;
+            case 'D':
+              n.type = Type::Date;
+              break;
+            default:
+              n.type = Type::Char;
+              n.width = n.field.len;
           }
           return add(std::move(n));
         }
@@ -466,7 +579,11 @@ class Parser {
         need(0, Type::Number);
         for (int i = 1; i < argc; ++i) need(i, Type::Number);
         n.type = Type::Char;
-        n.width = argc < 2 ? 10 : literal_int(n.args[1], v) ? static_cast<int>(v < 1 ? 1 : v > 255 ? 255 : v) : -1;
+        n.width = argc < 2                    ? 10
+                  : literal_int(n.args[1], v) ? static_cast<int>(v < 1     ? 1
+                                                                 : v > 255 ? 255
+                                                                           : v)
+                                              : -1;
         break;
       case Fn::Dtos:
       case Fn::Dtoc:
@@ -489,7 +606,8 @@ class Parser {
       case Fn::If:
         need(0, Type::Logical);
         if (arg_type(1) != arg_type(2))
-          type_fail(std::string("IF branches of types ") + type_name(arg_type(1)) + " and " + type_name(arg_type(2)));
+          type_fail(std::string("IF branches of types ") + type_name(arg_type(1)) + " and " +
+                    type_name(arg_type(2)));
         n.type = arg_type(1);
         n.width = at(n.args[1]).width == at(n.args[2]).width ? at(n.args[1]).width : -1;
         break;
@@ -497,7 +615,10 @@ class Parser {
         need(1, Type::Number);
         if (argc > 2) need(2, Type::Char);
         n.type = Type::Char;
-        n.width = literal_int(n.args[1], v) ? static_cast<int>(v < 0 ? 0 : v > kMaxString ? kMaxString : v) : -1;
+        n.width = literal_int(n.args[1], v) ? static_cast<int>(v < 0            ? 0
+                                                               : v > kMaxString ? kMaxString
+                                                                                : v)
+                                            : -1;
         break;
       case Fn::AllTrim:
       case Fn::Trim:
@@ -644,10 +765,18 @@ Value eval_call(const Expr::Program& p, const Node& n, const RecordRef& rec, con
       Value v = arg(0);
       std::string s;
       switch (v.type()) {
-        case Type::Char: s = std::move(v.str()); break;
-        case Type::Number: s = v.num().to_string(); break;
-        case Type::Date: s = v.date().dtoc(); break;
-        case Type::Logical: s = v.logical() ? "T" : "F"; break;
+        case Type::Char:
+          s = std::move(v.str());
+          break;
+        case Type::Number:
+          s = v.num().to_string();
+          break;
+        case Type::Date:
+          s = v.date().dtoc();
+          break;
+        case Type::Logical:
+          s = v.logical() ? "T" : "F";
+          break;
       }
       size_t w = static_cast<size_t>(count_arg(p, arg(1), 0, kMaxString, "PADR"));
       char fill = ' ';
@@ -688,10 +817,14 @@ Value eval_call(const Expr::Program& p, const Node& n, const RecordRef& rec, con
     case Fn::Empty: {
       Value v = arg(0);
       switch (v.type()) {
-        case Type::Char: return Value(blank_text(v.str()));
-        case Type::Number: return Value(v.num().is_zero());
-        case Type::Logical: return Value(!v.logical());
-        case Type::Date: return Value(v.date().blank());
+        case Type::Char:
+          return Value(blank_text(v.str()));
+        case Type::Number:
+          return Value(v.num().is_zero());
+        case Type::Logical:
+          return Value(!v.logical());
+        case Type::Date:
+          return Value(v.date().blank());
       }
     }
   }
@@ -722,7 +855,8 @@ Value eval_node(const Expr::Program& p, int i, const RecordRef& rec, const EvalE
     case Op::Add: {
       Value a = arg(0), b = arg(1);
       if (a.is_char()) {
-        if (a.str().size() + b.str().size() > static_cast<size_t>(kMaxString)) eval_fail(p, "string too long");
+        if (a.str().size() + b.str().size() > static_cast<size_t>(kMaxString))
+          eval_fail(p, "string too long");
         a.str() += b.str();
         return a;
       }
@@ -733,7 +867,8 @@ Value eval_node(const Expr::Program& p, int i, const RecordRef& rec, const EvalE
     case Op::Sub: {
       Value a = arg(0), b = arg(1);
       if (a.is_char()) {
-        if (a.str().size() + b.str().size() > static_cast<size_t>(kMaxString)) eval_fail(p, "string too long");
+        if (a.str().size() + b.str().size() > static_cast<size_t>(kMaxString))
+          eval_fail(p, "string too long");
         std::string t = rtrim(a.str());
         size_t blanks = a.str().size() - t.size();
         t += b.str();

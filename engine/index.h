@@ -77,16 +77,34 @@ struct Key {
   Decimal number;          // Number keys
   Date date;               // Date keys
 
-  static Key of_chars(std::string s) { Key k; k.chars = std::move(s); return k; }
-  static Key of_number(Decimal d) { Key k; k.type = Type::Number; k.number = d; return k; }
-  static Key of_date(Date d) { Key k; k.type = Type::Date; k.date = d; return k; }
+  static Key of_chars(std::string s) {
+    Key k;
+    k.chars = std::move(s);
+    return k;
+  }
+  static Key of_number(Decimal d) {
+    Key k;
+    k.type = Type::Number;
+    k.number = d;
+    return k;
+  }
+  static Key of_date(Date d) {
+    Key k;
+    k.type = Type::Date;
+    k.date = d;
+    return k;
+  }
   // The key of an expression's value; a logical value is the character key "T" or "F".
   static Key of_value(Value v) {
     switch (v.type()) {
-      case Type::Number: return of_number(v.num());
-      case Type::Date: return of_date(v.date());
-      case Type::Logical: return of_chars(v.logical() ? "T" : "F");
-      default: return of_chars(std::move(v.str()));
+      case Type::Number:
+        return of_number(v.num());
+      case Type::Date:
+        return of_date(v.date());
+      case Type::Logical:
+        return of_chars(v.logical() ? "T" : "F");
+      default:
+        return of_chars(std::move(v.str()));
     }
   }
 };
@@ -108,7 +126,7 @@ struct TagInfo {
   std::string key_expr;  // xBase key expression, as stored
   std::string for_expr;  // xBase FOR condition, empty for none
   Type key_type = Type::Char;
-  int key_len = 0;       // bytes of a character key; 8 for numeric and date keys
+  int key_len = 0;  // bytes of a character key; 8 for numeric and date keys
   bool descending = false;
   bool unique = false;
 };

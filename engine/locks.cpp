@@ -1,7 +1,7 @@
 #include "engine/locks.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <cerrno>
 
 #include "engine/error.h"
 

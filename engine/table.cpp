@@ -1,12 +1,12 @@
 #include "engine/table.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "engine/error.h"
 #include "engine/locks.h"
@@ -28,8 +28,14 @@ int os_open(const std::string& path, int flags, int perm = 0666) {
 
 struct Fd {
   int fd = -1;
-  ~Fd() { if (fd >= 0) ::close(fd); }
-  int release() { int f = fd; fd = -1; return f; }
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
 };
 
 void write_all(int fd, const char* buf, size_t len, uint64_t off, const std::string& filename) {
@@ -49,11 +55,11 @@ int open_for_create(const std::string& path, CreateMode mode, const LockScheme& 
   int flags = O_RDWR | O_CREAT | (mode == CreateMode::New ? O_EXCL : 0);
   Fd f;
   f.fd = os_open(path, flags);
-  if (f.fd < 0)
-    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "CREATE", errno);
+  if (f.fd < 0) throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "CREATE", errno);
   // Emptying a table someone else is using would pull it from under them.
   if (!try_lock(f.fd, share_lock(s), true, path.c_str()))
-    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error: the file is in use", path, "CREATE", EACCES);
+    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error: the file is in use", path, "CREATE",
+                  EACCES);
   if (::ftruncate(f.fd, 0) != 0)
     throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path, "CREATE", errno);
   return f.release();
@@ -201,7 +207,8 @@ int Table::field_index(std::string_view name) const {
 size_t Table::field_number(std::string_view name) const {
   int i = field_index(name);
   if (i < 0)
-    throw RtError("BASE", EG_NOVAR, SUB_NOFIELD, "Variable does not exist: " + std::string(name), path_, "FIELD");
+    throw RtError("BASE", EG_NOVAR, SUB_NOFIELD, "Variable does not exist: " + std::string(name), path_,
+                  "FIELD");
   return static_cast<size_t>(i);
 }
 
@@ -212,19 +219,22 @@ std::string Table::get_string(std::string_view name) const {
 
 Decimal Table::get_number(std::string_view name) const {
   Value v = get(name);
-  if (!v.is_number()) fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not numeric", "GET");
+  if (!v.is_number())
+    fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not numeric", "GET");
   return v.num();
 }
 
 bool Table::get_logical(std::string_view name) const {
   Value v = get(name);
-  if (!v.is_logical()) fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not logical", "GET");
+  if (!v.is_logical())
+    fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not logical", "GET");
   return v.logical();
 }
 
 Date Table::get_date(std::string_view name) const {
   Value v = get(name);
-  if (!v.is_date()) fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not a date", "GET");
+  if (!v.is_date())
+    fail(EG_DATATYPE, SUB_DATATYPE, "Data type error: " + std::string(name) + " is not a date", "GET");
   return v.date();
 }
 
@@ -304,7 +314,8 @@ bool Table::load_in_order(uint32_t recno, int direction) {
     return load(recno, 0);
   }
   uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
-  bool near = last && (direction > 0 ? recno > last && recno - last < per : recno < last && last - recno < per);
+  bool near =
+      last && (direction > 0 ? recno > last && recno - last < per : recno < last && last - recno < per);
   uint32_t limit = near ? std::min<uint32_t>(per, 4 * (walk_hits_ + 1)) : 1;
   walk_hits_ = 0;
   return load(recno, limit > 1 ? direction : 0, limit);
@@ -442,7 +453,8 @@ bool Table::set_order(std::string_view name) {
   for (size_t i = 0; i < tags_.size(); ++i) {
     if (upper10(tags_[i].tag->info().name) != want) continue;
     if (!tags_[i].error.empty())
-      fail(EG_CORRUPTION, SUB_EXPR, "Cannot evaluate the key of tag " + want + ": " + tags_[i].error, "ORDER");
+      fail(EG_CORRUPTION, SUB_EXPR, "Cannot evaluate the key of tag " + want + ": " + tags_[i].error,
+           "ORDER");
     order_ = static_cast<int>(i);
     cursor_ = tags_[i].tag->cursor();
     cursor_synced_ = false;
@@ -579,8 +591,10 @@ void Table::order_skip(int direction) {
   Place p = sync_cursor();
   bool ok = p == Place::End ? cursor_->last() : cursor_->prev();
   if (!order_settle(ok, -1)) {
-    if (!load(from, 0)) set_eof();
-    else position(from);
+    if (!load(from, 0))
+      set_eof();
+    else
+      position(from);
     cursor_synced_ = false;
     bof_ = true;
   }
@@ -681,7 +695,9 @@ bool Table::lock_record(uint32_t recno) {
   return true;
 }
 
-bool Table::is_locked(uint32_t recno) const { return exclusive() || file_locked_ || locked_.count(recno) > 0; }
+bool Table::is_locked(uint32_t recno) const {
+  return exclusive() || file_locked_ || locked_.count(recno) > 0;
+}
 
 void Table::unlock_record(uint32_t recno) {
   if (!locked_.erase(recno) || exclusive() || file_locked_) return;
@@ -712,11 +728,11 @@ void Table::unlock_all() {
 void Table::require_writable(const char* op) {
   if (read_only_) fail(EG_WRITE, SUB_READONLY, "Write not allowed (the file is read-only)", op);
   if (!orphan_index_.empty())
-    fail(EG_WRITE, SUB_READONLY, "Write not allowed: no index driver keeps " + orphan_index_ + " up to date", op);
+    fail(EG_WRITE, SUB_READONLY, "Write not allowed: no index driver keeps " + orphan_index_ + " up to date",
+         op);
   for (const Binding& b : tags_)
     if (!b.error.empty())
-      fail(EG_CORRUPTION, SUB_EXPR,
-           "Cannot maintain index tag " + b.tag->info().name + ": " + b.error, op);
+      fail(EG_CORRUPTION, SUB_EXPR, "Cannot maintain index tag " + b.tag->info().name + ": " + b.error, op);
 }
 
 void Table::require_exclusive(const char* op) {
@@ -1128,8 +1144,10 @@ void Table::bind_tags() {
       if (!info.for_expr.empty()) b.cond = compile(info.for_expr);
       Type kt = b.key.type() == Type::Logical ? Type::Char : b.key.type();
       if (kt != info.key_type)
-        b.error = "key " + info.key_expr + " is " + type_name(kt) + ", the tag holds " + type_name(info.key_type) + " keys";
-      if (b.cond.valid() && b.cond.type() != Type::Logical) b.error = "FOR condition " + info.for_expr + " is not logical";
+        b.error = "key " + info.key_expr + " is " + type_name(kt) + ", the tag holds " +
+                  type_name(info.key_type) + " keys";
+      if (b.cond.valid() && b.cond.type() != Type::Logical)
+        b.error = "FOR condition " + info.for_expr + " is not logical";
     } catch (const RtError& e) {
       b.error = e.description + " in " + e.operation;
     }
@@ -1149,7 +1167,8 @@ void Table::create_tag(const TagSpec& spec) {
   if (!spec.forExpr.empty()) {
     b.cond = compile(spec.forExpr);
     if (b.cond.type() != Type::Logical)
-      throw RtError("BASE", EG_ARG, SUB_EXPR, "Argument error: FOR condition is not logical", path_, spec.forExpr);
+      throw RtError("BASE", EG_ARG, SUB_EXPR, "Argument error: FOR condition is not logical", path_,
+                    spec.forExpr);
   }
   TagInfo info;
   info.name = upper10(spec.name);
@@ -1168,7 +1187,8 @@ void Table::create_tag(const TagSpec& spec) {
       w = static_cast<int>(b.key.eval(RecordRef{r, 1}, env()).str().size());
       win_count_ = 0;
     }
-    if (w < 1 || w > 240) fail(EG_CREATE, SUB_CREATE, "Key of tag " + info.name + " has an unusable length", "INDEX");
+    if (w < 1 || w > 240)
+      fail(EG_CREATE, SUB_CREATE, "Key of tag " + info.name + " has an unusable length", "INDEX");
     info.key_len = w;
   } else {
     info.key_len = 8;

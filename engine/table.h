@@ -205,7 +205,8 @@ class Table {
   void copy_structure(const std::string& path, CreateMode mode = CreateMode::Replace) const;
   // The visible records, in the active order, that meet `condition`, into a new
   // table of the same structure; the position is restored. Returns how many.
-  size_t copy_to(const std::string& path, const Expr* condition = nullptr, CreateMode mode = CreateMode::Replace);
+  size_t copy_to(const std::string& path, const Expr* condition = nullptr,
+                 CreateMode mode = CreateMode::Replace);
 
  private:
   struct Binding {

@@ -51,7 +51,8 @@ Area Workspace::open(const std::string& name, const std::string& alias, OpenMode
   return current_;
 }
 
-std::string Workspace::create(const std::string& name, const Layout& layout, CreateMode mode, uint8_t codepage) {
+std::string Workspace::create(const std::string& name, const Layout& layout, CreateMode mode,
+                              uint8_t codepage) {
   std::string path = path_for_new(settings, with_default_extension(name));
   Table::create(path, layout, mode, codepage, settings.locks);
   return path;
@@ -66,7 +67,8 @@ Table* Workspace::find(Area a) const {
 Table& Workspace::operator[](Area a) const {
   Table* t = find(a);
   if (!t)
-    throw RtError("BASE", EG_NOTABLE, 1002, "Work area not in use: " + std::to_string(a.number()), {}, "SELECT");
+    throw RtError("BASE", EG_NOTABLE, 1002, "Work area not in use: " + std::to_string(a.number()), {},
+                  "SELECT");
   return *t;
 }
 

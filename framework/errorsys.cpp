@@ -69,8 +69,8 @@ std::string error_message(const engine::RtError& e, const std::vector<CallSite>&
     m += ": " + e.operation;
   if (e.osCode != 0) m += " (DOS Error " + std::to_string(e.osCode) + ") ";
   for (const CallSite& site : trace)
-    m += std::string(kCrlf) + "Called from " + site.routine + " ( " + std::to_string(site.line) +
-         " )  " + std::string(kCrlf);
+    m += std::string(kCrlf) + "Called from " + site.routine + " ( " + std::to_string(site.line) + " )  " +
+         std::string(kCrlf);
   return m;
 }
 
@@ -181,8 +181,7 @@ void write_error_page(OutputPage& page, const ErrorPageInput& in,
   text_layer(page, l.info_left, 274, w(800), "Time of Error (Server Time): " + in.time);
 
   std::string message = in.message.empty() ? std::string(kNoMessage) : in.message;
-  std::vector<std::string> lines =
-      message_lines(mask_message(message, in.variant != ErrorVariant::Hub));
+  std::vector<std::string> lines = message_lines(mask_message(message, in.variant != ErrorVariant::Hub));
   for (size_t i = 0; i < lines.size(); ++i) {
     bool left_column = i < 10;
     int top = 340 + 20 * static_cast<int>(left_column ? i : i - 10);
@@ -314,8 +313,8 @@ engine::Value DEFERROR(const engine::RtError& e) {
 }
 
 void WRITEERR(const std::string& message) {
-  std::string entry = "--- " + now_text("%m/%d/%y %H:%M:%S") + "  " + program_name() +
-                      " (pid " + std::to_string(::getpid()) + ")\r\n" +
+  std::string entry = "--- " + now_text("%m/%d/%y %H:%M:%S") + "  " + program_name() + " (pid " +
+                      std::to_string(::getpid()) + ")\r\n" +
                       (message.empty() ? std::string(kNoMessage) : message) + "\r\n";
   std::string path = setting(keys::kErrorLog, kErrorLogName);
   prepend_to_log(path, entry);  // when the log cannot be written the page still is

@@ -94,12 +94,12 @@ std::string mask_message(std::string_view message, bool drop_folders = true);
 std::vector<std::string> message_lines(std::string_view message);
 
 struct ErrorPageInput {
-  std::string message;         // unmasked; the page masks it
-  std::string server;          // "Server: " + this, or "Server: Unknown" when unknown
+  std::string message;  // unmasked; the page masks it
+  std::string server;   // "Server: " + this, or "Server: Unknown" when unknown
   bool server_known = true;
-  std::string program;         // the executable path of the request
-  std::string date;            // mm/dd/yy
-  std::string time;            // hh:mm:ss
+  std::string program;  // the executable path of the request
+  std::string date;     // mm/dd/yy
+  std::string time;     // hh:mm:ss
   std::string support_name;
   std::string support_address;
   ErrorVariant variant = ErrorVariant::Inner;

@@ -10,8 +10,7 @@ namespace framework {
 
 // The whole content of a regular file, or nothing when it cannot be opened or read,
 // is not a regular file, or is larger than max_bytes.
-std::optional<std::string> read_whole_file(const std::string& path,
-                                           std::size_t max_bytes = SIZE_MAX);
+std::optional<std::string> read_whole_file(const std::string& path, std::size_t max_bytes = SIZE_MAX);
 
 // The path of `name` inside `folder` ("" = the working folder), matched ignoring
 // the case of ASCII letters: the desktop product writes upper- or mixed-case names.

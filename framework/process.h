@@ -58,8 +58,7 @@ class Process {
   template <class T>
   T& part() {
     auto it = parts_.find(std::type_index(typeid(T)));
-    if (it == parts_.end())
-      it = parts_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
+    if (it == parts_.end()) it = parts_.emplace(std::type_index(typeid(T)), std::make_shared<T>()).first;
     return *static_cast<T*>(it->second.get());
   }
 

@@ -16,14 +16,11 @@ namespace framework {
 
 std::string& VarArray::operator[](int n) {
   if (n < 1 || n > kSize)
-    throw engine::RtError("BASE", engine::EG_BOUND, 1132, "Bound error: array access", "",
-                          "VARARRAY");
+    throw engine::RtError("BASE", engine::EG_BOUND, 1132, "Bound error: array access", "", "VARARRAY");
   return slots_[static_cast<size_t>(n - 1)];
 }
 
-const std::string& VarArray::operator[](int n) const {
-  return const_cast<VarArray&>(*this)[n];
-}
+const std::string& VarArray::operator[](int n) const { return const_cast<VarArray&>(*this)[n]; }
 
 void FieldList::add(std::string name, std::string value) {
   items_.push_back(FormField{std::move(name), std::move(value)});
@@ -71,23 +68,38 @@ char decode_escape(char hi, char lo) {
   switch (hi) {
     case '2':
       switch (lo) {
-        case '0': return ' ';
-        case '1': return '!';
-        case '3': return '#';
-        case '4': return '$';
-        case '5': return '%';
-        case '6': return '&';
-        case '7': return '\'';
-        case '8': return '(';
-        case '9': return ')';
-        case 'B': return '+';
-        case 'C': return ',';
-        case 'F': return '/';
+        case '0':
+          return ' ';
+        case '1':
+          return '!';
+        case '3':
+          return '#';
+        case '4':
+          return '$';
+        case '5':
+          return '%';
+        case '6':
+          return '&';
+        case '7':
+          return '\'';
+        case '8':
+          return '(';
+        case '9':
+          return ')';
+        case 'B':
+          return '+';
+        case 'C':
+          return ',';
+        case 'F':
+          return '/';
       }
       return 0;
-    case '5': return lo == 'E' ? '^' : 0;
-    case '6': return lo == '0' ? '`' : 0;
-    case '7': return lo == 'E' ? '~' : 0;
+    case '5':
+      return lo == 'E' ? '^' : 0;
+    case '6':
+      return lo == '0' ? '`' : 0;
+    case '7':
+      return lo == 'E' ? '~' : 0;
   }
   return 0;
 }
@@ -238,8 +250,7 @@ std::optional<std::string> read_external(const std::string& path, const External
   if (!real || !dir) return std::nullopt;
   std::string_view r(real.get()), d(dir.get());
   if (d.size() > 1 && d.back() == '/') d.remove_suffix(1);
-  if (r.size() <= d.size() + 1 || r.substr(0, d.size()) != d || r[d.size()] != '/')
-    return std::nullopt;
+  if (r.size() <= d.size() + 1 || r.substr(0, d.size()) != d || r[d.size()] != '/') return std::nullopt;
   return read_whole_file(real.get(), policy.max_bytes);
 }
 
@@ -275,8 +286,7 @@ bool parse_profile(std::string_view text, RequestData& into, const ExternalPolic
     std::string_view name;
     if (header_name(line, &name)) {
       current = section_named(name);
-      if (current == Section::FormLiteral || current == Section::FormExternal)
-        into.form_section = true;
+      if (current == Section::FormLiteral || current == Section::FormExternal) into.form_section = true;
       return;
     }
     if (current == Section::None) return;

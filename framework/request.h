@@ -105,12 +105,12 @@ class FieldList {
  private:
   std::vector<FormField> items_;
   mutable std::unordered_map<std::string, size_t> index_;  // upper-cased name -> first
-  mutable size_t indexed_ = 0;                              // items_ covered by index_
+  mutable size_t indexed_ = 0;                             // items_ covered by index_
 };
 
 // Where [Form External] files may come from.
 struct ExternalPolicy {
-  std::string folder;                          // "" refuses every external file
+  std::string folder;                             // "" refuses every external file
   std::size_t max_bytes = std::size_t{16} << 20;  // larger files are refused
 };
 
@@ -131,8 +131,7 @@ std::string parse_ini_var(std::string_view line);
 
 // Parses the text of a profile (stopping at a zero byte) into `into`; returns
 // into.form_section. Reads [Form External] files under `external`.
-bool parse_profile(std::string_view text, RequestData& into,
-                   const ExternalPolicy& external = {});
+bool parse_profile(std::string_view text, RequestData& into, const ExternalPolicy& external = {});
 
 // Adds the fields of a posted content file: its lines up to the first empty one, each
 // ended by a carriage return, each split at "&" into name=value pairs. Text after the

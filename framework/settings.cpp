@@ -82,9 +82,7 @@ bool Settings::flag(std::string_view key, bool fallback) const {
   return fallback;
 }
 
-bool Settings::has(std::string_view key) const {
-  return values_.count(ascii_upper(key)) != 0;
-}
+bool Settings::has(std::string_view key) const { return values_.count(ascii_upper(key)) != 0; }
 
 void Settings::set(std::string_view key, std::string_view value) {
   values_[ascii_upper(key)] = std::string(value);
@@ -96,8 +94,6 @@ std::string setting(std::string_view key, std::string_view fallback) {
   return P().settings().get(key, fallback);
 }
 
-bool setting_flag(std::string_view key, bool fallback) {
-  return P().settings().flag(key, fallback);
-}
+bool setting_flag(std::string_view key, bool fallback) { return P().settings().flag(key, fallback); }
 
 }  // namespace framework

@@ -71,7 +71,8 @@ const std::vector<Rewritten>& rewritten_fields() {
 
 // Puts the recomputed values into the record image; a value too wide for its field is
 // the engine's width error.
-void encode_recomputed(const engine::Table& t, std::string& image, const Paycheck& before, const Paycheck& after) {
+void encode_recomputed(const engine::Table& t, std::string& image, const Paycheck& before,
+                       const Paycheck& after) {
   for (const Rewritten& f : rewritten_fields()) {
     engine::Value v = f.value(after);
     if (v == f.value(before)) continue;
@@ -84,7 +85,10 @@ void encode_recomputed(const engine::Table& t, std::string& image, const Paychec
 class Submission {
  public:
   Submission(const GridTables& g, const Company& co, const SubmitRequest& req)
-      : g_(g), co_(co), policy_(totals_policy(TotalsKind::Export, req.method)), scale_(RateScale::of(g.T())) {}
+      : g_(g),
+        co_(co),
+        policy_(totals_policy(TotalsKind::Export, req.method)),
+        scale_(RateScale::of(g.T())) {}
 
   ~Submission() {
     try {
@@ -119,7 +123,8 @@ class Submission {
         encode_recomputed(t, held_.back().image, before, held_.back().row);
       } catch (const engine::RtError& e) {
         throw engine::RtError(e.component, e.genCode, e.subCode,
-                              e.description + " for the paycheck of " + rtrim(before.name), e.filename, e.operation);
+                              e.description + " for the paycheck of " + rtrim(before.name), e.filename,
+                              e.operation);
       }
     }
   }
@@ -264,8 +269,9 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
           continue;
         }
         existing = find_export(folder, r.name);  // made meanwhile by another submission
-        if (!existing) throw engine::RtError(engine::DRIVER_NAME, engine::EG_WRITE, engine::SUB_WRITE,
-                                             "Write error: the export's name is taken", folder + "/" + r.name, "EXPORT");
+        if (!existing)
+          throw engine::RtError(engine::DRIVER_NAME, engine::EG_WRITE, engine::SUB_WRITE,
+                                "Write error: the export's name is taken", folder + "/" + r.name, "EXPORT");
       }
       if (s.merge(*existing) == Submission::Merge::Held) {
         if (r.written == 0) {
@@ -298,15 +304,19 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
 
 namespace {
 
-void write_submitted_page(const ReviewFrame& f, PayrollDates d, const SubmitResult& r, const Company& co, int epoch) {
+void write_submitted_page(const ReviewFrame& f, PayrollDates d, const SubmitResult& r, const Company& co,
+                          int epoch) {
   // The detailed report finds the export by this date.
   if (std::optional<std::string> exported = normalize_date(r.paydate, epoch)) d.paydate = *exported;
   write_review_head(f, "Wagora WEB - Submitted Payroll Totals", "batchsend.htm", "");
   std::string s;
-  s += common::layer("SubmittedTitle", 30, 190,
-                     "<IMG SRC=\"" + framework::html_attr(f.picture("SubmittedPayroll.gif")) + "\" BORDER=\"0\">");
-  s += common::layer("SubmittedDate", 520, 200, "<SPAN class=\"paydate\">Pay Date: " + html_text(d.paydate) + "</SPAN>");
-  s += common::layer("SubmittedMenu", 30, 240, picture_link(f, main_menu_href(f), "mainmenu.gif", "Main menu"));
+  s += common::layer(
+      "SubmittedTitle", 30, 190,
+      "<IMG SRC=\"" + framework::html_attr(f.picture("SubmittedPayroll.gif")) + "\" BORDER=\"0\">");
+  s += common::layer("SubmittedDate", 520, 200,
+                     "<SPAN class=\"paydate\">Pay Date: " + html_text(d.paydate) + "</SPAN>");
+  s += common::layer("SubmittedMenu", 30, 240,
+                     picture_link(f, main_menu_href(f), "mainmenu.gif", "Main menu"));
   s += common::layer("SubmittedDetail", 200, 240,
                      picture_link(f, detail_href(f, d, "", ""), "ButDetailReport.gif", "Detailed report"));
   std::string notice;
@@ -320,8 +330,9 @@ void write_submitted_page(const ReviewFrame& f, PayrollDates d, const SubmitResu
   if (!r.problem.empty()) notice += (notice.empty() ? "" : " ") + r.problem;
   int top = 290;
   if (!notice.empty()) {
-    s += common::layer("SubmittedLeft", 30, 280,
-                       "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" + html_text(notice) + "</B></FONT></SPAN>");
+    s += common::layer(
+        "SubmittedLeft", 30, 280,
+        "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" + html_text(notice) + "</B></FONT></SPAN>");
     top = 330;
   }
   f.out.write(s);
@@ -361,9 +372,10 @@ void BATCHSEND() {
       common::WARNSOMETHINGWRONG({"Cannot open .RDY file, please try again or notice Administrator!"},
                                  s.state.hcompany);
     case SubmitOutcome::Failed: {
-      std::vector<std::string> lines = {"Submitting Operation Failed!",
-                                        "RDY file is: " + r.name + ", Data file is: " + req.code + "_TEXT.DBF",
-                                        "Please, try again, or contact your Administrator"};
+      std::vector<std::string> lines = {
+          "Submitting Operation Failed!",
+          "RDY file is: " + r.name + ", Data file is: " + req.code + "_TEXT.DBF",
+          "Please, try again, or contact your Administrator"};
       if (!r.problem.empty()) lines.push_back(r.problem);
       common::WARNSOMETHINGWRONG(lines, s.state.hcompany);
     }

@@ -39,13 +39,13 @@ enum class SubmitOutcome {
 
 struct SubmitResult {
   SubmitOutcome outcome = SubmitOutcome::Failed;
-  std::string name;       // "ABC_0615.RDY"
-  std::string paydate;    // DATE of the first paycheck
-  PayrollTotals totals;   // of the paychecks submitted
-  int written = 0;        // paychecks written into the export (new records and merged)
-  int removed = 0;        // paychecks removed from the current payroll
+  std::string name;               // "ABC_0615.RDY"
+  std::string paydate;            // DATE of the first paycheck
+  PayrollTotals totals;           // of the paychecks submitted
+  int written = 0;                // paychecks written into the export (new records and merged)
+  int removed = 0;                // paychecks removed from the current payroll
   std::vector<std::string> left;  // names of paychecks another user held: still in the payroll
-  std::string problem;    // why the export could not be written
+  std::string problem;            // why the export could not be written
 };
 
 struct SubmitRequest {

@@ -40,7 +40,8 @@ template <size_t N>
 std::string select(const char* name, const char* const (&list)[N][2], const std::string& chosen) {
   std::string s = "<SELECT NAME=\"" + std::string(name) + "\">";
   for (const auto& e : list)
-    s += "<OPTION VALUE=\"" + std::string(e[0]) + "\"" + (chosen == e[0] ? " SELECTED" : "") + ">" + e[1] + "\r\n";
+    s += "<OPTION VALUE=\"" + std::string(e[0]) + "\"" + (chosen == e[0] ? " SELECTED" : "") + ">" + e[1] +
+         "\r\n";
   return s + "</SELECT>";
 }
 
@@ -85,44 +86,62 @@ void write_page(const Choices& c, const std::string& message, const std::string&
   const common::PageState& ps = common::session().state;
   const std::string year = common::page_year();
   std::string s = "<HTML>\r\n<HEAD>\r\n<TITLE>Wagora WEB - Payroll Entry</TITLE>\r\n";
-  if (!refresh.empty()) s += "<META HTTP-EQUIV=\"refresh\" CONTENT=\"0; URL=" + html_attr(refresh) + "\">\r\n";
+  if (!refresh.empty())
+    s += "<META HTTP-EQUIV=\"refresh\" CONTENT=\"0; URL=" + html_attr(refresh) + "\">\r\n";
   s += common::help_script(year, "choice.htm", "qanswer.htm") + "</HEAD>\r\n<BODY>\r\n" +
        common::container_open(p.YUSERAGENT);
   framework::PUT(s);
   common::WRITE_BANNER(p.LREGISTER, 1);
-  std::string client = std::string(p.LREGISTER == "1" ? "Client: " : "DEMO Client: ") +
-                       common::company_display(ps.hcompany);
+  std::string client =
+      std::string(p.LREGISTER == "1" ? "Client: " : "DEMO Client: ") + common::company_display(ps.hcompany);
   s = common::layer("clientline", 30, 152,
                     "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff\">" +
                         html_text(client) + "</SPAN>",
                     6);
   std::string body;
   if (!refresh.empty()) {
-    body = "<H2>Opening the payroll of " + html_text(c.paydate) + "...</H2><P><A HREF=\"" + html_attr(refresh) +
-           "\">Open the payroll</A></P>";
+    body = "<H2>Opening the payroll of " + html_text(c.paydate) + "...</H2><P><A HREF=\"" +
+           html_attr(refresh) + "\">Open the payroll</A></P>";
   } else {
     if (!message.empty()) body += "<H3><FONT COLOR=\"red\">" + html_text(message) + "</FONT></H3>\r\n";
-    body += "<FORM METHOD=\"POST\" ACTION=\"Choice.dll\" NAME=\"choice\">\r\n<TABLE CELLPADDING=\"4\">\r\n"
-            "<TR><TD>Pay date</TD><TD>" + text_field("cPayDate", c.paydate) + "</TD></TR>\r\n"
-            "<TR><TD>Period end date</TD><TD>" + text_field("cEndDate", c.enddate) + "</TD></TR>\r\n"
-            "<TR><TD>Period start date</TD><TD>" + text_field("cStartDate", c.startdate) + "</TD></TR>\r\n"
-            "<TR><TD>Employees paid</TD><TD>" + select("payperiod", kFilters, c.filter) + "</TD></TR>\r\n"
-            "<TR><TD>Entry method</TD><TD>" + select("cMethod", kMethods, c.method) + "</TD></TR>\r\n"
-            "</TABLE>\r\n" + common::page_state_hidden_fields(ps) + "\r\n"
-            "<INPUT TYPE=\"image\" NAME=\"choose\" SRC=\"" + html_attr(common::picture_folder(year) + "ButOpenPayroll.gif") +
-            "\" BORDER=\"0\" ALT=\"Open the payroll\">\r\n</FORM>\r\n";
+    body +=
+        "<FORM METHOD=\"POST\" ACTION=\"Choice.dll\" NAME=\"choice\">\r\n<TABLE CELLPADDING=\"4\">\r\n"
+        "<TR><TD>Pay date</TD><TD>" +
+        text_field("cPayDate", c.paydate) +
+        "</TD></TR>\r\n"
+        "<TR><TD>Period end date</TD><TD>" +
+        text_field("cEndDate", c.enddate) +
+        "</TD></TR>\r\n"
+        "<TR><TD>Period start date</TD><TD>" +
+        text_field("cStartDate", c.startdate) +
+        "</TD></TR>\r\n"
+        "<TR><TD>Employees paid</TD><TD>" +
+        select("payperiod", kFilters, c.filter) +
+        "</TD></TR>\r\n"
+        "<TR><TD>Entry method</TD><TD>" +
+        select("cMethod", kMethods, c.method) +
+        "</TD></TR>\r\n"
+        "</TABLE>\r\n" +
+        common::page_state_hidden_fields(ps) +
+        "\r\n"
+        "<INPUT TYPE=\"image\" NAME=\"choose\" SRC=\"" +
+        html_attr(common::picture_folder(year) + "ButOpenPayroll.gif") +
+        "\" BORDER=\"0\" ALT=\"Open the payroll\">\r\n</FORM>\r\n";
   }
   body += "<P><A HREF=\"" + html_attr("gatehouse.dll?" + common::page_state_query(ps)) + "\"><IMG SRC=\"" +
-          html_attr(common::picture_folder(year) + "mainmenu.gif") + "\" BORDER=\"0\" ALT=\"Main menu\"></A></P>";
-  s += common::layer("choice", 200, 200, "<DIV style=\"font-family:Arial; font-size:10pt\">" + body + "</DIV>", 5);
+          html_attr(common::picture_folder(year) + "mainmenu.gif") +
+          "\" BORDER=\"0\" ALT=\"Main menu\"></A></P>";
+  s += common::layer("choice", 200, 200,
+                     "<DIV style=\"font-family:Arial; font-size:10pt\">" + body + "</DIV>", 5);
   s += std::string(common::kContainerClose);
   framework::PUT(s);
 }
 
 }  // namespace
 
-std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate, const std::string& enddate,
-                          const std::string& startdate, const std::string& filter, const std::string& method) {
+std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate,
+                          const std::string& enddate, const std::string& startdate, const std::string& filter,
+                          const std::string& method) {
   return common::page_state_query(ps, {"F", paydate, enddate, startdate, filter, "F", method});
 }
 
@@ -156,7 +175,8 @@ void CHOOSER() {
   if (!listed(kMethods, c.method)) c.method = "B";
   if (!message.empty()) return write_page(c, message, "");
   const common::PageState& ps = common::session().state;
-  write_page(c, "", "wagesheet.dll?" + payroll_query(ps, c.paydate, c.enddate, c.startdate, c.filter, c.method));
+  write_page(c, "",
+             "wagesheet.dll?" + payroll_query(ps, c.paydate, c.enddate, c.startdate, c.filter, c.method));
 }
 
 }  // namespace payroll

@@ -17,8 +17,9 @@
 namespace payroll {
 
 // The payroll query that opens the grid.
-std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate, const std::string& enddate,
-                          const std::string& startdate, const std::string& filter, const std::string& method);
+std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate,
+                          const std::string& enddate, const std::string& startdate, const std::string& filter,
+                          const std::string& method);
 
 // The chooser's work inside the page skeleton.
 void CHOOSER();

@@ -37,7 +37,8 @@ bool TESTLIMITS(const Employee& emp, int n) {
   return !(emp.lmt[n] > Decimal() && emp.tdate[n] >= emp.lmt[n]);
 }
 
-Decimal deduction_rule(bool withinLimit, std::string_view postedKind, const Decimal& posted, const Decimal& current) {
+Decimal deduction_rule(bool withinLimit, std::string_view postedKind, const Decimal& posted,
+                       const Decimal& current) {
   if (!withinLimit) return Decimal();
   if (postedKind == "A" || postedKind == "a") return posted;
   return current;
@@ -69,7 +70,8 @@ DeductionSlot deduction_slot(const Paycheck& row, const Employee& emp, const Com
                      s.to_date >= s.limit;
   s.kind = s.method == ' ' ? 'A' : s.method;
   s.default_amount = s.row_amount;
-  if (s.default_amount.is_zero() && s.method != ' ') s.default_amount = s.percent.is_zero() ? s.amount : s.percent;
+  if (s.default_amount.is_zero() && s.method != ' ')
+    s.default_amount = s.percent.is_zero() ? s.amount : s.percent;
   s.comment = comment_of(s);
   return s;
 }
@@ -120,7 +122,8 @@ DetailCell detail_cell(const DeductionSlot& s) {
     return c;
   }
   c.value = c.posted = s.proposal;
-  c.shape = (s.comment.rfind("Sche", 0) == 0 || s.kind == 'G' || s.kind == 'D') ? CellShape::Text : CellShape::Hidden;
+  c.shape = (s.comment.rfind("Sche", 0) == 0 || s.kind == 'G' || s.kind == 'D') ? CellShape::Text
+                                                                                : CellShape::Hidden;
   return c;
 }
 

@@ -47,16 +47,17 @@ bool TESTLIMITS(const Employee& emp, int n);
 
 // The deduction rule of a store: limit reached → 0; posted kind "A" (a fixed amount the
 // user may enter) → the posted amount, uncapped; otherwise the amount stays.
-Decimal deduction_rule(bool withinLimit, std::string_view postedKind, const Decimal& posted, const Decimal& current);
+Decimal deduction_rule(bool withinLimit, std::string_view postedKind, const Decimal& posted,
+                       const Decimal& current);
 
 struct DeductionSlot {
   int n = 0;
-  bool in_use = false;    // XDEDn
-  std::string caption;    // DNAMEn
-  char company_kind = ' ';  // TYPEn
-  char method = ' ';      // the raw PCNTOF character
+  bool in_use = false;                                 // XDEDn
+  std::string caption;                                 // DNAMEn
+  char company_kind = ' ';                             // TYPEn
+  char method = ' ';                                   // the raw PCNTOF character
   Decimal amount, percent, hour_rate, limit, to_date;  // the employee's settings
-  Decimal row_amount;     // DEDn of the paycheck
+  Decimal row_amount;                                  // DEDn of the paycheck
 
   // The standing amount the employee's settings call for: DEDn, 0 when the method is
   // blank or both an amount and a percent are set, 0 when the limit is reached, the rest
@@ -83,18 +84,18 @@ std::vector<DeductionSlot> deduction_slots(const Paycheck& row, const Employee& 
 
 // How the detail layouts of the grid show a slot.
 enum class CellShape {
-  NotUsed,    // read-only 0.00 and "* NOT USED! *"
-  NoLine,     // the slot gets no line
-  Editable,   // an input Units<n> holding `value`
-  Text,       // `value` as text, `value` posted hidden as Units<n>
-  Hidden,     // an empty cell, `value` posted hidden as Units<n>
+  NotUsed,   // read-only 0.00 and "* NOT USED! *"
+  NoLine,    // the slot gets no line
+  Editable,  // an input Units<n> holding `value`
+  Text,      // `value` as text, `value` posted hidden as Units<n>
+  Hidden,    // an empty cell, `value` posted hidden as Units<n>
 };
 
 struct DetailCell {
   CellShape shape = CellShape::NoLine;
-  Decimal value;       // shown or posted
-  Decimal posted;      // posted as Units<n> (differs from value for a reached limit)
-  bool post_kind_a = false;  // hidden dAmount<n> "A"
+  Decimal value;                 // shown or posted
+  Decimal posted;                // posted as Units<n> (differs from value for a reached limit)
+  bool post_kind_a = false;      // hidden dAmount<n> "A"
   bool post_kind_blank = false;  // hidden dAmount<n> ""
   bool read_only = false;        // an Editable cell that may not be changed
 };

@@ -30,7 +30,8 @@ bool iequal(std::string_view a, std::string_view b) {
 }
 
 [[noreturn]] void write_error(const std::string& file, const char* op, int os) {
-  throw engine::RtError(engine::DRIVER_NAME, engine::EG_WRITE, engine::SUB_WRITE, "Write error", file, op, os);
+  throw engine::RtError(engine::DRIVER_NAME, engine::EG_WRITE, engine::SUB_WRITE, "Write error", file, op,
+                        os);
 }
 
 struct Fd {
@@ -54,33 +55,36 @@ void write_all(int fd, const std::string& bytes, const std::string& file) {
 // exclusively, so two requests never share one.
 std::string make_temp(const std::string& final_path) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string t = final_path + "." + std::to_string(::getpid()) + (attempt ? "-" + std::to_string(attempt) : "") +
-                    ".tmp";
+    std::string t = final_path + "." + std::to_string(::getpid()) +
+                    (attempt ? "-" + std::to_string(attempt) : "") + ".tmp";
     int fd = ::open(t.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd >= 0) {
       ::close(fd);
       return t;
     }
     if (errno != EEXIST)
-      throw engine::RtError(engine::DRIVER_NAME, engine::EG_CREATE, engine::SUB_CREATE, "Create error", t, "EXPORT",
-                            errno);
+      throw engine::RtError(engine::DRIVER_NAME, engine::EG_CREATE, engine::SUB_CREATE, "Create error", t,
+                            "EXPORT", errno);
   }
-  throw engine::RtError(engine::DRIVER_NAME, engine::EG_CREATE, engine::SUB_CREATE, "Create error", final_path,
-                        "EXPORT", EEXIST);
+  throw engine::RtError(engine::DRIVER_NAME, engine::EG_CREATE, engine::SUB_CREATE, "Create error",
+                        final_path, "EXPORT", EEXIST);
 }
 
 std::string read_header(const std::string& path) {
   Fd f;
   f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (f.fd < 0)
-    throw engine::RtError(engine::DRIVER_NAME, engine::EG_OPEN, engine::SUB_OPEN, "Open error", path, "EXPORT", errno);
+    throw engine::RtError(engine::DRIVER_NAME, engine::EG_OPEN, engine::SUB_OPEN, "Open error", path,
+                          "EXPORT", errno);
   char prefix[32];
   if (::pread(f.fd, prefix, sizeof prefix, 0) != static_cast<ssize_t>(sizeof prefix))
-    throw engine::RtError(engine::DRIVER_NAME, engine::EG_READ, engine::SUB_READ, "Read error", path, "EXPORT", errno);
+    throw engine::RtError(engine::DRIVER_NAME, engine::EG_READ, engine::SUB_READ, "Read error", path,
+                          "EXPORT", errno);
   engine::DbfHeader h = engine::parse_prefix(std::string_view(prefix, sizeof prefix), path);
   std::string header(h.header_len, '\0');
   if (::pread(f.fd, header.data(), header.size(), 0) != static_cast<ssize_t>(header.size()))
-    throw engine::RtError(engine::DRIVER_NAME, engine::EG_READ, engine::SUB_READ, "Read error", path, "EXPORT", errno);
+    throw engine::RtError(engine::DRIVER_NAME, engine::EG_READ, engine::SUB_READ, "Read error", path,
+                          "EXPORT", errno);
   return header;
 }
 
@@ -142,7 +146,8 @@ std::optional<std::string> canonical_export_name(std::string_view posted, std::s
   size_t b = posted.find_first_not_of(' ');
   if (b == std::string_view::npos) return std::nullopt;
   posted = posted.substr(b, posted.find_last_not_of(' ') - b + 1);
-  if (!export_name_valid(posted) || code.size() != 3 || !iequal(posted.substr(0, 3), code)) return std::nullopt;
+  if (!export_name_valid(posted) || code.size() != 3 || !iequal(posted.substr(0, 3), code))
+    return std::nullopt;
   std::string n(posted);
   for (char& c : n) c = upper(c);
   return n;
@@ -167,7 +172,7 @@ std::optional<std::string> find_export(const std::string& folder, std::string_vi
 // ---- merging rules ------------------------------------------------------------------------
 
 const std::vector<std::string>& merged_identity_fields() {
-  static const std::vector<std::string> f = {"NAME", "SSNO", "EMP_NO", "DATE", "PRD_END", "PRD_BGN",
+  static const std::vector<std::string> f = {"NAME", "SSNO", "EMP_NO",     "DATE",   "PRD_END", "PRD_BGN",
                                              "DEPT", "WCID", "REGIONLEVY", "PERIOD", "PAYTYPE"};
   return f;
 }
@@ -179,10 +184,11 @@ const std::vector<std::string>& merged_pay_fields() {
     v.push_back("MYFILTER");
     for (const char* family : {"UNITS", "RATE", "PAY"})
       for (int n = 3; n <= 8; ++n) v.push_back(family + std::to_string(n));
-    for (const char* name : {"UNITS_OTH", "RATE_OTH", "OTHER", "MEALS", "SICKHRS", "SICKRATE", "SICK", "VACHRS",
-                             "VACRATE", "VAC", "HOLHRS", "HOLRATE", "HOLPAY", "NONCASH", "HRSDT", "DTRATE",
-                             "PAYRATE", "DTPAY", "HOURS", "REGPAY", "HRSOT", "OTRATE", "OTPAY", "CASH_TIPS",
-                             "CHRG_TIPS", "TIPS", "GROSS"})
+    for (const char* name :
+         {"UNITS_OTH", "RATE_OTH", "OTHER",     "MEALS",     "SICKHRS", "SICKRATE", "SICK",
+          "VACHRS",    "VACRATE",  "VAC",       "HOLHRS",    "HOLRATE", "HOLPAY",   "NONCASH",
+          "HRSDT",     "DTRATE",   "PAYRATE",   "DTPAY",     "HOURS",   "REGPAY",   "HRSOT",
+          "OTRATE",    "OTPAY",    "CASH_TIPS", "CHRG_TIPS", "TIPS",    "GROSS"})
       v.push_back(name);
     return v;
   }();
@@ -190,8 +196,8 @@ const std::vector<std::string>& merged_pay_fields() {
 }
 
 const std::vector<std::string>& manual_check_fields() {
-  static const std::vector<std::string> f = {"FORCHECK", "SDI", "US_WH", "ST_WH", "MDCARE", "FICA", "NETPAY",
-                                             "MANUALPAY"};
+  static const std::vector<std::string> f = {"FORCHECK", "SDI",  "US_WH",  "ST_WH",
+                                             "MDCARE",   "FICA", "NETPAY", "MANUALPAY"};
   return f;
 }
 

@@ -46,8 +46,8 @@ struct GridTables {
 inline constexpr double kLockSeconds = 3;
 
 struct Access {
-  bool staff = false;      // verified bureau staff
-  bool usedepts = false;   // the company works with departments
+  bool staff = false;              // verified bureau staff
+  bool usedepts = false;           // the company works with departments
   std::vector<std::string> depts;  // ADEPTSOK: allowed departments as four digits
 
   // The department test: staff, a company without departments, a user without a list,

@@ -72,15 +72,17 @@ std::string department_text(const GridTables& t, const Decimal& dept) {
 }
 
 // The scripts' checks of a units or rate field: its amount is units x rate.
-std::string calc(std::string_view other, std::string_view target, std::string_view message, bool termination) {
-  std::string s = "ValidateCalc(this, this.value, this.form.elements['" + std::string(other) + "'] ? this.form.elements['" +
-                  std::string(other) + "'].value : '0', this.form.elements['" + std::string(target) + "'], " +
-                  js_arg(message) + ");";
+std::string calc(std::string_view other, std::string_view target, std::string_view message,
+                 bool termination) {
+  std::string s = "ValidateCalc(this, this.value, this.form.elements['" + std::string(other) +
+                  "'] ? this.form.elements['" + std::string(other) + "'].value : '0', this.form.elements['" +
+                  std::string(target) + "'], " + js_arg(message) + ");";
   if (termination) s += " Recalc8Gross();";
   return s;
 }
 std::string gross_check(bool termination) {
-  return termination ? "ValidateGross(this, this.value); Recalc8Gross();" : "ValidateGross(this, this.value);";
+  return termination ? "ValidateGross(this, this.value); Recalc8Gross();"
+                     : "ValidateGross(this, this.value);";
 }
 
 class DetailWriter {
@@ -92,12 +94,13 @@ class DetailWriter {
  private:
   std::string item(const std::string& label, const std::string& units, const std::string& rate,
                    const std::string& amount) const {
-    return "<TR><TD NOWRAP>" + label + "</TD><TD>" + units + "</TD><TD>" + rate + "</TD><TD>" + amount + "</TD></TR>\r\n";
+    return "<TR><TD NOWRAP>" + label + "</TD><TD>" + units + "</TD><TD>" + rate + "</TD><TD>" + amount +
+           "</TD></TR>\r\n";
   }
   // A units/rate/amount line whose fields compute each other; an empty name leaves the cell empty.
-  std::string calc_item(const std::string& label, const std::string& u, const Decimal& uv, const std::string& r,
-                        const Decimal& rv, const std::string& a, const Decimal& av, bool readonly,
-                        bool hideRateAndAmount) const;
+  std::string calc_item(const std::string& label, const std::string& u, const Decimal& uv,
+                        const std::string& r, const Decimal& rv, const std::string& a, const Decimal& av,
+                        bool readonly, bool hideRateAndAmount) const;
   std::string pay_items() const;
   std::string deduction_lines() const;
   std::string termination_block() const;
@@ -113,12 +116,14 @@ class DetailWriter {
 };
 
 std::string DetailWriter::calc_item(const std::string& label, const std::string& u, const Decimal& uv,
-                                    const std::string& r, const Decimal& rv, const std::string& a, const Decimal& av,
-                                    bool readonly, bool hideRateAndAmount) const {
-  std::string units = text_input(u, amount(uv), 9, readonly ? "" : calc(r, a, "Invalid numeric UNIT/HOURS!", termination_), readonly);
+                                    const std::string& r, const Decimal& rv, const std::string& a,
+                                    const Decimal& av, bool readonly, bool hideRateAndAmount) const {
+  std::string units = text_input(
+      u, amount(uv), 9, readonly ? "" : calc(r, a, "Invalid numeric UNIT/HOURS!", termination_), readonly);
   std::string rateCell, amountCell;
   if (!hideRateAndAmount) {
-    rateCell = text_input(r, rate(rv), 9, readonly ? "" : calc(u, a, "Invalid numeric RATE!", termination_), readonly);
+    rateCell = text_input(r, rate(rv), 9, readonly ? "" : calc(u, a, "Invalid numeric RATE!", termination_),
+                          readonly);
     amountCell = text_input(a, amount(av), 10, readonly ? "" : gross_check(termination_), readonly);
   }
   return item(label, units, rateCell, amountCell);
@@ -129,17 +134,19 @@ std::string DetailWriter::pay_items() const {
   const bool salaried = p.salaried();
   const Decimal masterRate = e_.payrate;
   const Decimal zero;
-  std::string s = "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\">\r\n"
-                  "<TR><TH>Pay</TH><TH>Units</TH><TH>Rate</TH><TH>Amount</TH></TR>\r\n";
+  std::string s =
+      "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\">\r\n"
+      "<TR><TH>Pay</TH><TH>Units</TH><TH>Rate</TH><TH>Amount</TH></TR>\r\n";
   // Regular pay.
   if (salaried) {
-    std::string salary = confidential_ ? std::string() : text_input("Salary", amount(p.regpay), 10, gross_check(termination_));
+    std::string salary =
+        confidential_ ? std::string() : text_input("Salary", amount(p.regpay), 10, gross_check(termination_));
     s += item("Salary", salary, "", "");
     s += item("Regular", text_input("Hours", "0.00", 9, "", true), text_input("Payrate", "0.00", 9, "", true),
               text_input("RegPay", "0.00", 10, "", true));
   } else {
-    s += calc_item("Regular", "Hours", p.hours, "Payrate", p.payrate.is_zero() ? masterRate : p.payrate, "RegPay",
-                   p.regpay, false, confidential_);
+    s += calc_item("Regular", "Hours", p.hours, "Payrate", p.payrate.is_zero() ? masterRate : p.payrate,
+                   "RegPay", p.regpay, false, confidential_);
   }
   // Overtime.
   if (salaried)
@@ -147,41 +154,44 @@ std::string DetailWriter::pay_items() const {
               text_input("OTpay", "0.00", 10, "", true));
   else
     s += calc_item("Overtime", "Hrsot", p.hrsot, "OTrate",
-                   p.otrate.is_zero() ? masterRate * Decimal::from_units(15, 1) : p.otrate, "OTpay", p.otpay, false,
-                   false);
+                   p.otrate.is_zero() ? masterRate * Decimal::from_units(15, 1) : p.otrate, "OTpay", p.otpay,
+                   false, false);
   for (int n = kFirstExtra; n <= kLastExtra; ++n) {
     std::string k = std::to_string(n);
-    s += calc_item(html_text(co_.dpay[n]), "oUnits" + k, p.units[n], "Rate" + k, p.rate[n], "Pay" + k, p.pay[n], false,
-                   false);
+    s += calc_item(html_text(co_.dpay[n]), "oUnits" + k, p.units[n], "Rate" + k, p.rate[n], "Pay" + k,
+                   p.pay[n], false, false);
   }
   std::string otherCaption = alltrim(p.comment).empty() ? "Other Pay" : alltrim(p.comment);
-  s += calc_item(html_text(otherCaption), "Units_oth", p.units_oth, "Rate_oth", p.rate_oth, "Other", p.other, false,
-                 false);
+  s += calc_item(html_text(otherCaption), "Units_oth", p.units_oth, "Rate_oth", p.rate_oth, "Other", p.other,
+                 false, false);
   // Tips.
-  s += item("Cash Tips", "", "", text_input("CashTipsGross", amount(p.cash_tips), 10, gross_check(termination_)));
+  s += item("Cash Tips", "", "",
+            text_input("CashTipsGross", amount(p.cash_tips), 10, gross_check(termination_)));
   s += item(termination_ ? "Tips" : "Chrg Tips", "", "",
             text_input("ChrgTipsGross", amount(p.chrg_tips), 10, gross_check(termination_)));
   s += item(termination_ ? "Tips" : "Total Tips", "", "", html_text(amount(p.cash_tips + p.chrg_tips)));
   s += item("Meals", "", "", text_input("MealsGross", amount(p.meals), 10, gross_check(termination_)));
   // Sick, vacation and holiday pay: the row's rate, else the master's for hourly pay.
   auto leaveRate = [&](const Decimal& r) { return !r.is_zero() ? r : salaried ? zero : masterRate; };
-  s += calc_item("Sick Pay", "SickUnits", p.sickhrs, "SickRate", leaveRate(p.sickrate), "SickGross", p.sick, false,
-                 confidential_);
+  s += calc_item("Sick Pay", "SickUnits", p.sickhrs, "SickRate", leaveRate(p.sickrate), "SickGross", p.sick,
+                 false, confidential_);
   s += calc_item("Vacation", "VacUnits", p.vachrs, "VacRate", leaveRate(p.vacrate), "VacGross", p.vac, false,
                  confidential_);
-  s += calc_item("Holiday Pay", "HolUnits", p.holhrs, "HolRate", leaveRate(p.holrate), "HolGross", p.holpay, false,
-                 confidential_);
-  s += item("Non Cash / Fringe", "", "", text_input("NonGross", amount(p.noncash), 10, gross_check(termination_)));
-  s += calc_item("Double Time", "DoubleUnits", p.hrsdt, "DoubleRate", masterRate * Decimal(2), "DoubleGross", p.dtpay,
-                 salaried, false);
+  s += calc_item("Holiday Pay", "HolUnits", p.holhrs, "HolRate", leaveRate(p.holrate), "HolGross", p.holpay,
+                 false, confidential_);
+  s += item("Non Cash / Fringe", "", "",
+            text_input("NonGross", amount(p.noncash), 10, gross_check(termination_)));
+  s += calc_item("Double Time", "DoubleUnits", p.hrsdt, "DoubleRate", masterRate * Decimal(2), "DoubleGross",
+                 p.dtpay, salaried, false);
   s += "</TABLE>\r\n";
   return s;
 }
 
 std::string DetailWriter::deduction_lines() const {
-  std::string s = "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\">\r\n"
-                  "<TR><TH>OTHER INCOME</TH><TH COLSPAN=\"3\"></TH></TR>\r\n"
-                  "<TR><TH>OR DEDUCTIONS</TH><TH>Amount</TH><TH>Kind</TH><TH>Comment</TH></TR>\r\n";
+  std::string s =
+      "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\">\r\n"
+      "<TR><TH>OTHER INCOME</TH><TH COLSPAN=\"3\"></TH></TR>\r\n"
+      "<TR><TH>OR DEDUCTIONS</TH><TH>Amount</TH><TH>Kind</TH><TH>Comment</TH></TR>\r\n";
   for (const DeductionSlot& slot : deduction_slots(p_, e_, co_)) {
     const std::string n = std::to_string(slot.n);
     const DetailCell c = detail_cell(slot);
@@ -193,7 +203,8 @@ std::string DetailWriter::deduction_lines() const {
         comment = "* NOT USED! *";
         break;
       case CellShape::Editable:
-        cell = text_input("Units" + n, amount(c.value), 10, c.read_only ? "" : gross_check(termination_), c.read_only);
+        cell = text_input("Units" + n, amount(c.value), 10, c.read_only ? "" : gross_check(termination_),
+                          c.read_only);
         break;
       case CellShape::Text:
         cell = html_text(amount(c.value)) + hidden("Units" + n, amount(c.posted));
@@ -230,7 +241,9 @@ std::string DetailWriter::termination_block() const {
   const std::string state = co_.state;
   auto line = [&](const std::string& label, const char* name, const Decimal& v, bool recalc) {
     return "<TR><TD NOWRAP>" + html_text(label) + "</TD><TD>" +
-           text_input(name, amount(v), 10, recalc ? "ValidateGross(this, this.value); Recalc8Gross();" : "ValidateGross(this, this.value);") +
+           text_input(name, amount(v), 10,
+                      recalc ? "ValidateGross(this, this.value); Recalc8Gross();"
+                             : "ValidateGross(this, this.value);") +
            "</TD></TR>\r\n";
   };
   std::string s = hidden("ctyp", kinds) +
@@ -256,12 +269,14 @@ std::string DetailWriter::wageleaf_form() const {
   for (char& c : company)
     if (c == ' ') c = '_';
   const std::string& code = g_.ps.haddendum;
-  std::string s = "<FORM METHOD=\"POST\" ACTION=\"wageleaf.exe\" NAME=\"wageleaf\">\r\n" + hidden("hregister", g_.ps.hregister) +
-                  hidden("haddendum", code) + hidden("hcompany", company) + hidden("hssn", "000000000") +
-                  hidden("Emp_no", "0000") + hidden("employee", "T") + hidden("fromwhere", "gatehouse") +
-                  hidden("GetYearE", engine::Date::today().dtoc().substr(6, 2)) + hidden("UserIDE", g_.wageleaf_user) +
-                  hidden("Client", code) + hidden("webyear", g_.year) + hidden("xUserID", code) +
-                  hidden("xUser", g_.ps.xxUname) + hidden("xUserPass", g_.ps.xxUpass) + "\r\n</FORM>\r\n";
+  std::string s = "<FORM METHOD=\"POST\" ACTION=\"wageleaf.exe\" NAME=\"wageleaf\">\r\n" +
+                  hidden("hregister", g_.ps.hregister) + hidden("haddendum", code) +
+                  hidden("hcompany", company) + hidden("hssn", "000000000") + hidden("Emp_no", "0000") +
+                  hidden("employee", "T") + hidden("fromwhere", "gatehouse") +
+                  hidden("GetYearE", engine::Date::today().dtoc().substr(6, 2)) +
+                  hidden("UserIDE", g_.wageleaf_user) + hidden("Client", code) + hidden("webyear", g_.year) +
+                  hidden("xUserID", code) + hidden("xUser", g_.ps.xxUname) +
+                  hidden("xUserPass", g_.ps.xxUpass) + "\r\n</FORM>\r\n";
   s += "<B>Save before print!</B> <A HREF=\"javascript:document.forms['wageleaf'].submit()\">" +
        img(g_, "ButTermStub.gif", "ALT=\"Termination pay stub\"") + "</A>\r\n";
   return s;
@@ -283,7 +298,8 @@ void DetailWriter::write() {
     std::string emp(t.raw(static_cast<size_t>(fEmp)));
     if (!g_.access.dept_ok(dept) || !master.emp_nos.count(emp)) continue;
     listed.push_back({t.recno(), rtrim(emp + std::string(t.raw(static_cast<size_t>(fSerial)))),
-                      rtrim(t.raw(static_cast<size_t>(fName))), emp, std::string(t.raw(static_cast<size_t>(fSsn))), dept});
+                      rtrim(t.raw(static_cast<size_t>(fName))), emp,
+                      std::string(t.raw(static_cast<size_t>(fSsn))), dept});
   }
 
   // The paycheck shown: the one chosen, else (or when the order changed, or it is not
@@ -291,7 +307,8 @@ void DetailWriter::write() {
   std::string shown = g_.state.reperempl;
   bool listedShown = false;
   for (const ListedRow& r : listed) listedShown = listedShown || r.key == rtrim(shown);
-  if (shown.empty() || g_.sort.changed() || !listedShown) shown = listed.empty() ? std::string() : listed.front().key;
+  if (shown.empty() || g_.sort.changed() || !listedShown)
+    shown = listed.empty() ? std::string() : listed.front().key;
   const bool chosen = !shown.empty();
   found_ = chosen && find_paycheck_key(t, shown);
   if (found_) {
@@ -300,10 +317,12 @@ void DetailWriter::write() {
     confidential_ = e_.confidential(g_.registered());
   }
   const std::string ssn = found_ ? (ssn_marker(p_.ssno) == "ok" ? "ok" : "") : "";
-  const std::string extra = hidden("PageX", std::to_string(g_.state.pagex)) + hidden("PageY", std::to_string(g_.state.pagey)) +
+  const std::string extra = hidden("PageX", std::to_string(g_.state.pagex)) +
+                            hidden("PageY", std::to_string(g_.state.pagey)) +
                             hidden("prevempl", found_ ? shown : "") + hidden("prevSSN", ssn);
 
-  std::string scripts = "<SCRIPT LANGUAGE=\"JavaScript\" SRC=\"" + html_attr(common::picture_folder(g_.year) + "browser.js") +
+  std::string scripts = "<SCRIPT LANGUAGE=\"JavaScript\" SRC=\"" +
+                        html_attr(common::picture_folder(g_.year) + "browser.js") +
                         "\"></SCRIPT>\r\n<SCRIPT LANGUAGE=\"JavaScript\" SRC=\"" +
                         html_attr(common::picture_folder(g_.year) + "tooltip.js") + "\"></SCRIPT>\r\n" +
                         common::special_alert_text() + grid_detail_script();
@@ -315,35 +334,43 @@ void DetailWriter::write() {
   onload += notice_call(g_, true);
   write_head(g_, "Velnor Payroll Data Entry", scripts, onload);
 
-  std::string s = "<DIV class=\"grid\" style=\"position:absolute; left:4px; top:180px; width:990px; z-index:4\">\r\n" +
-                  tallyview_form(g_, extra) +
-                  "<TABLE BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\"><TR><TD VALIGN=\"top\">\r\n";
+  std::string s =
+      "<DIV class=\"grid\" style=\"position:absolute; left:4px; top:180px; width:990px; z-index:4\">\r\n" +
+      tallyview_form(g_, extra) +
+      "<TABLE BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\"><TR><TD VALIGN=\"top\">\r\n";
   // The list.
   const std::string shownName = found_ ? rtrim(p_.name) : std::string("NONE!");
-  s += "<DIV id=\"emplist\" style=\"width:260px; height:460px; overflow:auto; border:1px solid #336699\" "
-       "onScroll=\"SetDivPosition()\">\r\n<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\" "
-       "WIDTH=\"100%\">\r\n";
+  s +=
+      "<DIV id=\"emplist\" style=\"width:260px; height:460px; overflow:auto; border:1px solid #336699\" "
+      "onScroll=\"SetDivPosition()\">\r\n<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\" "
+      "WIDTH=\"100%\">\r\n";
   for (const ListedRow& r : listed) {
     const bool current = found_ && r.key == shown;
-    std::string bg = current ? "#0000ff" : byName ? "#ffffff" : master.dept_colour.count(r.dept.str(4, 0))
-                                                                    ? master.dept_colour.at(r.dept.str(4, 0))
-                                                                    : "#ffffff";
-    std::string call = "ChangeName(" + js_arg(r.name) + ", document.forms['payroll'].elements['hreperempl'], " +
-                       js_arg(r.key) + ", " + js_arg(ssn_marker(r.ssn)) + ", " + js_arg(shownName) + ", " +
-                       js_arg(rtrim(r.emp_no)) + ")";
-    s += "<TR><TD BGCOLOR=\"" + bg + "\" STYLE=\"cursor:pointer" + (current ? "; color:white" : "") + "\" onClick=\"" +
-         html_attr(call) + "\">" + html_text(r.name) + "</TD></TR>\r\n";
+    std::string bg = current                                      ? "#0000ff"
+                     : byName                                     ? "#ffffff"
+                     : master.dept_colour.count(r.dept.str(4, 0)) ? master.dept_colour.at(r.dept.str(4, 0))
+                                                                  : "#ffffff";
+    std::string call = "ChangeName(" + js_arg(r.name) +
+                       ", document.forms['payroll'].elements['hreperempl'], " + js_arg(r.key) + ", " +
+                       js_arg(ssn_marker(r.ssn)) + ", " + js_arg(shownName) + ", " + js_arg(rtrim(r.emp_no)) +
+                       ")";
+    s += "<TR><TD BGCOLOR=\"" + bg + "\" STYLE=\"cursor:pointer" + (current ? "; color:white" : "") +
+         "\" onClick=\"" + html_attr(call) + "\">" + html_text(r.name) + "</TD></TR>\r\n";
   }
   s += "</TABLE>\r\n</DIV>\r\n</TD><TD VALIGN=\"top\">\r\n";
 
   // The paycheck.
   s += payroll_form_open(g_, extra + hidden("hreperempl", found_ ? shown : "")) + top_buttons(g_);
-  std::string deptText = found_ ? department_text(g_.tables, p_.dept) : chosen ? "Unknown Department" : "NO DEPARTMENT DEFINED!";
-  s += "<INPUT TYPE=\"text\" NAME=\"EmplName\" VALUE=\"" + html_attr(shownName) + "\" SIZE=\"34\" READONLY> "
-       "<INPUT TYPE=\"text\" NAME=\"Empl1Dept\" VALUE=\"" + html_attr(deptText) + "\" SIZE=\"40\" READONLY>\r\n";
+  std::string deptText = found_   ? department_text(g_.tables, p_.dept)
+                         : chosen ? "Unknown Department"
+                                  : "NO DEPARTMENT DEFINED!";
+  s += "<INPUT TYPE=\"text\" NAME=\"EmplName\" VALUE=\"" + html_attr(shownName) +
+       "\" SIZE=\"34\" READONLY> "
+       "<INPUT TYPE=\"text\" NAME=\"Empl1Dept\" VALUE=\"" +
+       html_attr(deptText) + "\" SIZE=\"40\" READONLY>\r\n";
   if (found_) {
-    s += "<TABLE BORDER=\"0\" CELLPADDING=\"4\"><TR><TD VALIGN=\"top\">" + pay_items() + "</TD><TD VALIGN=\"top\">" +
-         deduction_lines();
+    s += "<TABLE BORDER=\"0\" CELLPADDING=\"4\"><TR><TD VALIGN=\"top\">" + pay_items() +
+         "</TD><TD VALIGN=\"top\">" + deduction_lines();
     if (termination_) s += termination_block();
     s += "</TD></TR></TABLE>\r\n";
   }

@@ -41,14 +41,14 @@ struct DialogContext {
 };
 
 struct GridDialogs {
-  std::function<void(DialogContext&)> submit;       // batchsend: the submit confirmation
-  std::function<void(DialogContext&)> print_list;   // printre: the printable payroll list
-  std::function<void(DialogContext&)> leftovers;    // leftover: employees missing from the payroll
-  std::function<void(DialogContext&)> add_check;    // addempl: add a paycheck
-  std::function<void(DialogContext&)> clear_all;    // clearall: clear the payroll
-  std::function<void(DialogContext&)> remove;       // ButDel<key>: remove a paycheck
-  std::function<void(DialogContext&)> other_pay;    // ButOth<key>: the other-pay dialog
-  std::function<void(DialogContext&)> deductions;   // ButDed<key>: the deductions dialog
+  std::function<void(DialogContext&)> submit;      // batchsend: the submit confirmation
+  std::function<void(DialogContext&)> print_list;  // printre: the printable payroll list
+  std::function<void(DialogContext&)> leftovers;   // leftover: employees missing from the payroll
+  std::function<void(DialogContext&)> add_check;   // addempl: add a paycheck
+  std::function<void(DialogContext&)> clear_all;   // clearall: clear the payroll
+  std::function<void(DialogContext&)> remove;      // ButDel<key>: remove a paycheck
+  std::function<void(DialogContext&)> other_pay;   // ButOth<key>: the other-pay dialog
+  std::function<void(DialogContext&)> deductions;  // ButDed<key>: the deductions dialog
 };
 
 }  // namespace payroll

@@ -207,9 +207,11 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
   period.selected = [&](std::string_view empNo) { return post.value("Emp" + std::string(empNo)) == "on"; };
   const CreationResult rows = create_period_rows(tables, rq.access, period, rq.clock);
   page.count = rows.count;
-  if (rows.append_refused) add_notice(page.notice, "Some paychecks could not be added: the payroll is busy. Please refresh.");
+  if (rows.append_refused)
+    add_notice(page.notice, "Some paychecks could not be added: the payroll is busy. Please refresh.");
   if (rows.too_large)
-    add_notice(page.notice, "Some paychecks could not be added: a standing amount is too large for the payroll.");
+    add_notice(page.notice,
+               "Some paychecks could not be added: a standing amount is too large for the payroll.");
 
   // 6. The page.
   if (rows.count == 0) {

@@ -33,8 +33,19 @@
 namespace payroll {
 
 enum class Action {
-  None, PrintStub, PrintList, Submit, Leftover, AddCheck, ClearAll, Save, DedSave, AddAny,
-  Remove, OtherPay, Deductions,
+  None,
+  PrintStub,
+  PrintList,
+  Submit,
+  Leftover,
+  AddCheck,
+  ClearAll,
+  Save,
+  DedSave,
+  AddAny,
+  Remove,
+  OtherPay,
+  Deductions,
 };
 
 struct Choice {
@@ -48,19 +59,20 @@ Choice choose_action(const Posted& post, engine::Table& text, const Access& acce
 
 // Everything a grid request works with, explicitly.
 struct GridRequest {
-  GridRequest(engine::Workspace& w, common::WorkAreas& a, framework::OutputPage& o, const framework::FieldList& f)
+  GridRequest(engine::Workspace& w, common::WorkAreas& a, framework::OutputPage& o,
+              const framework::FieldList& f)
       : ws(w), areas(a), out(o), fields(f) {}
 
   engine::Workspace& ws;
   common::WorkAreas& areas;
   framework::OutputPage& out;
   const framework::FieldList& fields;
-  std::string query;                 // the Query String ("NIL" for none)
+  std::string query;  // the Query String ("NIL" for none)
   common::PageStateFields ps;
   Access access;
-  std::string year;                  // WYEAR
-  std::string browser;               // "FF" or "IE"
-  std::string sort_folder;           // where paysort.ini lives ("" = working folder)
+  std::string year;         // WYEAR
+  std::string browser;      // "FF" or "IE"
+  std::string sort_folder;  // where paysort.ini lives ("" = working folder)
   int epoch = 1990;
   Clock clock = Clock::now();
   std::function<void(framework::OutputPage&)> banner;

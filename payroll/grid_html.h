@@ -17,7 +17,8 @@ using framework::js_string;
 
 // A picture of the year folder.
 inline std::string img(const GridPage& g, std::string_view name, std::string_view extra = {}) {
-  std::string s = "<IMG SRC=\"" + html_attr(common::picture_folder(g.year) + std::string(name)) + "\" BORDER=\"0\"";
+  std::string s =
+      "<IMG SRC=\"" + html_attr(common::picture_folder(g.year) + std::string(name)) + "\" BORDER=\"0\"";
   if (!extra.empty()) s += " " + std::string(extra);
   return s + ">";
 }
@@ -26,8 +27,8 @@ inline std::string img(const GridPage& g, std::string_view name, std::string_vie
 inline std::string image_button(const GridPage& g, std::string_view name, std::string_view picture,
                                 std::string_view alt, std::string_view tip = {}) {
   std::string s = "<INPUT TYPE=\"image\" NAME=\"" + html_attr(name) + "\" SRC=\"" +
-                  html_attr(common::picture_folder(g.year) + std::string(picture)) + "\" BORDER=\"0\" ALT=\"" +
-                  html_attr(alt) + "\"";
+                  html_attr(common::picture_folder(g.year) + std::string(picture)) +
+                  "\" BORDER=\"0\" ALT=\"" + html_attr(alt) + "\"";
   if (!tip.empty()) {
     std::string t;
     for (size_t i = 0; i < tip.size(); ++i) {
@@ -43,11 +44,13 @@ inline std::string image_button(const GridPage& g, std::string_view name, std::s
   return s + ">";
 }
 
-inline std::string hidden(std::string_view name, std::string_view value) { return common::hidden_field(name, value); }
+inline std::string hidden(std::string_view name, std::string_view value) {
+  return common::hidden_field(name, value);
+}
 
 // A text input checked when left by `onblur` (a script call, already escaped for JS).
-inline std::string text_input(std::string_view name, std::string_view value, int size, std::string_view onblur,
-                              bool readonly = false) {
+inline std::string text_input(std::string_view name, std::string_view value, int size,
+                              std::string_view onblur, bool readonly = false) {
   std::string s = "<INPUT TYPE=\"text\" NAME=\"" + html_attr(name) + "\" VALUE=\"" + html_attr(value) +
                   "\" SIZE=\"" + std::to_string(size) + "\" MAXLENGTH=\"12\" STYLE=\"text-align:right\"";
   if (readonly) s += " READONLY";

@@ -59,23 +59,25 @@ std::unordered_map<std::string, bool> confidential_employees(const GridPage& g) 
   return m;
 }
 
-std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& gross, bool confidential, long number,
-                      bool longPayroll, bool tips) {
+std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& gross, bool confidential,
+                      long number, bool longPayroll, bool tips) {
   char tag[24];
   std::snprintf(tag, sizeof tag, "%05ld", number);
   const std::string a = std::string("a") + tag, aa = std::string("aa") + tag;
   const std::string key = p.trimmed_key();
-  const std::string check = "Val01idateNum(this.value, this, this.form.elements['" + a + "'], this.form.elements['" +
-                            aa + "'])";
+  const std::string check =
+      "Val01idateNum(this.value, this, this.form.elements['" + a + "'], this.form.elements['" + aa + "'])";
   const bool salaried = p.salaried();
 
   std::string s = "<TR>";
   s += "<TD>" + html_text(p.dept.str(4, 0)) + "</TD>";
   std::string name = rtrim(p.name).substr(0, 25);
-  s += "<TD NOWRAP><FONT COLOR=\"" + std::string(has_other_items(p) ? "red" : "black") + "\">" + html_text(name) +
-       "</FONT>" + hidden(a, ssn_marker(p.ssno)) + hidden(aa, script_name(p)) + "</TD>";
+  s += "<TD NOWRAP><FONT COLOR=\"" + std::string(has_other_items(p) ? "red" : "black") + "\">" +
+       html_text(name) + "</FONT>" + hidden(a, ssn_marker(p.ssno)) + hidden(aa, script_name(p)) + "</TD>";
   s += "<TD ALIGN=\"center\">" + html_text(rtrim(p.period)) + "</TD>";
-  std::string pay = salaried ? "Salaried" : confidential ? " (Confidential)" : alltrim(picture(p.payrate, "####.###"));
+  std::string pay = salaried       ? "Salaried"
+                    : confidential ? " (Confidential)"
+                                   : alltrim(picture(p.payrate, "####.###"));
   s += "<TD ALIGN=\"right\" NOWRAP>" + html_text(pay) + "</TD>";
 
   // Salary: editable for a salaried line; the stored pay rides along hidden on an hourly
@@ -86,7 +88,8 @@ std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& g
     s += salaried ? text_input("Salary" + key, v, 8, check) : hidden("Salary" + key, v);
   }
   s += "</TD>";
-  for (auto [field, value] : {std::pair<const char*, const Decimal*>{"Hours", &p.hours}, {"HrsOT", &p.hrsot}}) {
+  for (auto [field, value] :
+       {std::pair<const char*, const Decimal*>{"Hours", &p.hours}, {"HrsOT", &p.hrsot}}) {
     s += "<TD>";
     std::string v = amount_text(*value, "###.##");
     if (!salaried)
@@ -102,8 +105,8 @@ std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& g
   } else {
     s += "<TD COLSPAN=\"3\" ALIGN=\"center\">Not Used</TD>";
   }
-  s += "<TD ALIGN=\"right\"><B>" + html_text(amount_text(gross.stored ? gross.gross : Decimal(), "######.##")) +
-       "</B></TD>";
+  s += "<TD ALIGN=\"right\"><B>" +
+       html_text(amount_text(gross.stored ? gross.gross : Decimal(), "######.##")) + "</B></TD>";
   s += "<TD>" + image_button(g, "ButOth" + key, "ButOther.gif", "Other pay") + "</TD>";
   s += "<TD>" + image_button(g, "ButDed" + key, "ButDeduct.gif", "Deductions") + "</TD>";
   s += "<TD>" + image_button(g, "ButDel" + key, "ButRemove.gif", "Remove") + "</TD>";
@@ -125,12 +128,13 @@ void write_line_layout(GridPage& g) {
   const auto confidential = confidential_employees(g);
 
   write_head(g, "Velnor Payroll Data Entry", "", notice_call(g, false));
-  std::string s = "<DIV class=\"grid\" style=\"position:absolute; left:4px; top:180px; width:990px; z-index:4\">\r\n" +
-                  tallyview_form(g, "") + payroll_form_open(g, "") + top_buttons(g) +
-                  "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=\"990\">\r\n"
-                  "<TR><TH>Dept</TH><TH>Employee Name</TH><TH>Per</TH><TH>Pay Rate</TH><TH>Salary</TH>"
-                  "<TH>Hours</TH><TH>OT Hours</TH><TH>Cash Tips</TH><TH>Chrg Tips</TH><TH>Tips</TH>"
-                  "<TH>Gross</TH><TH>Other</TH><TH>Ded.</TH><TH>Del.</TH></TR>\r\n";
+  std::string s =
+      "<DIV class=\"grid\" style=\"position:absolute; left:4px; top:180px; width:990px; z-index:4\">\r\n" +
+      tallyview_form(g, "") + payroll_form_open(g, "") + top_buttons(g) +
+      "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\" WIDTH=\"990\">\r\n"
+      "<TR><TH>Dept</TH><TH>Employee Name</TH><TH>Per</TH><TH>Pay Rate</TH><TH>Salary</TH>"
+      "<TH>Hours</TH><TH>OT Hours</TH><TH>Cash Tips</TH><TH>Chrg Tips</TH><TH>Tips</TH>"
+      "<TH>Gross</TH><TH>Other</TH><TH>Ded.</TH><TH>Del.</TH></TR>\r\n";
   g.out.write(s);
   long number = 0;
   for (uint32_t recno : rows) {

@@ -63,15 +63,17 @@ void write_head(GridPage& g, std::string_view title, std::string_view scripts, s
   std::string dates;
   if (!g.state.enddate.empty()) dates += "Period End: " + g.state.enddate + "&nbsp;&nbsp;&nbsp;";
   dates += "Pay Date: " + html_text(g.state.workdate);
-  g.out.write(common::layer("clientline", 30, 152, "<SPAN class=\"client\">" + html_text(client_line(g)) + "</SPAN>", 6) +
+  g.out.write(common::layer("clientline", 30, 152,
+                            "<SPAN class=\"client\">" + html_text(client_line(g)) + "</SPAN>", 6) +
               common::layer("paydates", 400, 152, "<SPAN class=\"dates\">" + dates + "</SPAN>", 6));
 }
 
 void write_tail(GridPage& g) { g.out.write(std::string(common::kContainerClose)); }
 
 std::string tallyview_form(const GridPage& g, std::string_view extra) {
-  std::string s = "<FORM METHOD=\"POST\" ACTION=\"tallyview.dll\" NAME=\"tallyview\">\r\n"
-                  "<SELECT NAME=\"Department\">\r\n<OPTION VALUE=\"000 --All Departments--\">000 --All Departments--\r\n";
+  std::string s =
+      "<FORM METHOD=\"POST\" ACTION=\"tallyview.dll\" NAME=\"tallyview\">\r\n"
+      "<SELECT NAME=\"Department\">\r\n<OPTION VALUE=\"000 --All Departments--\">000 --All Departments--\r\n";
   if (engine::Table* d = g.tables.D()) {
     std::string order = d->order();
     d->set_order("deptname");
@@ -83,8 +85,8 @@ std::string tallyview_form(const GridPage& g, std::string_view extra) {
     }
     d->set_order(order);
   }
-  s += "</SELECT>\r\n" + image_button(g, "refresh", "ButTotals.gif", "Totals") + "\r\n" + grid_state_fields(g) +
-       std::string(extra) + "</FORM>\r\n";
+  s += "</SELECT>\r\n" + image_button(g, "refresh", "ButTotals.gif", "Totals") + "\r\n" +
+       grid_state_fields(g) + std::string(extra) + "</FORM>\r\n";
   return s;
 }
 
@@ -103,11 +105,13 @@ std::string top_buttons(const GridPage& g) {
   const std::string& date = g.state.workdate;
   std::string s = "<TABLE BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\"><TR>\r\n";
   auto cell = [&](const std::string& html) { s += "<TD>" + html + "</TD>\r\n"; };
-  cell(image_button(g, "refresh", "ButSave.gif", "Save",
-                    line ? "Saves Data into Database<br>If you fail to save data<br>all entries will be lost!" : ""));
-  cell(g.may_submit() ? image_button(g, "batchsend", "ButSubmit.gif", "Submit",
-                                     line ? "Submit the Payroll to the CPA<br>Please SAVE DATA first!" : "")
-                      : refused("ButSubmit.gif", "Submit", "You do not have rights to submit the Payroll data!"));
+  cell(image_button(
+      g, "refresh", "ButSave.gif", "Save",
+      line ? "Saves Data into Database<br>If you fail to save data<br>all entries will be lost!" : ""));
+  cell(g.may_submit()
+           ? image_button(g, "batchsend", "ButSubmit.gif", "Submit",
+                          line ? "Submit the Payroll to the CPA<br>Please SAVE DATA first!" : "")
+           : refused("ButSubmit.gif", "Submit", "You do not have rights to submit the Payroll data!"));
   cell(g.may_submit()
            ? image_button(g, "clearall", "ButClear.gif", "Clear",
                           line ? "Clears ALL Payroll Data<br>for Pay Period  " + date +
@@ -133,8 +137,8 @@ std::string top_buttons(const GridPage& g) {
 
 std::string bottom_buttons(const GridPage& g) {
   return "<TABLE BORDER=\"0\" CELLPADDING=\"2\"><TR><TD><A HREF=\"" + html_attr(main_menu_href(g)) + "\">" +
-         img(g, "mainmenu.gif", "ALT=\"Main menu\"") + "</A></TD><TD>" + image_button(g, "refresh", "ButSave.gif", "Save") +
-         "</TD></TR></TABLE>\r\n";
+         img(g, "mainmenu.gif", "ALT=\"Main menu\"") + "</A></TD><TD>" +
+         image_button(g, "refresh", "ButSave.gif", "Save") + "</TD></TR></TABLE>\r\n";
 }
 
 std::string notice_call(const GridPage& g, bool detail) {
@@ -143,7 +147,8 @@ std::string notice_call(const GridPage& g, bool detail) {
   if (!g.saved) return s;
   const SaveReport& r = g.save;
   if (!r.failed()) {
-    if (detail) s += "Sexy.info('<h1>Data saved</h1><em>Success</em><br/><br/><p>Employee data saved properly');";
+    if (detail)
+      s += "Sexy.info('<h1>Data saved</h1><em>Success</em><br/><br/><p>Employee data saved properly');";
     return s;
   }
   const std::string text = r.describe();
@@ -167,13 +172,14 @@ void write_no_employees_page(GridPage& g) {
                   common::container_open(g.browser);
   g.out.write(s);
   if (g.banner) g.banner(g.out);
-  g.out.write(common::layer("clientline", 30, 152,
-                            "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff\">" +
-                                html_text(client_line(g)) + "</SPAN>",
-                            6) +
-              common::layer("noemployees", 197, 200, img(g, "NoEmpSelectedTable.gif", "ALT=\"No Employees Selected!\""), 5) +
-              common::layer("nofooter", 0, 420,
-                            "<DIV style=\"width:1000px\">" + grid_footer(g) + "</DIV>", 5));
+  g.out.write(
+      common::layer("clientline", 30, 152,
+                    "<SPAN style=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff\">" +
+                        html_text(client_line(g)) + "</SPAN>",
+                    6) +
+      common::layer("noemployees", 197, 200,
+                    img(g, "NoEmpSelectedTable.gif", "ALT=\"No Employees Selected!\""), 5) +
+      common::layer("nofooter", 0, 420, "<DIV style=\"width:1000px\">" + grid_footer(g) + "</DIV>", 5));
   write_tail(g);
 }
 
@@ -183,7 +189,8 @@ void write_previous_payroll_page(GridPage& g, const PreviousPayroll& previous) {
       "previous", 0, 200,
       "<DIV style=\"width:1000px\"><CENTER><FONT COLOR=\"red\"><H2>Previous Payroll data exist!! (" +
           html_text(previous.stored_date) + " " + html_text(g.state.workdate) +
-          ")</H2><BR><H2>Please, Submit the Payroll first!</H2></FONT></CENTER>\r\n" + grid_footer(g) + "</DIV>",
+          ")</H2><BR><H2>Please, Submit the Payroll first!</H2></FONT></CENTER>\r\n" + grid_footer(g) +
+          "</DIV>",
       5));
   write_tail(g);
 }

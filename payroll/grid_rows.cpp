@@ -30,7 +30,8 @@ class DepartmentClasses {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
     Decimal wcid;
-    if (dept_ && !dept_->order().empty() && dept_->seek(engine::Value(key), true)) wcid = dept_->get_number("WCID");
+    if (dept_ && !dept_->order().empty() && dept_->seek(engine::Value(key), true))
+      wcid = dept_->get_number("WCID");
     cache_.emplace(key, wcid);
     return wcid;
   }
@@ -136,7 +137,8 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
   }
 
   DepartmentClasses classes(g.D());
-  const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
+  const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD"),
+            fDept = mast.field_index("DEPT");
   const std::string masterOrder = mast.order();
   mast.set_order("active");
   const Paycheck blank;

@@ -56,8 +56,8 @@ struct CreationResult {
 };
 
 struct PreviousPayroll {
-  bool exists = false;     // the table holds paychecks of another pay date
-  std::string stored_date; // the DATE of its first row in social-security-number order
+  bool exists = false;      // the table holds paychecks of another pay date
+  std::string stored_date;  // the DATE of its first row in social-security-number order
 };
 
 // The previous-payroll test. `epoch` reads two-digit years.

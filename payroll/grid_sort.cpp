@@ -51,16 +51,18 @@ bool write_whole(const std::string& path, const std::string& text) {
 }  // namespace
 
 std::string paysort_text(const std::string& howsort) {
-  return "; Start comment\r\n[MAIN]\r\nDesc=Application program\r\nVer=Version 2.2\r\n[SORTT]\r\nhowt=" + howsort +
-         "\r\n; End comment\r\n";
+  return "; Start comment\r\n[MAIN]\r\nDesc=Application program\r\nVer=Version 2.2\r\n[SORTT]\r\nhowt=" +
+         howsort + "\r\n; End comment\r\n";
 }
 
 SortPreference sort_preference(const std::string& folder, bool sortname, bool sortdept) {
   std::optional<std::string> existing = framework::find_file_nocase(folder, kFileName);
-  std::string path = existing ? *existing : (folder.empty() ? std::string(kFileName) : folder + "/" + kFileName);
+  std::string path =
+      existing ? *existing : (folder.empty() ? std::string(kFileName) : folder + "/" + kFileName);
   std::optional<std::string> stored;
   if (existing)
-    if (std::optional<std::string> text = framework::read_whole_file(*existing, 64 * 1024)) stored = read_howt(*text);
+    if (std::optional<std::string> text = framework::read_whole_file(*existing, 64 * 1024))
+      stored = read_howt(*text);
 
   SortPreference p;
   p.previous = stored && *stored == kSortByName ? kSortByName : kSortByDept;

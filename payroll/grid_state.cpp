@@ -6,8 +6,9 @@
 
 namespace payroll {
 
-const std::vector<std::string_view> GRID_QUERY = {"xxUname", "xxUpass",  "hregister", "haddendum", "hcompany",
-                                                   "newmark", "paydate",  "periodend", "periodstart", "rest"};
+const std::vector<std::string_view> GRID_QUERY = {"xxUname",     "xxUpass", "hregister", "haddendum",
+                                                  "hcompany",    "newmark", "paydate",   "periodend",
+                                                  "periodstart", "rest"};
 
 namespace {
 

@@ -30,21 +30,21 @@ namespace payroll {
 
 struct GridState {
   bool from_query = false;
-  std::string method = "A";  // NVAR2: "A" detail, "B" line, "C" termination checks
-  std::string workdate;      // CWORKDATE, normalised; "" when the request's is not a date
-  std::string given_workdate;  // as received, for the refusal page
-  std::string enddate;       // CENDDATE, normalised or ""
-  std::string startdate;     // CSTARTDATE, normalised or ""
-  std::string filter;        // CFILTER
-  std::string newmark;       // the new/deleted marker as received
-  bool deleted = false;      // LDELETED: the marker is "X"
-  bool fsel = false;         // LFSEL: from the employee selection
-  bool noadd = true;         // NOADD
-  long records = 0;          // NRECORDS
+  std::string method = "A";           // NVAR2: "A" detail, "B" line, "C" termination checks
+  std::string workdate;               // CWORKDATE, normalised; "" when the request's is not a date
+  std::string given_workdate;         // as received, for the refusal page
+  std::string enddate;                // CENDDATE, normalised or ""
+  std::string startdate;              // CSTARTDATE, normalised or ""
+  std::string filter;                 // CFILTER
+  std::string newmark;                // the new/deleted marker as received
+  bool deleted = false;               // LDELETED: the marker is "X"
+  bool fsel = false;                  // LFSEL: from the employee selection
+  bool noadd = true;                  // NOADD
+  long records = 0;                   // NRECORDS
   std::string fromwhere = "nothing";  // CFROMWHERE
-  std::string reperempl;     // CREPEREMPL
-  std::string prevempl;      // CPREVEMPL
-  long pagex = 0, pagey = 0;  // NNPAGEX, NNPAGEY
+  std::string reperempl;              // CREPEREMPL
+  std::string prevempl;               // CPREVEMPL
+  long pagex = 0, pagey = 0;          // NNPAGEX, NNPAGEY
 
   bool layout_known() const { return method == "A" || method == "B" || method == "C"; }
   // The saves treat any method but "B" and "C" as the detail layout "A".

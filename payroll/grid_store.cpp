@@ -18,8 +18,8 @@ std::string k(int n) { return std::to_string(n); }
 
 // units, rate and amount of an item of the other-pay dialog: the amount is units × rate,
 // or the posted amount when that product is 0.
-void other_pay_item(const Posted& post, const std::string& units, const std::string& rate, const std::string& pay,
-                    Decimal& u, Decimal& r, Decimal& amount) {
+void other_pay_item(const Posted& post, const std::string& units, const std::string& rate,
+                    const std::string& pay, Decimal& u, Decimal& r, Decimal& amount) {
   bool any = take(post, units, u);
   any = take(post, rate, r) || any;
   std::optional<Decimal> posted = post.number(pay);
@@ -56,7 +56,8 @@ void write_row(const GridTables& g, bool once, SaveReport& report, Apply apply) 
 }
 
 // The row and its master record when the key names a paycheck the user may change.
-bool find_allowed(const GridTables& g, const Access& access, std::string_view empNo, std::string_view serial) {
+bool find_allowed(const GridTables& g, const Access& access, std::string_view empNo,
+                  std::string_view serial) {
   engine::Table& t = g.T();
   if (!find_paycheck(t, empNo, serial)) return false;
   return access.dept_ok(t.get_number("DEPT"));
@@ -222,7 +223,8 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
   return report;
 }
 
-SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post, std::string_view prevempl) {
+SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post,
+                        std::string_view prevempl) {
   SaveReport report;
   if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) {
     report.missing.push_back(std::string(prevempl));
@@ -251,8 +253,8 @@ SaveReport save_termination(const GridTables& g, const Access& access, const Pos
   return report;
 }
 
-SaveReport store_deductions(const GridTables& g, const Access& access, const Posted& post, std::string_view empNo,
-                            std::optional<std::string_view> key) {
+SaveReport store_deductions(const GridTables& g, const Access& access, const Posted& post,
+                            std::string_view empNo, std::optional<std::string_view> key) {
   SaveReport report;
   engine::Table& t = g.T();
   if (key) {
@@ -268,8 +270,8 @@ SaveReport store_deductions(const GridTables& g, const Access& access, const Pos
   return report;
 }
 
-SaveReport store_other_pay(const GridTables& g, const Access& access, const Posted& post, std::string_view emp,
-                           std::string_view empserial) {
+SaveReport store_other_pay(const GridTables& g, const Access& access, const Posted& post,
+                           std::string_view emp, std::string_view empserial) {
   SaveReport report;
   if (empserial.size() < 4 || empserial.substr(0, 4) != emp) return report;
   if (!find_allowed(g, access, emp, empserial.substr(4))) return report;

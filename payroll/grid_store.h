@@ -62,9 +62,9 @@ bool find_paycheck(engine::Table& text, std::string_view empNo, std::string_view
 bool find_paycheck_key(engine::Table& text, std::string_view key);
 
 struct GrossResult {
-  bool stored = false;   // the row was locked and written
+  bool stored = false;  // the row was locked and written
   bool too_large = false;
-  Decimal gross;         // the new gross; 0 when not stored
+  Decimal gross;  // the new gross; 0 when not stored
 };
 
 // CALC_GR2 on the current row: under the record lock (three seconds) recompute the
@@ -77,7 +77,8 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
 
 // The detail store of layouts "A" and "C" for the paycheck the page showed (`prevempl`:
 // EMP_NO followed by MYSERIAL); one lock attempt.
-SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post, std::string_view prevempl);
+SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post,
+                        std::string_view prevempl);
 
 // The termination check's save, which runs before the detail store of the same request:
 // the detail fields with the deductions as posted, the totals, FORCHECK "X" and the
@@ -87,11 +88,11 @@ SaveReport save_termination(const GridTables& g, const Access& access, const Pos
 
 // The 18 deductions of one paycheck under the record lock: the paycheck with the full
 // key `key` when given, else the first paycheck of `empNo` in employee-number order.
-SaveReport store_deductions(const GridTables& g, const Access& access, const Posted& post, std::string_view empNo,
-                            std::optional<std::string_view> key);
+SaveReport store_deductions(const GridTables& g, const Access& access, const Posted& post,
+                            std::string_view empNo, std::optional<std::string_view> key);
 
 // The other-pay dialog's store for the paycheck `emp` / `empserial` (the full key).
-SaveReport store_other_pay(const GridTables& g, const Access& access, const Posted& post, std::string_view emp,
-                           std::string_view empserial);
+SaveReport store_other_pay(const GridTables& g, const Access& access, const Posted& post,
+                           std::string_view emp, std::string_view empserial);
 
 }  // namespace payroll

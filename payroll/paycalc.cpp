@@ -31,7 +31,8 @@ Decimal CALC2DED(const Paycheck& row, const Company& co) {
 }
 
 Decimal pay_items(const Paycheck& r) {
-  Decimal sum = r.regpay + r.otpay + r.tips + r.dtpay + r.other + r.meals + r.noncash + r.vac + r.holpay + r.sick;
+  Decimal sum =
+      r.regpay + r.otpay + r.tips + r.dtpay + r.other + r.meals + r.noncash + r.vac + r.holpay + r.sick;
   for (int n = kFirstExtra; n <= kLastExtra; ++n) sum += r.pay[n];
   return sum;
 }
@@ -61,22 +62,34 @@ std::vector<bool> FX_READSWITCH(std::string_view flags) {
 
 int tax_block_offset(int tax) {
   switch (tax) {
-    case 1: return 0;
-    case 2: return 24;
-    case 3: return 48;
-    case 4: return 72;
-    case 5: return 96;
-    case 6: case 7: case 9: case 10: case 11: return 120;
-    case 8: return 144;
-    default: return 0;
+    case 1:
+      return 0;
+    case 2:
+      return 24;
+    case 3:
+      return 48;
+    case 4:
+      return 72;
+    case 5:
+      return 96;
+    case 6:
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+      return 120;
+    case 8:
+      return 144;
+    default:
+      return 0;
   }
 }
 
 Decimal NEW_CALC_TAXABLE(const Paycheck& r, const Employee& emp, const Company& co, int tax) {
   const int offset = tax_block_offset(tax);
   const bool exempt = emp.exempt(tax);
-  Decimal wages = r.regpay + r.otpay + r.cash_tips + r.chrg_tips + r.dtpay + r.other + r.meals + r.noncash + r.vac +
-                  r.holpay + r.sick;
+  Decimal wages = r.regpay + r.otpay + r.cash_tips + r.chrg_tips + r.dtpay + r.other + r.meals + r.noncash +
+                  r.vac + r.holpay + r.sick;
   for (int n = kFirstExtra; n <= kLastExtra; ++n) wages += r.pay[n];
   for (int n = 1; n <= kSlots; ++n) {
     if (r.ded[n].is_zero()) continue;

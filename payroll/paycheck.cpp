@@ -76,12 +76,18 @@ const std::vector<NumberField>& number_fields() {
 
 const std::vector<TextField>& text_fields() {
   static const std::vector<TextField> fields = {
-      {"NAME", &Paycheck::name},         {"EMP_NO", &Paycheck::emp_no},
-      {"SSNO", &Paycheck::ssno},         {"DATE", &Paycheck::date},
-      {"PRD_END", &Paycheck::prd_end},   {"PRD_BGN", &Paycheck::prd_bgn},
-      {"PERIOD", &Paycheck::period},     {"PAYTYPE", &Paycheck::paytype},
-      {"REGIONLEVY", &Paycheck::regionlevy}, {"COMMENT", &Paycheck::comment},
-      {"MYFILTER", &Paycheck::myfilter}, {"MYSERIAL", &Paycheck::myserial},
+      {"NAME", &Paycheck::name},
+      {"EMP_NO", &Paycheck::emp_no},
+      {"SSNO", &Paycheck::ssno},
+      {"DATE", &Paycheck::date},
+      {"PRD_END", &Paycheck::prd_end},
+      {"PRD_BGN", &Paycheck::prd_bgn},
+      {"PERIOD", &Paycheck::period},
+      {"PAYTYPE", &Paycheck::paytype},
+      {"REGIONLEVY", &Paycheck::regionlevy},
+      {"COMMENT", &Paycheck::comment},
+      {"MYFILTER", &Paycheck::myfilter},
+      {"MYSERIAL", &Paycheck::myserial},
       {"FORCHECK", &Paycheck::forcheck},
   };
   return fields;
@@ -158,9 +164,7 @@ bool Employee::exempt(int tax) const {
   return tax >= 1 && static_cast<size_t>(tax) <= taxoptions.size() && taxoptions[tax - 1] == 'Y';
 }
 
-bool Employee::inactive() const {
-  return !period.empty() && (period[0] == 'T' || period[0] == 'I');
-}
+bool Employee::inactive() const { return !period.empty() && (period[0] == 'T' || period[0] == 'I'); }
 
 std::string Company::extra_caption(int n) const {
   static const char* const builtin[] = {"RETRO", "BONUS", "COMMISSION", "OFC-MAINT", "BKKG", "RENEVALS"};
@@ -232,7 +236,8 @@ Company read_company(const engine::Table& t) {
     c.xded[n] = logical_of(t, ("XDED" + k).c_str());
     c.dname[n] = alltrim(text_of(t, ("DNAME" + k).c_str()));
   }
-  for (int n = kFirstExtra; n <= kLastExtra; ++n) c.dpay[n] = alltrim(text_of(t, ("DPAY" + std::to_string(n)).c_str()));
+  for (int n = kFirstExtra; n <= kLastExtra; ++n)
+    c.dpay[n] = alltrim(text_of(t, ("DPAY" + std::to_string(n)).c_str()));
   return c;
 }
 

@@ -28,7 +28,7 @@ namespace payroll {
 
 using engine::Decimal;
 
-inline constexpr int kSlots = 18;     // deduction slots 1..18
+inline constexpr int kSlots = 18;      // deduction slots 1..18
 inline constexpr int kFirstExtra = 3;  // extra pay types 3..8
 inline constexpr int kLastExtra = 8;
 
@@ -69,8 +69,8 @@ struct Employee {
   std::string emp_no, name, ssn, period, paytype, eoptions, taxoptions, pcntof, regionlevy;
   Decimal dept, payrate, otrate, othrate, hrs_oth;
   Decimal tips, cash_tips, chrg_tips, meals, fringe;
-  Numbers payrate_n;  // PAYRATE3..PAYRATE8
-  Numbers hours_n;    // HOURS1..HOURS8
+  Numbers payrate_n;                     // PAYRATE3..PAYRATE8
+  Numbers hours_n;                       // HOURS1..HOURS8
   Numbers ded, pcnt, hrate, lmt, tdate;  // the standing deductions, 1..18
 
   bool salaried() const { return !paytype.empty() && paytype[0] == 'S'; }
@@ -87,9 +87,9 @@ struct Employee {
 struct Company {
   std::string name, title, state, pgmoptions;
   bool usedepts = false, usejob = false, usemeals = false, usetips = false;
-  std::array<char, kSlots + 1> type{};        // TYPE1..18, blank when empty
-  std::array<bool, kSlots + 1> xded{};        // XDED1..18: slot in use
-  std::array<std::string, kSlots + 1> dname;  // DNAME1..18, trimmed
+  std::array<char, kSlots + 1> type{};           // TYPE1..18, blank when empty
+  std::array<bool, kSlots + 1> xded{};           // XDED1..18: slot in use
+  std::array<std::string, kSlots + 1> dname;     // DNAME1..18, trimmed
   std::array<std::string, kLastExtra + 1> dpay;  // DPAY3..8, trimmed
 
   char kind(int n) const { return n >= 1 && n <= kSlots ? type[n] : ' '; }

@@ -29,7 +29,8 @@ PayrollDates posted_dates(const framework::FieldList& posted, int epoch) {
   d.enddate = date("henddate");
   d.startdate = date("hstartdate");
   d.filter = value("hfilter");
-  if (d.filter.size() != 1 || std::string_view("AWBSM").find(d.filter[0]) == std::string_view::npos) d.filter = "A";
+  if (d.filter.size() != 1 || std::string_view("AWBSM").find(d.filter[0]) == std::string_view::npos)
+    d.filter = "A";
   d.method = value("cMethod");
   if (d.method != "B" && d.method != "C") d.method = "A";
   d.selection = value("hwchar");
@@ -54,7 +55,8 @@ void write_review_head(const ReviewFrame& f, std::string_view title, std::string
                   "</HEAD>\r\n<BODY>\r\n" + common::container_open(f.browser);
   f.out.write(s);
   common::write_banner(f.out, common::banner_input(f.ps.hregister, 1));
-  f.out.write(common::layer("clientline", 30, 152, "<SPAN class=\"client\">" + html_text(client_line(f)) + "</SPAN>", 6));
+  f.out.write(common::layer("clientline", 30, 152,
+                            "<SPAN class=\"client\">" + html_text(client_line(f)) + "</SPAN>", 6));
 }
 
 void write_review_tail(const ReviewFrame& f, bool whole) {
@@ -69,9 +71,9 @@ std::string payroll_href(const ReviewFrame& f, const PayrollDates& d, std::strin
 
 std::string detail_href(const ReviewFrame& f, const PayrollDates& d, std::string_view origin,
                         std::string_view department) {
-  return "lineitemview.dll?" + common::page_state_query(f.ps, {"F", d.paydate, d.enddate, d.startdate, d.filter,
-                                                               std::string(origin), std::string(department),
-                                                               d.method});
+  return "lineitemview.dll?" +
+         common::page_state_query(f.ps, {"F", d.paydate, d.enddate, d.startdate, d.filter,
+                                         std::string(origin), std::string(department), d.method});
 }
 
 std::string main_menu_href(const ReviewFrame& f) { return "gatehouse.dll?" + common::page_state_query(f.ps); }

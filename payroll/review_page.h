@@ -34,9 +34,9 @@ struct ReviewFrame {
 // Which payroll a review page is about, as its posting page carried it.
 struct PayrollDates {
   std::string paydate, enddate, startdate;  // "MM/DD/YY", or "" when not a date
-  std::string filter;                        // frequency filter: A W B S M
-  std::string method = "A";                  // entry method: A B C
-  std::string selection;                     // hwchar as posted ("w" from the selection)
+  std::string filter;                       // frequency filter: A W B S M
+  std::string method = "A";                 // entry method: A B C
+  std::string selection;                    // hwchar as posted ("w" from the selection)
 };
 
 // The grid's hidden fields hworkdate, henddate, hstartdate, hfilter, cMethod and hwchar of

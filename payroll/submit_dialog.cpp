@@ -105,7 +105,8 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
     for (job_lines->go_top(); !job_lines->eof(); job_lines->skip())
       lines.push_back({job_lines->get_string("NAME"), job_lines->get_string("EMP_NO"),
                        job_lines->get_number("GROSS"), job_lines->get_number("TIPS")});
-    std::stable_sort(lines.begin(), lines.end(), [](const JobLine& a, const JobLine& b) { return a.name < b.name; });
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const JobLine& a, const JobLine& b) { return a.name < b.name; });
   }
 
   if (co.usedepts) {
@@ -122,7 +123,8 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
       std::string dorder = d->order();
       d->set_order("deptname");
       for (d->go_top(); !d->eof(); d->skip())
-        if (!with_data.count(d->get_number("DEPTID").to_int())) w.idle_departments.push_back(d->get_string("DEPDESC").substr(0, 20));
+        if (!with_data.count(d->get_number("DEPTID").to_int()))
+          w.idle_departments.push_back(d->get_string("DEPDESC").substr(0, 20));
       d->set_order(dorder);
     }
   }
@@ -149,7 +151,8 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
       auto it = by_employee.find(l.emp_no);
       if (it == by_employee.end()) continue;
       zero_check(*it->second, l.gross, l.tips);
-      if (met.insert(l.emp_no).second && ssn_missing(it->second->ssno)) w.bad_ssn.push_back(rtrim(it->second->name));
+      if (met.insert(l.emp_no).second && ssn_missing(it->second->ssno))
+        w.bad_ssn.push_back(rtrim(it->second->name));
     }
   } else {
     for (const Paycheck& r : rows) {
@@ -160,7 +163,8 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
   return w;
 }
 
-EarlierExport earlier_export(const std::string& folder, const std::string& name, const engine::Settings& settings) {
+EarlierExport earlier_export(const std::string& folder, const std::string& name,
+                             const engine::Settings& settings) {
   EarlierExport e;
   std::optional<std::string> path = find_export(folder, name);
   if (!path) {
@@ -205,47 +209,54 @@ void write_submit_dialog(DialogContext& c, engine::Table* job_lines) {
   refresh_gross(c.tables);
   const Company co = c.tables.company();
   const std::string name = export_file_name(c.ps.haddendum, first_paydate(c.tables.T()), termination);
-  const EarlierExport earlier = earlier_export(c.tables.ws.settings.default_folder, name, c.tables.ws.settings);
+  const EarlierExport earlier =
+      earlier_export(c.tables.ws.settings.default_folder, name, c.tables.ws.settings);
 
   std::string s;
-  s += common::layer("SubmitTitle", 30, 190, "<IMG SRC=\"" + html_attr(f.picture("SubmitPayroll.gif")) + "\" BORDER=\"0\">");
+  s += common::layer("SubmitTitle", 30, 190,
+                     "<IMG SRC=\"" + html_attr(f.picture("SubmitPayroll.gif")) + "\" BORDER=\"0\">");
   if (earlier.exists)
-    s += common::layer("Earlier", 520, 190, "<IMG SRC=\"" + html_attr(f.picture("subm2.gif")) + "\" BORDER=\"0\">");
+    s += common::layer("Earlier", 520, 190,
+                       "<IMG SRC=\"" + html_attr(f.picture("subm2.gif")) + "\" BORDER=\"0\">");
   s += common::layer("SubmitInfo", 30, 240,
                      "<SPAN STYLE=\"font-family:Tahoma; font-size:15px; font-weight:bold; color:#8b4513\">" +
                          html_text(earlier.line) + "</SPAN>");
   std::string form = "<FORM METHOD=\"POST\" ACTION=\"batchsend.dll\" NAME=\"batchsend\">\r\n";
   form += "<INPUT TYPE=\"image\" NAME=\"AllSave\" SRC=\"" + html_attr(f.picture("ButSubmitPayroll.gif")) +
           "\" BORDER=\"0\" ALT=\"Submit the payroll\">\r\n";
-  form += common::hidden_field("hregister", c.ps.hregister) + common::hidden_field("haddendum", c.ps.haddendum) +
-          common::hidden_field("hfilter", d.filter) + common::hidden_field("hcompany", c.ps.hcompany) +
-          common::hidden_field("hworkdate", d.paydate) + common::hidden_field("henddate", d.enddate) +
-          common::hidden_field("xxUname", c.ps.xxUname) + common::hidden_field("xxUpass", c.ps.xxUpass) +
-          common::hidden_field("hstartdate", d.startdate) + common::hidden_field("cMethod", d.method) +
-          "\r\n</FORM>\r\n";
+  form += common::hidden_field("hregister", c.ps.hregister) +
+          common::hidden_field("haddendum", c.ps.haddendum) + common::hidden_field("hfilter", d.filter) +
+          common::hidden_field("hcompany", c.ps.hcompany) + common::hidden_field("hworkdate", d.paydate) +
+          common::hidden_field("henddate", d.enddate) + common::hidden_field("xxUname", c.ps.xxUname) +
+          common::hidden_field("xxUpass", c.ps.xxUpass) + common::hidden_field("hstartdate", d.startdate) +
+          common::hidden_field("cMethod", d.method) + "\r\n</FORM>\r\n";
   s += common::layer("SubmitForm", 30, 280, form);
-  s += common::layer("SubmitBack", 300, 280,
-                     picture_link(f, payroll_href(f, d, c.state.fsel ? "w" : "F"), "backpayr.jpg", "Back to payroll"));
+  s += common::layer(
+      "SubmitBack", 300, 280,
+      picture_link(f, payroll_href(f, d, c.state.fsel ? "w" : "F"), "backpayr.jpg", "Back to payroll"));
 
   if (!termination) {
     const SubmitWarnings w = submit_warnings(c.tables, co, job_lines);
     std::string lists = "<DIV CLASS=\"review\">\r\n";
     if (!w.idle_departments.empty()) {
-      lists += "<P><B>Departments which do not have Payroll data:</B><BR>"
-               "<FONT COLOR=\"red\">(Do NOT continue until you check this department data)</FONT><BR>\r\n";
+      lists +=
+          "<P><B>Departments which do not have Payroll data:</B><BR>"
+          "<FONT COLOR=\"red\">(Do NOT continue until you check this department data)</FONT><BR>\r\n";
       for (const std::string& dep : w.idle_departments) lists += html_text(rtrim(dep)) + "<BR>\r\n";
       lists += "</P>\r\n";
     }
     if (!w.zero_checks.empty()) {
-      lists += "<P><B>Listed Employees might have NEGATIVE or ZERO AMOUNT checks! (Check their data before "
-               "submitting)</B></P>\r\n<TABLE BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\" CLASS=\"review\">\r\n"
-               "<TR><TH>NAME</TH><TH>EMP NO</TH><TH>Department Name</TH><TH>Gross</TH><TH>Tips</TH>"
-               "<TH>Deductions</TH><TH>Inc. deductions</TH><TH>Check Amount</TH></TR>\r\n";
+      lists +=
+          "<P><B>Listed Employees might have NEGATIVE or ZERO AMOUNT checks! (Check their data before "
+          "submitting)</B></P>\r\n<TABLE BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\" CLASS=\"review\">\r\n"
+          "<TR><TH>NAME</TH><TH>EMP NO</TH><TH>Department Name</TH><TH>Gross</TH><TH>Tips</TH>"
+          "<TH>Deductions</TH><TH>Inc. deductions</TH><TH>Check Amount</TH></TR>\r\n";
       for (const ZeroCheck& z : w.zero_checks)
         lists += "<TR><TD>" + html_text(z.name) + "</TD><TD>" + html_text(z.emp_no) + "</TD><TD>" +
-                 html_text(z.department) + "</TD><TD ALIGN=\"right\">" + amount(z.gross) + "</TD><TD ALIGN=\"right\">" +
-                 amount(z.tips) + "</TD><TD ALIGN=\"right\">" + amount(z.deductions) + "</TD><TD ALIGN=\"right\">" +
-                 amount(z.income) + "</TD><TD ALIGN=\"right\">" + amount(z.check) + "</TD></TR>\r\n";
+                 html_text(z.department) + "</TD><TD ALIGN=\"right\">" + amount(z.gross) +
+                 "</TD><TD ALIGN=\"right\">" + amount(z.tips) + "</TD><TD ALIGN=\"right\">" +
+                 amount(z.deductions) + "</TD><TD ALIGN=\"right\">" + amount(z.income) +
+                 "</TD><TD ALIGN=\"right\">" + amount(z.check) + "</TD></TR>\r\n";
       lists += "</TABLE>\r\n";
     }
     if (!w.bad_ssn.empty()) {

@@ -29,7 +29,7 @@ struct ZeroCheck {
 struct SubmitWarnings {
   std::vector<std::string> idle_departments;  // the first 20 characters of each description
   std::vector<ZeroCheck> zero_checks;
-  std::vector<std::string> bad_ssn;           // names
+  std::vector<std::string> bad_ssn;  // names
 };
 
 // Whether a social-security number is missing or a placeholder.
@@ -57,7 +57,8 @@ struct EarlierExport {
   bool exists = false;
   std::string line;
 };
-EarlierExport earlier_export(const std::string& folder, const std::string& name, const engine::Settings& settings);
+EarlierExport earlier_export(const std::string& folder, const std::string& name,
+                             const engine::Settings& settings);
 
 // ---- the page ----
 

@@ -56,8 +56,8 @@ void TALLYVIEW() {
 
   const PayrollDates dates = posted_dates(p.AFIELDARRAY, ws.settings.epoch);
   const std::string* posted = p.AFIELDARRAY.find("Department");
-  const std::string choice =
-      posted && *posted != framework::kNil ? std::string(framework::trim(*posted)) : std::string(kAllDepartments);
+  const std::string choice = posted && *posted != framework::kNil ? std::string(framework::trim(*posted))
+                                                                  : std::string(kAllDepartments);
 
   const Company co = g.company();
   const TotalsLabels labels = PREP_SAYS(co);
@@ -67,17 +67,20 @@ void TALLYVIEW() {
   ReviewFrame f{p.NHOUT, s.state, p.WYEAR, p.YUSERAGENT};
   write_review_head(f, "Wagora WEB - Payroll Totals", "tallyview.htm", kWarnSave);
   std::string h;
-  h += common::layer("TotalsTitle", 30, 190,
-                     "<IMG SRC=\"" + framework::html_attr(f.picture("CurrentPayroll.gif")) + "\" BORDER=\"0\">");
+  h += common::layer(
+      "TotalsTitle", 30, 190,
+      "<IMG SRC=\"" + framework::html_attr(f.picture("CurrentPayroll.gif")) + "\" BORDER=\"0\">");
   h += common::layer("TotalsDept", 30, 240,
-                     "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" + html_text(department_heading(choice)) +
-                         "</B></FONT></SPAN>");
-  h += common::layer("TotalsDate", 520, 200, "<SPAN class=\"paydate\">Pay Date: " + html_text(dates.paydate) + "</SPAN>");
-  h += common::layer("TotalsBack", 30, 265, picture_link(f, payroll_href(f, dates, dates.selection), "backpayr.jpg",
-                                                         "Back to payroll"));
-  h += common::layer("TotalsDetail", 200, 265,
-                     picture_link(f, detail_href(f, dates, "TALLYVIEW", choice), "ButDetailReport.gif",
-                                  "Detailed report"));
+                     "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" +
+                         html_text(department_heading(choice)) + "</B></FONT></SPAN>");
+  h += common::layer("TotalsDate", 520, 200,
+                     "<SPAN class=\"paydate\">Pay Date: " + html_text(dates.paydate) + "</SPAN>");
+  h += common::layer(
+      "TotalsBack", 30, 265,
+      picture_link(f, payroll_href(f, dates, dates.selection), "backpayr.jpg", "Back to payroll"));
+  h += common::layer(
+      "TotalsDetail", 200, 265,
+      picture_link(f, detail_href(f, dates, "TALLYVIEW", choice), "ButDetailReport.gif", "Detailed report"));
   f.out.write(h);
   TotalsPageOptions o;
   o.year = f.year;

@@ -242,7 +242,7 @@ void rewrite(const GridTables& g, SaveReport& report, const Change& change) {
     return;
   }
   const Paycheck before = read_paycheck(t);  // as the lock reread it
-  if (t.eof() || t.deleted()) {  // submitted or removed meanwhile
+  if (t.eof() || t.deleted()) {              // submitted or removed meanwhile
     t.unlock_record(recno);
     return;
   }
@@ -332,7 +332,8 @@ struct Line {
 
 std::string figure(const Decimal& d) { return framework::html_text(d.str(12, 2)); }
 
-std::string column(std::string_view id, int left, int top, std::string_view heading, const std::vector<Line>& lines) {
+std::string column(std::string_view id, int left, int top, std::string_view heading,
+                   const std::vector<Line>& lines) {
   std::string html = "<TABLE CLASS=\"totals\" CELLSPACING=\"0\" CELLPADDING=\"1\">";
   html += "<TR><TH COLSPAN=\"2\">" + framework::html_text(heading) + "</TH></TR>";
   for (const Line& l : lines)
@@ -349,8 +350,9 @@ std::string picture(const TotalsPageOptions& o, std::string_view name) {
 
 std::string block_figure(std::string_view id, int left, int top, const TotalsPageOptions& o,
                          std::string_view heading_picture, const Decimal& value) {
-  return common::layer(id, left, top,
-                       picture(o, heading_picture) + "<BR><SPAN CLASS=\"tbig\"><PRE>" + figure(value) + "</PRE></SPAN>");
+  return common::layer(
+      id, left, top,
+      picture(o, heading_picture) + "<BR><SPAN CLASS=\"tbig\"><PRE>" + figure(value) + "</PRE></SPAN>");
 }
 
 }  // namespace

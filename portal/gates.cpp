@@ -64,12 +64,12 @@ struct Site {
   std::string dlls = s.base + "/exes/dlls";
   switch (g) {
     case Gate::Portal:
-      common::warn_something_wrong({"No Velnor installations found! CBASEDIR: " + cwd_upper, "CREFDIR1: " + s.base,
-                                    "CDIR1: " + dlls},
-                                   "PROBLEM", {.style = common::WarnStyle::SignIn});
+      common::warn_something_wrong(
+          {"No Velnor installations found! CBASEDIR: " + cwd_upper, "CREFDIR1: " + s.base, "CDIR1: " + dlls},
+          "PROBLEM", {.style = common::WarnStyle::SignIn});
     case Gate::Staff:
-      common::warn_something_wrong({"No Velnor installations found! CBASEDIR: ", cwd_upper, "CREFDIR1: " + s.base,
-                                    "CDIR1: " + dlls, "OS= " + os_name()},
+      common::warn_something_wrong({"No Velnor installations found! CBASEDIR: ", cwd_upper,
+                                    "CREFDIR1: " + s.base, "CDIR1: " + dlls, "OS= " + os_name()},
                                    "PROBLEM", {.style = common::WarnStyle::SignIn});
     case Gate::Demo:
       common::WARNSOMETHINGWRONG({"No Wagora Web current year directory " + s.cwd}, "PROBLEM");
@@ -85,19 +85,21 @@ void check_data_folder(Gate g, Site& s) {
   bool staff = g == Gate::Staff;
   if (!framework::find_file_nocase(data, "WEBUSERS.dbf")) {
     if (staff)
-      INFORMATION_PAGE({"Error: 281 - DATABASE PROBLEM!", " ", " wyear " + p.WYEAR, "Web system files are missing in ",
-                        data + " folder"},
+      INFORMATION_PAGE({"Error: 281 - DATABASE PROBLEM!", " ", " wyear " + p.WYEAR,
+                        "Web system files are missing in ", data + " folder"},
                        "MISSING DATABASES", home);
-    INFORMATION_PAGE({"Error: 237 - DATABASE PROBLEM!", " ", "Web Login system files are missing or not accessible"},
-                     "MISSING DATABASES", home);
+    INFORMATION_PAGE(
+        {"Error: 237 - DATABASE PROBLEM!", " ", "Web Login system files are missing or not accessible"},
+        "MISSING DATABASES", home);
   }
   std::optional<std::string> prtax = framework::find_file_nocase(data, "PRTAX.dbf");
   if (!prtax) {
     if (staff)
-      INFORMATION_PAGE({"Error: 313 - DATABASE PROBLEM!", " ", "Web system files are missing in ", data + " folder"},
-                       "MISSING DATABASES", home);
-    INFORMATION_PAGE({"Error: 262 - DATABASE PROBLEM!", " ", " wyear " + p.WYEAR, "WSystem files are missing in ",
-                      data + " folder"},
+      INFORMATION_PAGE(
+          {"Error: 313 - DATABASE PROBLEM!", " ", "Web system files are missing in ", data + " folder"},
+          "MISSING DATABASES", home);
+    INFORMATION_PAGE({"Error: 262 - DATABASE PROBLEM!", " ", " wyear " + p.WYEAR,
+                      "WSystem files are missing in ", data + " folder"},
                      "MISSING DATABASES", home);
   }
   std::unique_ptr<engine::Table> t;
@@ -108,8 +110,9 @@ void check_data_folder(Gate g, Site& s) {
   }
   if (!t) {
     if (staff)
-      INFORMATION_PAGE({"Error: 849 - DATABASE PROBLEM!", " ", "Web system files are missing in ", data + " folder"},
-                       "MISSING DATABASES", home);
+      INFORMATION_PAGE(
+          {"Error: 849 - DATABASE PROBLEM!", " ", "Web system files are missing in ", data + " folder"},
+          "MISSING DATABASES", home);
     common::warn_something_wrong(
         {"The file PRTAX.DBF was NOT found, 'cDbf1' returns: " + framework::ascii_upper(*prtax),
          "Changed to working directory: " + framework::ascii_upper(current_folder()),
@@ -137,7 +140,9 @@ constexpr std::string_view kYearScript =
     "}\r\n"
     "</SCRIPT>\r\n";
 
-std::string hidden(std::string_view name, std::string_view value) { return common::hidden_field(name, value); }
+std::string hidden(std::string_view name, std::string_view value) {
+  return common::hidden_field(name, value);
+}
 
 std::string text_input(std::string_view type, std::string_view name) {
   return "<INPUT TYPE=\"" + std::string(type) + "\" NAME=\"" + std::string(name) +
@@ -149,16 +154,18 @@ std::string row(std::string_view label, std::string_view input) {
          "</TD></TR>\r\n";
 }
 
-std::string gatehouse_of(std::string_view year) { return "/exes/dlls" + std::string(year) + "/gatehouse.dll"; }
+std::string gatehouse_of(std::string_view year) {
+  return "/exes/dlls" + std::string(year) + "/gatehouse.dll";
+}
 
 // One sign-in form in the panel of the page.
 struct SigninForm {
   std::string name;
   std::string action;
-  std::string panel;    // the panel picture behind the inputs
-  std::string rows;     // the table rows of the inputs
-  std::string hidden;   // hidden fields
-  std::string onsubmit; // "" for none
+  std::string panel;     // the panel picture behind the inputs
+  std::string rows;      // the table rows of the inputs
+  std::string hidden;    // hidden fields
+  std::string onsubmit;  // "" for none
 };
 
 std::string form_html(const SigninForm& f, std::string_view folder) {
@@ -166,10 +173,11 @@ std::string form_html(const SigninForm& f, std::string_view folder) {
   if (!f.onsubmit.empty()) s += " onSubmit=\"" + html_attr(f.onsubmit) + "\"";
   s += ">\r\n";
   s += common::layer("panel", 350, 240, picture(folder, f.panel), 2);
-  s += common::layer("inputs", 362, 270, "<TABLE BORDER=0 CELLPADDING=2 CELLSPACING=0>\r\n" + f.rows + "</TABLE>", 4);
+  s += common::layer("inputs", 362, 270,
+                     "<TABLE BORDER=0 CELLPADDING=2 CELLSPACING=0>\r\n" + f.rows + "</TABLE>", 4);
   s += common::layer("logbutton", 420, 378,
-                     "<INPUT TYPE=\"image\" NAME=\"logbutton\" SRC=\"" + html_attr(std::string(folder) + "logbutton.jpg") +
-                         "\" ALT=\"Sign in\">",
+                     "<INPUT TYPE=\"image\" NAME=\"logbutton\" SRC=\"" +
+                         html_attr(std::string(folder) + "logbutton.jpg") + "\" ALT=\"Sign in\">",
                      4);
   s += f.hidden;
   s += "\r\n</FORM>\r\n";
@@ -229,14 +237,17 @@ void portal_page(const Site& site, std::string_view kind) {
                        const char* alt, const char* kind) {
       std::string id = std::to_string(n);
       return common::layer("choice" + id, left, 215,
-                           "<FORM Name=\"trigger" + id + "\" Method=\"POST\" Action=\"portalgate.dll\">\r\n"
-                           "<P class=\"welcome\">" + heading + "</P>\r\n<INPUT TYPE=\"image\" NAME=\"" + button +
-                               "\" SRC=\"" + html_attr(folder + picture_name) + "\" ALT=\"" + alt + "\">\r\n" +
+                           "<FORM Name=\"trigger" + id +
+                               "\" Method=\"POST\" Action=\"portalgate.dll\">\r\n"
+                               "<P class=\"welcome\">" +
+                               heading + "</P>\r\n<INPUT TYPE=\"image\" NAME=\"" + button + "\" SRC=\"" +
+                               html_attr(folder + picture_name) + "\" ALT=\"" + alt + "\">\r\n" +
                                hidden("cLoginType9", kind) + "\r\n</FORM>",
                            4);
     };
-    std::string body = trigger(1, 220, "Employers", "lemployer", "gologin.jpg", "Employer sign-in", "Regular") +
-                       trigger(2, 620, "Employees", "lemployee", "gologinemp.jpg", "Employee sign-in", "Employee");
+    std::string body =
+        trigger(1, 220, "Employers", "lemployer", "gologin.jpg", "Employer sign-in", "Regular") +
+        trigger(2, 620, "Employees", "lemployee", "gologinemp.jpg", "Employee sign-in", "Employee");
     write_page(Gate::Portal, site, {}, body);
     return;
   }
@@ -245,17 +256,24 @@ void portal_page(const Site& site, std::string_view kind) {
   std::string captions;
   if (kind == "Regular") {
     captions = caption(folder, "labeloperlogin.jpg", "Employer sign-in");
-    f = {"testform", target, "logpassyr.gif",
-         row("User ID:", text_input("text", "UserID")) + row("Password:", text_input("password", "UserPassword")) +
+    f = {"testform",
+         target,
+         "logpassyr.gif",
+         row("User ID:", text_input("text", "UserID")) +
+             row("Password:", text_input("password", "UserPassword")) +
              row("Payroll year:", "<SELECT NAME=\"getYear\">" + options + "</SELECT>"),
          hidden("xyz", "XYZ") + hidden("justbegin", "T") + hidden("employee", "F"),
          "return SetYearAction(this, 'getYear')"};
   } else {
     captions = caption(folder, "labelemployeelogin.jpg", "Employee sign-in");
-    f = {"testform1", target, "logpassyr.jpg",
-         row("Employee ID:", text_input("text", "UserIDE")) + row("Password:", text_input("password", "UserPasswordE")) +
+    f = {"testform1",
+         target,
+         "logpassyr.jpg",
+         row("Employee ID:", text_input("text", "UserIDE")) +
+             row("Password:", text_input("password", "UserPasswordE")) +
              row("Payroll year:", "<SELECT NAME=\"getYearE\">" + options + "</SELECT>"),
-         hidden("Client", site.bureau) + hidden("xyz", "XYZ") + hidden("justbegin", "T") + hidden("employee", "T"),
+         hidden("Client", site.bureau) + hidden("xyz", "XYZ") + hidden("justbegin", "T") +
+             hidden("employee", "T"),
          "return SetYearAction(this, 'getYearE')"};
   }
   write_page(Gate::Portal, site, captions, form_html(f, folder));
@@ -264,29 +282,37 @@ void portal_page(const Site& site, std::string_view kind) {
 void staff_page(const Site& site) {
   std::string year = common::page_year(), folder = common::picture_folder(year);
   std::string pre = preselected_year(site.years, this_two_digit_year());
-  SigninForm f{"testform", gatehouse_of(pre.empty() ? site.years.front().year : pre), "logpassstaff.gif",
-               row("Payroll year:", "<SELECT NAME=\"getYear\">" + year_options(site.years, pre) + "</SELECT>"),
-               hidden("xyz", "XYZ") + hidden("hlocal", "T") + hidden("fromhtm", "T") + hidden("justbegin", "T"),
-               "return SetYearAction(this, 'getYear')"};
-  write_page(Gate::Staff, site, caption(folder, "labellocallogin.jpg", "Bureau staff sign-in"), form_html(f, folder));
+  SigninForm f{
+      "testform",
+      gatehouse_of(pre.empty() ? site.years.front().year : pre),
+      "logpassstaff.gif",
+      row("Payroll year:", "<SELECT NAME=\"getYear\">" + year_options(site.years, pre) + "</SELECT>"),
+      hidden("xyz", "XYZ") + hidden("hlocal", "T") + hidden("fromhtm", "T") + hidden("justbegin", "T"),
+      "return SetYearAction(this, 'getYear')"};
+  write_page(Gate::Staff, site, caption(folder, "labellocallogin.jpg", "Bureau staff sign-in"),
+             form_html(f, folder));
 }
 
 void demo_page(const Site& site) {
   std::string year = common::page_year(), folder = common::picture_folder(year);
-  SigninForm f{"testform", gatehouse_of(site.years.front().year), "logpassdemo.gif",
-               row("User ID:", text_input("text", "UserID")) + row("Password:", text_input("password", "UserPassword")),
-               hidden("xyz", "ZYX"), ""};
+  SigninForm f{"testform",
+               gatehouse_of(site.years.front().year),
+               "logpassdemo.gif",
+               row("User ID:", text_input("text", "UserID")) +
+                   row("Password:", text_input("password", "UserPassword")),
+               hidden("xyz", "ZYX"),
+               ""};
   write_page(Gate::Demo, site, caption(folder, "labeldemologin.jpg", "Demo sign-in"), form_html(f, folder));
 }
 
 int run_gate(Gate g, int argc, char** argv) {
-  framework::ErrorVariant variant = g == Gate::Demo ? framework::ErrorVariant::DemoSignIn : framework::ErrorVariant::SignIn;
+  framework::ErrorVariant variant =
+      g == Gate::Demo ? framework::ErrorVariant::DemoSignIn : framework::ErrorVariant::SignIn;
   return common::run_program(argc, argv, variant, [g, variant](int argc, char** argv) {
     framework::CallFrame frame(program_name(g));
     // The error page of these programs carries their own banner.
-    common::install_error_page_hooks(variant, [](framework::OutputPage& page) {
-      write_login_banner(page, common::page_year());
-    });
+    common::install_error_page_hooks(
+        variant, [](framework::OutputPage& page) { write_login_banner(page, common::page_year()); });
     framework::Process& p = framework::P();
     engine::Workspace& ws = common::workspace();
     common::set_engine_defaults(ws);
@@ -306,12 +332,14 @@ int run_gate(Gate g, int argc, char** argv) {
     const char* ini = g == Gate::Demo ? "PATHDEMO.INI" : "PATH.INI";
     if (std::optional<std::string> path = framework::find_file_nocase("", ini))
       site.ini_text = std::string(framework::trim(framework::read_whole_file(*path, 1 << 16).value_or("")));
-    site.data_folder = std::string(framework::trim(framework::read_config_value("", ini, "[PATHS]").value_or("")));
+    site.data_folder =
+        std::string(framework::trim(framework::read_config_value("", ini, "[PATHS]").value_or("")));
     p.NETDIR = site.data_folder;
     p.WYEAR = g == Gate::Demo ? site.years.front().year : common::payroll_year_of(site.data_folder);
     ws.settings.default_folder = p.NETDIR;
     ws.settings.search_path = {p.NETDIR};
-    site.logo = framework::find_file_nocase(framework::folder_of(site.years.front().path), "userlogo.gif").has_value();
+    site.logo = framework::find_file_nocase(framework::folder_of(site.years.front().path), "userlogo.gif")
+                    .has_value();
 
     if (g != Gate::Demo) check_data_folder(g, site);
     if (g == Gate::Portal)

@@ -178,8 +178,10 @@ void web_signin(bool demo) {
   std::string stored_id(framework::trim_right(found.get_string("WEB_ID")));
   if (!found.get_logical("ACTIVE")) {
     if (demo)
-      common::WARNSOMETHINGWRONG({"CANNOT PROCED!", "The Client Company is not active any more!"}, field_text(found, "COMPANY"));
-    common::WARNSOMETHINGWRONG({"CANNOT PROCEED!", "The Client User is not active any more!"}, field_text(found, "COMPANY"));
+      common::WARNSOMETHINGWRONG({"CANNOT PROCED!", "The Client Company is not active any more!"},
+                                 field_text(found, "COMPANY"));
+    common::WARNSOMETHINGWRONG({"CANNOT PROCEED!", "The Client User is not active any more!"},
+                               field_text(found, "COMPANY"));
   }
 
   // Only a well-formed company code may name the company's tables.
@@ -219,15 +221,18 @@ void web_signin(bool demo) {
 
   SigninKind kind = demo ? SigninKind::Demo : SigninKind::Employer;
   o.state.xxUpass = common::issue_signin_proof(o.state, kind);
-  o.signin = {kind, common::ProofStage::Full, stored_id, code, demo ? "9" : (rights.empty() ? "1" : rights), false, rec};
+  o.signin = {
+      kind, common::ProofStage::Full, stored_id, code, demo ? "9" : (rights.empty() ? "1" : rights), false,
+      rec};
   show_menu(o);
 }
 
 // ---- bureau staff ----
 
 std::string text_input(std::string_view type, std::string_view name, int maxlength) {
-  return "<INPUT TYPE=\"" + std::string(type) + "\" NAME=\"" + std::string(name) + "\" SIZE=" +
-         std::to_string(maxlength + 2) + " MAXLENGTH=" + std::to_string(maxlength) + " AUTOCOMPLETE=\"off\">";
+  return "<INPUT TYPE=\"" + std::string(type) + "\" NAME=\"" + std::string(name) +
+         "\" SIZE=" + std::to_string(maxlength + 2) + " MAXLENGTH=" + std::to_string(maxlength) +
+         " AUTOCOMPLETE=\"off\">";
 }
 
 // A page of the staff stages: title, banner, a caption picture and one small form
@@ -252,7 +257,8 @@ void staff_form_page(std::string_view title, std::string_view caption_picture, s
                          "\" ALT=\"Continue\">",
                      4);
   s += std::string(hidden) + "\r\n</FORM>\r\n";
-  s += common::layer("homebutton", 440, 370, link(kStaffHome, picture(folder, "HomeButton_0.gif", "Home")), 4);
+  s +=
+      common::layer("homebutton", 440, 370, link(kStaffHome, picture(folder, "HomeButton_0.gif", "Home")), 4);
   s += common::layer("lastline", 0, 420, picture(folder, "lastline.gif"), 2);
   s += common::kContainerClose;
   s += "</BODY>\r\n</HTML>\r\n";
@@ -261,8 +267,8 @@ void staff_form_page(std::string_view title, std::string_view caption_picture, s
 
 void staff_password_page() {
   use_data_folder("1");
-  staff_form_page("Wagora Web - Local User Login", "labellocallogin.jpg", "Staff password:",
-                  text_input("password", "pass", 15),
+  staff_form_page("Wagora Web - Local User Login", "labellocallogin.jpg",
+                  "Staff password:", text_input("password", "pass", 15),
                   common::hidden_field("fromhtm", "F") + common::hidden_field("hlocal", "T") +
                       common::hidden_field("xyz", "XYZ"));
 }
@@ -280,8 +286,9 @@ void staff_password_check() {
   framework::Process& p = framework::P();
   use_data_folder("1");
   if (!framework::find_file_nocase(p.NETDIR, "webusers.dbf"))
-    INFORMATION_PAGE({"Error: 849 - DATABASE PROBLEM!", " ", "Web system files are missing in ", p.NETDIR + " folder"},
-                     "MISSING DATABASES", "/exes/dlls" + two_digits(this_two_digit_year()) + "/gatehouse.dll");
+    INFORMATION_PAGE(
+        {"Error: 849 - DATABASE PROBLEM!", " ", "Web system files are missing in ", p.NETDIR + " folder"},
+        "MISSING DATABASES", "/exes/dlls" + two_digits(this_two_digit_year()) + "/gatehouse.dll");
   engine::Area NLOCPAS = open_webloc();
   if (!NLOCPAS) INFORMATION_PAGE({"Error [WEBLOC cannot be used]"}, "TEST", "/staffgate.dll");
   engine::Table& webloc = ws()[NLOCPAS];
@@ -302,8 +309,8 @@ void staff_password_check() {
   st.hregister = "1";
   // Good only for the next post: the client code.
   st.xxUpass = common::issue_signin_proof(st, SigninKind::Staff, common::ProofStage::Limited);
-  staff_form_page("Wagora Web - Local User ID retreival", "labelclientcode.jpg", "Client code:",
-                  text_input("text", "haddendum", 3),
+  staff_form_page("Wagora Web - Local User ID retreival", "labelclientcode.jpg",
+                  "Client code:", text_input("text", "haddendum", 3),
                   common::hidden_field("hregister", st.hregister) + common::hidden_field("hcompany", "") +
                       common::hidden_field("hlocal", "W") + common::hidden_field("xxUname", st.xxUname) +
                       common::hidden_field("xxUpass", st.xxUpass));
@@ -329,7 +336,8 @@ void staff_client_code() {
 
   std::string code(framework::trim(st.haddendum));
   if (code.empty())
-    NOTICE_PAGE("Wagora Web - Forced Local User Log-off (no Code)", "1", "", {"No client code was entered."}, kStaffHome);
+    NOTICE_PAGE("Wagora Web - Forced Local User Log-off (no Code)", "1", "", {"No client code was entered."},
+                kStaffHome);
   // READ_PAGE_STATE took the code only when it can name tables; any other text opens
   // nothing and ends on the database-problem page.
   open_company_or_refuse("W");
@@ -337,7 +345,8 @@ void staff_client_code() {
   company.go_top();
   if (!field_text(company, "PSWD").empty())
     NOTICE_PAGE("Wagora Web - Local users cannot acces this Account", "1", "",
-                {"This client does not allow the bureau's staff to enter its account."}, site_home(p.LREGISTER));
+                {"This client does not allow the bureau's staff to enter its account."},
+                site_home(p.LREGISTER));
 
   std::string name;
   {
@@ -388,12 +397,14 @@ void temporary_demo() {
   std::string password = typed_credential(p.AFIELDARRAY, "password");
   if (find_credentials(ws()[areas().NUSERS], common::WEBENCRYPT(typed_credential(p.AFIELDARRAY, "username")),
                        common::WEBENCRYPT(password)))
-    NOTICE_PAGE("Wagora Web - Cannot accept Demo USer ID", "0", "", {"This user name cannot be used."}, "/velnord.htm");
+    NOTICE_PAGE("Wagora Web - Cannot accept Demo USer ID", "0", "", {"This user name cannot be used."},
+                "/velnord.htm");
   if (password.empty())
     NOTICE_PAGE("Wagora Web - Passwords Empty or not the same", "0", "", {"Please enter the password twice."},
                 "/velnord.htm");
   NOTICE_PAGE("Wagora Web - Database Problem Creating Demo Passwords from Temporary", "0", "",
-              {"No temporary identification was found.", "Demo users are registered by the bureau."}, "/velnord.htm");
+              {"No temporary identification was found.", "Demo users are registered by the bureau."},
+              "/velnord.htm");
 }
 
 // ---- a return to the menu ----
@@ -420,7 +431,8 @@ void return_to_menu() {
       bool active = users.get_logical("ACTIVE");
       users.go_to(keep);
       if (!active)
-        common::WARNSOMETHINGWRONG({"CANNOT PROCEEDE!", "The Client Company is not active any more!"}, st.hcompany);
+        common::WARNSOMETHINGWRONG({"CANNOT PROCEEDE!", "The Client Company is not active any more!"},
+                                   st.hcompany);
     }
   }
   Outcome o;
@@ -443,13 +455,27 @@ int run(int argc, char** argv) {
       // employee sign-in verifies.
       use_data_folder("1");
       common::USER_ERROR();
-    case HubRequest::StaffPasswordPage: staff_password_page(); break;
-    case HubRequest::StaffPasswordCheck: staff_password_check(); break;
-    case HubRequest::EmployerSignin: web_signin(false); break;
-    case HubRequest::DemoSignin: web_signin(true); break;
-    case HubRequest::StaffClientCode: staff_client_code(); break;
-    case HubRequest::TemporaryDemo: temporary_demo(); break;
-    case HubRequest::Return: return_to_menu(); break;
+    case HubRequest::StaffPasswordPage:
+      staff_password_page();
+      break;
+    case HubRequest::StaffPasswordCheck:
+      staff_password_check();
+      break;
+    case HubRequest::EmployerSignin:
+      web_signin(false);
+      break;
+    case HubRequest::DemoSignin:
+      web_signin(true);
+      break;
+    case HubRequest::StaffClientCode:
+      staff_client_code();
+      break;
+    case HubRequest::TemporaryDemo:
+      temporary_demo();
+      break;
+    case HubRequest::Return:
+      return_to_menu();
+      break;
   }
   ws().close_all();
   framework::CLOSECGISESSION();
@@ -481,14 +507,22 @@ HubRequest classify(const framework::FieldList& fields) {
 
 const char* request_name(HubRequest r) {
   switch (r) {
-    case HubRequest::Employee: return "employee";
-    case HubRequest::StaffPasswordPage: return "staff password page";
-    case HubRequest::StaffPasswordCheck: return "staff password check";
-    case HubRequest::EmployerSignin: return "employer sign-in";
-    case HubRequest::DemoSignin: return "demo sign-in";
-    case HubRequest::StaffClientCode: return "staff client code";
-    case HubRequest::TemporaryDemo: return "temporary demo identification";
-    case HubRequest::Return: return "return";
+    case HubRequest::Employee:
+      return "employee";
+    case HubRequest::StaffPasswordPage:
+      return "staff password page";
+    case HubRequest::StaffPasswordCheck:
+      return "staff password check";
+    case HubRequest::EmployerSignin:
+      return "employer sign-in";
+    case HubRequest::DemoSignin:
+      return "demo sign-in";
+    case HubRequest::StaffClientCode:
+      return "staff client code";
+    case HubRequest::TemporaryDemo:
+      return "temporary demo identification";
+    case HubRequest::Return:
+      return "return";
   }
   return "?";
 }
@@ -520,14 +554,16 @@ uint32_t find_staff_password(engine::Table& webloc, std::string_view scrambled) 
   scrambled = framework::trim_right(scrambled);
   uint32_t found = 0;
   for (webloc.go_top(); !webloc.eof(); webloc.skip())
-    if (same_secret(framework::trim_right(webloc.get_string("PASSWORD")), scrambled) && !found) found = webloc.recno();
+    if (same_secret(framework::trim_right(webloc.get_string("PASSWORD")), scrambled) && !found)
+      found = webloc.recno();
   return found;
 }
 
 bool company_has_administrator(engine::Table& users, std::string_view company) {
   RecordOrder keep(users);
   for (users.go_top(); !users.eof(); users.skip())
-    if (framework::trim_right(users.get_string("PAYID")) == company && framework::trim(users.get_string("RIGHTS")) == "0")
+    if (framework::trim_right(users.get_string("PAYID")) == company &&
+        framework::trim(users.get_string("RIGHTS")) == "0")
       return true;
   return false;
 }

@@ -75,8 +75,8 @@ void write_page(const LogoffPage& kind, const common::PageState& st) {
   company = framework::ascii_upper(company.substr(0, 40));
   s = common::layer("client", 30, 150, "<SPAN class=\"client\">" + html_text(company) + "&nbsp;</SPAN>", 4);
   s += common::layer("logofftext", 290, 220, picture(folder, "logofftext.gif", "You are logged off"), 3);
-  std::string home = home_link(p.VARARRAY[framework::slot::kServerName], p.VARARRAY[framework::slot::kServerPort],
-                               kind.home.substr(1));
+  std::string home = home_link(p.VARARRAY[framework::slot::kServerName],
+                               p.VARARRAY[framework::slot::kServerPort], kind.home.substr(1));
   s += common::layer("homebutton", 440, 330, link(home, picture(folder, "HomeButton_0.gif", "Home")), 4);
   s += common::layer("lastline", 0, 390, picture(folder, "lastline.gif"), 2);
   s += common::kContainerClose;

@@ -43,13 +43,13 @@ struct MenuInput {
 };
 
 struct MenuEntry {
-  std::string form;      // "newe"
-  std::string picture;   // "option1.gif"
-  std::string label;     // what the picture says
-  std::string target;    // "hireintake.dll"
+  std::string form;                                         // "newe"
+  std::string picture;                                      // "option1.gif"
+  std::string label;                                        // what the picture says
+  std::string target;                                       // "hireintake.dll"
   std::vector<std::pair<std::string, std::string>> fields;  // hidden fields after the page state
-  std::string window;    // target window, "" for this one
-  bool department_rule = true;  // subject to the department alert
+  std::string window;                                       // target window, "" for this one
+  bool department_rule = true;                              // subject to the department alert
 };
 
 // The function entries the rights allow, in menu order.

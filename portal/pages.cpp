@@ -58,7 +58,8 @@ void end_request() {
   throw framework::EndRequest{0};
 }
 
-void INFORMATION_PAGE(const std::vector<std::string>& lines, std::string_view caption, std::string_view home) {
+void INFORMATION_PAGE(const std::vector<std::string>& lines, std::string_view caption,
+                      std::string_view home) {
   framework::Process& p = framework::P();
   std::string year = common::page_year(), folder = common::picture_folder(year);
   std::string s = "</BODY>\r\n</HTML>\r\n<HTML>\r\n";

@@ -26,7 +26,8 @@ std::string input(std::string_view type, std::string_view name, int maxlength, s
 }
 
 std::string row(std::string_view label, std::string_view html) {
-  return "<TR><TD class=\"label\" ALIGN=right>" + std::string(label) + "</TD><TD>" + std::string(html) + "</TD></TR>\r\n";
+  return "<TR><TD class=\"label\" ALIGN=right>" + std::string(label) + "</TD><TD>" + std::string(html) +
+         "</TD></TR>\r\n";
 }
 
 }  // namespace
@@ -36,16 +37,15 @@ void REGISTRATION_PAGE(std::string_view typed_user) {
   const common::PageState& st = common::session().state;
   std::string year = common::page_year(), folder = common::picture_folder(year);
   std::string s = "<HTML>\r\n<HEAD><TITLE>Wagora Web - Demo User Registration Page</TITLE>\r\n";
-  s +=
-      "<SCRIPT LANGUAGE=\"JavaScript\">\r\n"
-      "function ComparePasswords() {\r\n"
-      "  var f = document.forms['regi'];\r\n"
-      "  if (f.passw.value != '' && f.RegGetPass2.value != '' && f.passw.value != f.RegGetPass2.value) {\r\n"
-      "    alert('Passwords are not identical!');\r\n"
-      "    f.passw.value = ''; f.RegGetPass2.value = '';\r\n"
-      "  }\r\n"
-      "}\r\n"
-      "</SCRIPT>\r\n";
+  s += "<SCRIPT LANGUAGE=\"JavaScript\">\r\n"
+       "function ComparePasswords() {\r\n"
+       "  var f = document.forms['regi'];\r\n"
+       "  if (f.passw.value != '' && f.RegGetPass2.value != '' && f.passw.value != f.RegGetPass2.value) {\r\n"
+       "    alert('Passwords are not identical!');\r\n"
+       "    f.passw.value = ''; f.RegGetPass2.value = '';\r\n"
+       "  }\r\n"
+       "}\r\n"
+       "</SCRIPT>\r\n";
   s += common::help_script(year, "gatehouse.htm", "qanswer.htm");
   s += text_styles();
   s += "</HEAD>\r\n<BODY>\r\n";
@@ -74,15 +74,16 @@ void REGISTRATION_PAGE(std::string_view typed_user) {
   rows += row("Repeat password:", input("password", "RegGetPass2", 10, "onBlur=\"ComparePasswords()\""));
   form += common::layer("reginputs", 230, 262, "<TABLE BORDER=0 CELLPADDING=3>\r\n" + rows + "</TABLE>", 4);
   form += common::layer("regsend", 420, 510,
-                        "<INPUT TYPE=\"image\" NAME=\"batchsend\" SRC=\"" + html_attr(folder + "ButtReg_0.gif") +
-                            "\" ALT=\"Register\">",
+                        "<INPUT TYPE=\"image\" NAME=\"batchsend\" SRC=\"" +
+                            html_attr(folder + "ButtReg_0.gif") + "\" ALT=\"Register\">",
                         4);
   form += common::hidden_field("hregister", "0") + common::hidden_field("husername", typed_user) +
           common::hidden_field("hpassword", "") + common::hidden_field("xxUname", st.xxUname) +
           common::hidden_field("xxUpass", "") + common::hidden_field("original", typed_user);
   form += "\r\n</FORM>\r\n";
   s += form;
-  s += common::layer("homebutton", 440, 570, link("/velnord.htm", picture(folder, "HomeButton_0.gif", "Home")), 4);
+  s += common::layer("homebutton", 440, 570,
+                     link("/velnord.htm", picture(folder, "HomeButton_0.gif", "Home")), 4);
   s += common::layer("lastline", 0, 620, picture(folder, "lastline.gif"), 2);
   s += common::kContainerClose;
   s += "</BODY>\r\n</HTML>\r\n";

@@ -8,7 +8,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace portal {
 
 // Finds the registered data folder and the payroll year (PATH.INI), sets the table

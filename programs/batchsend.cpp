@@ -1,6 +1,6 @@
 // batchsend: submits the current payroll to the bureau as its export file.
-#include "common/skeleton.h"
 #include "payroll/batchsend.h"
+#include "common/skeleton.h"
 
 int main(int argc, char** argv) {
   common::PageOptions options;

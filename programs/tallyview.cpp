@@ -1,6 +1,6 @@
 // tallyview: the totals of the current payroll, by department.
-#include "common/skeleton.h"
 #include "payroll/tallyview.h"
+#include "common/skeleton.h"
 
 int main(int argc, char** argv) {
   common::PageOptions options;

@@ -1,12 +1,12 @@
 #include "server/access_log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace server {
 

@@ -9,7 +9,7 @@
 namespace server {
 
 class AccessLog {
-public:
+ public:
   AccessLog() = default;
   ~AccessLog();
   // Opens (creates) the log file for appending; throws std::runtime_error.
@@ -18,10 +18,10 @@ public:
   AccessLog &operator=(const AccessLog &) = delete;
 
   // The path is written without its query; control bytes become "?".
-  void write(const std::string &remote, const std::string &method, const std::string &path,
-             int status, std::size_t bytes, double milliseconds) const;
+  void write(const std::string &remote, const std::string &method, const std::string &path, int status,
+             std::size_t bytes, double milliseconds) const;
 
-private:
+ private:
   int fd_ = -1;
 };
 

@@ -15,10 +15,10 @@ namespace server {
 class Settings;
 
 struct DocumentRequest {
-  std::string year;          // two digits
-  std::string file_name;     // as asked, for example "ABC_0105C.pdf"
-  std::string company_code;  // its first three characters, letters and digits only
-  std::string query;         // the raw query string: the page state with the proof
+  std::string year;                    // two digits
+  std::string file_name;               // as asked, for example "ABC_0105C.pdf"
+  std::string company_code;            // its first three characters, letters and digits only
+  std::string query;                   // the raw query string: the page state with the proof
   const Settings *settings = nullptr;  // holds the installation secret
 };
 

@@ -2,13 +2,13 @@
 
 #include <httplib.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "server/access_log.h"
 #include "server/document_access.h"
@@ -84,12 +84,12 @@ struct PortalServer::Impl {
   void serve_file(const std::string &path, const std::string &type, httplib::Response &res);
   void run(const httplib::Request &req, httplib::Response &res, const std::string &body,
            const std::string &program, const std::string &folder, bool standard_cgi);
-  std::string windows_cgi_profile(const CgiRequest &c, const RequestFolder &dir,
-                                  const std::string &content, const std::string &output) const;
+  std::string windows_cgi_profile(const CgiRequest &c, const RequestFolder &dir, const std::string &content,
+                                  const std::string &output) const;
   void add_cgi_environment(const CgiRequest &c, const std::string &script, const std::string &program,
                            std::vector<std::string> &environment) const;
-  bool finish_program(const SpawnResult &result, const std::string &output_file,
-                      const std::string &program, httplib::Response &res);
+  bool finish_program(const SpawnResult &result, const std::string &output_file, const std::string &program,
+                      httplib::Response &res);
   CgiRequest describe(const httplib::Request &req, const std::string &body) const;
   std::size_t header_bytes(const httplib::Request &req) const;
 };
@@ -105,7 +105,7 @@ void PortalServer::Impl::setup() {
   }
   // The spool may lie in a folder that everyone can write to (/dev/shm): it
   // must be our own folder, not a link, and private.
-  struct stat st{};
+  struct stat st {};
   if (lstat(config.spool_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
     throw std::runtime_error("the spool folder " + config.spool_dir + " is not a folder of this user");
   if (chmod(config.spool_dir.c_str(), 0700) != 0)
@@ -157,8 +157,8 @@ void PortalServer::Impl::setup() {
     access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(),
                      std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   });
-  http.set_error_handler(httplib::Server::HandlerWithResponse(
-      [this](const httplib::Request &req, httplib::Response &res) {
+  http.set_error_handler(
+      httplib::Server::HandlerWithResponse([this](const httplib::Request &req, httplib::Response &res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         set_page(res, res.status);
         access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(), 0);
@@ -201,8 +201,8 @@ void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &
     }
     case RouteKind::document: {
       if (post) return set_page(res, 405);
-      DocumentRequest d{route.year, route.file_name, document_company_code(route.file_name),
-                        query_of(req), &settings};
+      DocumentRequest d{route.year, route.file_name, document_company_code(route.file_name), query_of(req),
+                        &settings};
       if (!document_allowed(d)) return set_page(res, 403);
       auto file = resolve_served_file(config.exes_dir, {"dlls" + route.year, route.file_name});
       if (!file) return set_page(res, 404);
@@ -256,9 +256,8 @@ CgiRequest PortalServer::Impl::describe(const httplib::Request &req, const std::
   return c;
 }
 
-void PortalServer::Impl::run(const httplib::Request &req, httplib::Response &res,
-                             const std::string &body, const std::string &program,
-                             const std::string &folder, bool standard_cgi) {
+void PortalServer::Impl::run(const httplib::Request &req, httplib::Response &res, const std::string &body,
+                             const std::string &program, const std::string &folder, bool standard_cgi) {
   if (access(program.c_str(), X_OK) != 0) return set_page(res, 404);
   try {
     RequestFolder dir(config.spool_dir);
@@ -343,10 +342,9 @@ void PortalServer::Impl::add_cgi_environment(const CgiRequest &c, const std::str
     }
     // Framing, credentials, the library's own entries, and "Proxy", which
     // would pose as the programs' HTTP_PROXY setting.
-    if (!ok || key == "HTTP_CONTENT_TYPE" || key == "HTTP_CONTENT_LENGTH" ||
-        key == "HTTP_AUTHORIZATION" || key == "HTTP_PROXY_AUTHORIZATION" || key == "HTTP_PROXY" ||
-        key == "HTTP_REMOTE_ADDR" || key == "HTTP_REMOTE_PORT" || key == "HTTP_LOCAL_ADDR" ||
-        key == "HTTP_LOCAL_PORT")
+    if (!ok || key == "HTTP_CONTENT_TYPE" || key == "HTTP_CONTENT_LENGTH" || key == "HTTP_AUTHORIZATION" ||
+        key == "HTTP_PROXY_AUTHORIZATION" || key == "HTTP_PROXY" || key == "HTTP_REMOTE_ADDR" ||
+        key == "HTTP_REMOTE_PORT" || key == "HTTP_LOCAL_ADDR" || key == "HTTP_LOCAL_PORT")
       continue;
     bool clean = true;
     for (char ch : value)
@@ -370,8 +368,8 @@ bool PortalServer::Impl::finish_program(const SpawnResult &result, const std::st
     return false;
   }
   if (result.signal != 0) {
-    write_file_append(program_log, "server: " + name + ": ended by signal " +
-                                       std::to_string(result.signal) + "\n");
+    write_file_append(program_log,
+                      "server: " + name + ": ended by signal " + std::to_string(result.signal) + "\n");
     set_page(res, 500);
     return false;
   }

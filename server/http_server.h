@@ -10,7 +10,7 @@
 namespace server {
 
 class PortalServer {
-public:
+ public:
   // Checks and prepares the folders (spool, logs); throws std::runtime_error.
   PortalServer(ServerConfig config, Settings settings);
   ~PortalServer();
@@ -26,7 +26,7 @@ public:
 
   const ServerConfig &config() const;
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -48,9 +48,9 @@ std::string clean_line_value(std::string_view v) {
 // Headers that have a place of their own in [CGI] or [Accept], carry a
 // credential the programs never need, or were added by the HTTP library.
 bool kept_out_of_extra_headers(const std::string &lower_name) {
-  static const std::array<std::string_view, 9> names = {
-      "content-type", "content-length", "accept",      "authorization", "proxy-authorization",
-      "remote_addr",  "remote_port",    "local_addr",  "local_port"};
+  static const std::array<std::string_view, 9> names = {"content-type",  "content-length",      "accept",
+                                                        "authorization", "proxy-authorization", "remote_addr",
+                                                        "remote_port",   "local_addr",          "local_port"};
   return std::find(names.begin(), names.end(), lower_name) != names.end();
 }
 
@@ -118,8 +118,8 @@ bool usable_field_name(std::string_view name) {
 std::string canonical_header_name(std::string_view name) {
   // The spellings the programs' request reader looks for.
   static const std::array<std::string_view, 11> known = {
-      "x-Serial-Number", "From",   "Pragma", "Accept-Language", "Host",     "UA-pixels",
-      "UA-color",        "UA-OS",  "UA-CPU", "Cookie",          "Extension"};
+      "x-Serial-Number", "From",  "Pragma", "Accept-Language", "Host",     "UA-pixels",
+      "UA-color",        "UA-OS", "UA-CPU", "Cookie",          "Extension"};
   std::string l = lower(name);
   for (std::string_view k : known)
     if (lower(k) == l) return std::string(k);

@@ -1,20 +1,19 @@
 #include "server/request_folder.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <filesystem>
-#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
 
 namespace server {
 
 RequestFolder::RequestFolder(const std::string &spool_dir) {
   std::string tmpl = spool_dir + "/rXXXXXX";
   if (!mkdtemp(tmpl.data()))
-    throw std::runtime_error("cannot create a request folder in " + spool_dir + ": " +
-                             std::strerror(errno));
+    throw std::runtime_error("cannot create a request folder in " + spool_dir + ": " + std::strerror(errno));
   path_ = tmpl;
 }
 
@@ -59,7 +58,7 @@ bool read_file(const std::string &path, std::string &text) {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   text.clear();
-  struct stat st{};
+  struct stat st {};
   if (fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {

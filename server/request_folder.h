@@ -8,7 +8,7 @@
 namespace server {
 
 class RequestFolder {
-public:
+ public:
   // Creates <spool>/rXXXXXX with mode 0700; throws std::runtime_error.
   explicit RequestFolder(const std::string &spool_dir);
   ~RequestFolder();
@@ -18,7 +18,7 @@ public:
   const std::string &path() const { return path_; }
   std::string file(const std::string &name) const { return path_ + "/" + name; }
 
-private:
+ private:
   std::string path_;
 };
 

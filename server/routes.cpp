@@ -3,9 +3,9 @@
 #include "server/programs.h"
 #include "server/text.h"
 
+#include <cctype>
 #include <initializer_list>
 #include <span>
-#include <cctype>
 #include <utility>
 
 namespace server {
@@ -20,17 +20,14 @@ using FileType = std::pair<std::string_view, std::string_view>;
 
 // Served from the web root only.
 constexpr FileType page_types[] = {
-    {"htm", "text/html; charset=windows-1252"},
-    {"html", "text/html; charset=windows-1252"},
-    {"css", "text/css; charset=windows-1252"},
-    {"js", "text/javascript; charset=windows-1252"},
-    {"txt", "text/plain; charset=windows-1252"},
-    {"svg", "image/svg+xml"},
+    {"htm", "text/html; charset=windows-1252"},  {"html", "text/html; charset=windows-1252"},
+    {"css", "text/css; charset=windows-1252"},   {"js", "text/javascript; charset=windows-1252"},
+    {"txt", "text/plain; charset=windows-1252"}, {"svg", "image/svg+xml"},
 };
 
 constexpr FileType image_types[] = {
-    {"gif", "image/gif"}, {"jpg", "image/jpeg"},    {"jpeg", "image/jpeg"},   {"png", "image/png"},
-    {"bmp", "image/bmp"}, {"ico", "image/x-icon"},
+    {"gif", "image/gif"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"},
+    {"png", "image/png"}, {"bmp", "image/bmp"},  {"ico", "image/x-icon"},
 };
 
 constexpr FileType document_types[] = {

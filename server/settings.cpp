@@ -69,7 +69,7 @@ std::string default_spool_dir(const std::string &root) {
   // creation and removal cost a tenth of what a journalled disk costs, and
   // parallel requests do not queue behind the journal. One folder per user
   // and installation.
-  struct stat st{};
+  struct stat st {};
   if (stat("/dev/shm", &st) != 0 || !S_ISDIR(st.st_mode)) return root + "/spool";
   uint32_t h = 2166136261u;  // FNV-1a of the installation folder
   for (unsigned char ch : root) h = (h ^ ch) * 16777619u;
@@ -91,7 +91,7 @@ ServerConfig server_config(const Settings &s, const std::string &settings_path) 
   c.web_root = folder("web_root", "www");
   c.exes_dir = folder("exes_dir", "exes");
   c.spool_dir = s.get("spool_dir") && !s.get("spool_dir")->empty() ? folder("spool_dir", "spool")
-                                                                    : default_spool_dir(c.root);
+                                                                   : default_spool_dir(c.root);
   c.log_dir = folder("log_dir", "logs");
   c.listen_address = s.get_or("listen_address", c.listen_address);
   c.port = static_cast<int>(s.number_or("port", c.port));

@@ -11,7 +11,7 @@
 namespace server {
 
 class Settings {
-public:
+ public:
   // Parses settings text. Blank lines and lines starting with '#' or ';' are
   // skipped; a line without '=' is ignored. Keys are matched ignoring case.
   static Settings parse(const std::string &text);
@@ -24,18 +24,18 @@ public:
   long long number_or(const std::string &key, long long fallback) const;
   void set(const std::string &key, const std::string &value);
 
-private:
+ private:
   std::map<std::string, std::string> values_;  // lower-case key -> value
 };
 
 // What the server takes from the settings, with its defaults filled in.
 struct ServerConfig {
-  std::string root;            // folder of portal.conf
-  std::string settings_path;   // passed to every program as PORTAL_SETTINGS
-  std::string web_root;        // <root>/www
-  std::string exes_dir;        // <root>/exes (year folders dlls<yy> below it)
-  std::string spool_dir;       // private request folders (default_spool_dir)
-  std::string log_dir;         // <root>/logs
+  std::string root;           // folder of portal.conf
+  std::string settings_path;  // passed to every program as PORTAL_SETTINGS
+  std::string web_root;       // <root>/www
+  std::string exes_dir;       // <root>/exes (year folders dlls<yy> below it)
+  std::string spool_dir;      // private request folders (default_spool_dir)
+  std::string log_dir;        // <root>/logs
   std::string listen_address = "127.0.0.1";
   int port = 8080;
   // httplib serves each connection on a thread of its own while it is kept
@@ -46,8 +46,8 @@ struct ServerConfig {
   std::size_t max_body_bytes = 8 * 1024 * 1024;
   std::size_t max_header_bytes = 16 * 1024;
   int keep_alive_timeout = 3;
-  std::string server_name;     // empty: the request's Host, when it is plain
-  std::string server_port;     // empty: the port the request came in on
+  std::string server_name;  // empty: the request's Host, when it is plain
+  std::string server_port;  // empty: the port the request came in on
   std::string server_admin;
   std::string default_page = "velnor.htm";
 };

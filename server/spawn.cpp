@@ -1,8 +1,5 @@
 #include "server/spawn.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +7,9 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 namespace server {
 namespace {
@@ -51,8 +51,8 @@ SpawnResult run_program(const SpawnSpec &spec) {
   sigset_t none, all;
   sigemptyset(&none);
   sigfillset(&all);
-  rc |= posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETSIGDEF);
+  rc |= posix_spawnattr_setflags(&s.attr,
+                                 POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
   rc |= posix_spawnattr_setpgroup(&s.attr, 0);
   rc |= posix_spawnattr_setsigmask(&s.attr, &none);
   rc |= posix_spawnattr_setsigdefault(&s.attr, &all);
@@ -83,8 +83,9 @@ SpawnResult run_program(const SpawnSpec &spec) {
   bool exited = false;
   if (pidfd >= 0) {
     for (;;) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      deadline - std::chrono::steady_clock::now()).count();
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+              .count();
       if (left <= 0) break;
       pollfd p{pidfd, POLLIN, 0};
       int n = poll(&p, 1, static_cast<int>(left));

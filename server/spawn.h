@@ -7,8 +7,8 @@
 namespace server {
 
 struct SpawnSpec {
-  std::string program;                 // absolute path of the executable
-  std::vector<std::string> arguments;  // after argv[0]
+  std::string program;                   // absolute path of the executable
+  std::vector<std::string> arguments;    // after argv[0]
   std::vector<std::string> environment;  // "NAME=value", the whole environment
   std::string working_folder;
   std::string stdin_path = "/dev/null";
@@ -20,9 +20,9 @@ struct SpawnSpec {
 struct SpawnResult {
   bool started = false;
   bool timed_out = false;
-  int exit_code = -1;    // when it exited normally
-  int signal = 0;        // when a signal ended it
-  std::string error;     // why it could not be started
+  int exit_code = -1;  // when it exited normally
+  int signal = 0;      // when a signal ended it
+  std::string error;   // why it could not be started
 };
 
 // Runs the program in a process group of its own. At the time limit the whole

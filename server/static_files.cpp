@@ -1,10 +1,10 @@
 #include "server/static_files.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <cctype>
 #include <cstdlib>
-#include <dirent.h>
 #include <memory>
-#include <sys/stat.h>
 
 namespace server {
 namespace {
@@ -19,7 +19,7 @@ bool same_ignoring_case(const std::string &a, const char *b) {
 
 std::optional<std::string> find_entry(const std::string &folder, const std::string &name) {
   std::string exact = folder + "/" + name;
-  struct stat st{};
+  struct stat st {};
   if (lstat(exact.c_str(), &st) == 0) return exact;
   std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(folder.c_str()), closedir);
   if (!dir) return std::nullopt;
@@ -50,7 +50,7 @@ std::optional<std::string> resolve_served_file(const std::string &base,
   }
   auto real = real_path(at);
   if (!real || real->compare(0, real_base->size() + 1, *real_base + "/") != 0) return std::nullopt;
-  struct stat st{};
+  struct stat st {};
   if (stat(real->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return real;
 }

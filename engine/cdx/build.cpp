@@ -34,12 +34,7 @@ struct Upper {
 class TagImage {
  public:
   TagImage(const BuildTag& t, uint32_t pages_at, double fill, uint32_t floor)
-      : t_(t),
-        klen_(t.key_len),
-        pad_(pad_byte(t.type)),
-        first_(pages_at),
-        fill_(fill),
-        floor_(floor) {}
+      : t_(t), klen_(t.key_len), pad_(pad_byte(t.type)), first_(pages_at), fill_(fill), floor_(floor) {}
 
   // Lays out the tag's pages (leaves, then interior levels) from first_; returns the header
   // followed by the pages.
@@ -74,8 +69,7 @@ class TagImage {
         n.left = k ? n.offset - PAGE_SIZE : NO_PAGE;
         n.right = k + 1 < nodes ? n.offset + PAGE_SIZE : NO_PAGE;
         for (size_t i = k * cap; i < std::min(count, (k + 1) * cap); i++) {
-          n.keys.insert(n.keys.end(), below.keys.begin() + i * klen_,
-                        below.keys.begin() + (i + 1) * klen_);
+          n.keys.insert(n.keys.end(), below.keys.begin() + i * klen_, below.keys.begin() + (i + 1) * klen_);
           n.recnos.push_back(below.recnos[i]);
           n.children.push_back(below.offsets[i]);
           n.n++;
@@ -206,8 +200,7 @@ void write_all(int fd, const std::string& path, uint64_t off, const uint8_t* b, 
     ssize_t r = pwrite(fd, b + done, len - done, off_t(off + done));
     if (r < 0) {
       if (errno == EINTR) continue;
-      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path,
-                    "create index", errno);
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index", errno);
     }
     done += size_t(r);
   }
@@ -251,8 +244,7 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
   std::string tmpl = path + ".XXXXXX";
   int fd = mkstemp(tmpl.data());
   if (fd < 0)
-    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path,
-                  "create index", errno);
+    throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path, "create index", errno);
   try {
     struct stat st;
     mode_t mode;
@@ -296,17 +288,14 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
     write_all(fd, path, 0, header);
     write_all(fd, path, dir_at, std::vector<uint8_t>(dbytes.begin() + HEADER_SIZE, dbytes.end()));
     if (opt.sync && fsync(fd) != 0)
-      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index",
-                    errno);
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index", errno);
     if (close(fd) != 0) {
       fd = -1;
-      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index",
-                    errno);
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index", errno);
     }
     fd = -1;
     if (rename(tmpl.c_str(), path.c_str()) != 0)
-      throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path,
-                    "rename index", errno);
+      throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path, "rename index", errno);
     if (opt.sync) {
       std::string dir_path = path.substr(0, path.find_last_of('/') + 1);
       int dfd = ::open(dir_path.empty() ? "." : dir_path.c_str(), O_RDONLY | O_DIRECTORY);
@@ -324,8 +313,7 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
 
 BuildTag export_tag(Tag& t) {
   const TagInfo& in = t.info();
-  BuildTag b(TagSpec{in.name, in.key_expr, in.for_expr, in.descending, in.unique}, in.key_len,
-             in.key_type);
+  BuildTag b(TagSpec{in.name, in.key_expr, in.for_expr, in.descending, in.unique}, in.key_len, in.key_type);
   Cursor c = t.cursor();
   for (bool ok = in.descending ? c.last() : c.first(); ok; ok = in.descending ? c.prev() : c.next()) {
     b.keys.insert(b.keys.end(), c.key().begin(), c.key().end());

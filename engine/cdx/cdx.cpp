@@ -53,8 +53,7 @@ void Tag::set_key_type(KeyType t) {
 
 std::string Tag::make_key(std::string_view key) const {
   if (key.size() > size_t(klen_))
-    throw RtError(DRIVER_NAME, EG_DATAWIDTH, 0, "Key longer than the tag's key", cdx_.path(),
-                  info_.name);
+    throw RtError(DRIVER_NAME, EG_DATAWIDTH, 0, "Key longer than the tag's key", cdx_.path(), info_.name);
   std::string k(key);
   k.resize(size_t(klen_), char(pad_));
   return k;
@@ -98,9 +97,7 @@ void Tag::sync() {
   if (!valid_node_offset(root_)) corrupt("bad root offset");
 }
 
-Node* Tag::cached(uint32_t off) {
-  return cache_.get(off);
-}
+Node* Tag::cached(uint32_t off) { return cache_.get(off); }
 
 Node* Tag::node(uint32_t off) {
   if (Node* n = cached(off)) return n;
@@ -130,8 +127,7 @@ auto Tag::read_op(const char* op, F&& f) {
     Tag& t;
     bool had;
     ~Release() {
-      if (!had && !t.cdx_.txn_ && t.file_.lock_held() == PageFile::Lock::Shared)
-        t.file_.unlock();
+      if (!had && !t.cdx_.txn_ && t.file_.lock_held() == PageFile::Lock::Shared) t.file_.unlock();
     }
   } release{*this, file_.lock_held() != PageFile::Lock::None};
   for (;;) {
@@ -173,8 +169,8 @@ Node* Tag::child(Node* parent, int i, int depth) {
   if (c->verified) return c;
   if (c->root()) corrupt("child node marked as root");
   if (c->n) {
-    if (compare_entry(c->key(c->n - 1, klen_), c->recnos[c->n - 1], parent->key(i, klen_),
-                      parent->recnos[i], klen_) > 0)
+    if (compare_entry(c->key(c->n - 1, klen_), c->recnos[c->n - 1], parent->key(i, klen_), parent->recnos[i],
+                      klen_) > 0)
       corrupt("child keys above their separator");
     if (i > 0 && compare_entry(c->key(0, klen_), c->recnos[0], parent->key(i - 1, klen_),
                                parent->recnos[i - 1], klen_) <= 0)
@@ -262,8 +258,7 @@ bool Tag::step(Pos& p, int dir) {
       int j = dir > 0 ? 0 : s->n - 1;
       if (from->n) {
         int fi = dir > 0 ? from->n - 1 : 0;
-        int c = compare_entry(from->key(fi, klen_), from->recnos[fi], s->key(j, klen_),
-                              s->recnos[j], klen_);
+        int c = compare_entry(from->key(fi, klen_), from->recnos[fi], s->key(j, klen_), s->recnos[j], klen_);
         if (dir > 0 ? c >= 0 : c <= 0) corrupt("keys out of order across leaves");
       }
       p = Pos{s->offset, j, false};
@@ -288,8 +283,7 @@ uint64_t Tag::count() {
     uint32_t last_rec = 0;
     for (Node* cur = n; cur; cur = sibling(cur, +1)) {
       if (cur->n) {
-        if (last_key && compare_entry(last_key, last_rec, cur->key(0, klen_), cur->recnos[0],
-                                      klen_) >= 0)
+        if (last_key && compare_entry(last_key, last_rec, cur->key(0, klen_), cur->recnos[0], klen_) >= 0)
           corrupt("keys out of order across leaves");
         last_key = cur->key(cur->n - 1, klen_);
         last_rec = cur->recnos[cur->n - 1];
@@ -317,13 +311,9 @@ bool Tag::contains(std::string_view key, uint32_t recno) {
 // ---------------------------------------------------------------------------------------
 // Cursor
 
-bool Cursor::eof() const {
-  return state_ == (tag_->info_.descending ? BeforeStart : AfterEnd);
-}
+bool Cursor::eof() const { return state_ == (tag_->info_.descending ? BeforeStart : AfterEnd); }
 
-bool Cursor::bof() const {
-  return state_ == (tag_->info_.descending ? AfterEnd : BeforeStart);
-}
+bool Cursor::bof() const { return state_ == (tag_->info_.descending ? AfterEnd : BeforeStart); }
 
 void Cursor::set(const TreePos& p) {
   gen_ = tag_->gen_;
@@ -353,9 +343,8 @@ bool Cursor::move(int stored_dir) {
     } else if (gen_ == tag_->gen_ && tag_->cached(leaf_)) {
       p = Tag::Pos{leaf_, idx_, false};
     } else {
-      static_cast<Tag::Pos&>(p) =
-          tag_->locate(reinterpret_cast<const uint8_t*>(key_.data()), tag_->klen_, recno_,
-                       Tag::Bound::EntryGE);
+      static_cast<Tag::Pos&>(p) = tag_->locate(reinterpret_cast<const uint8_t*>(key_.data()), tag_->klen_,
+                                               recno_, Tag::Bound::EntryGE);
       gone = true;
       if (!p.end) {
         const Node* n = tag_->cached(p.leaf);
@@ -411,9 +400,7 @@ bool Cursor::seek_side(std::string_view prefix, bool stored_last) {
 
 bool Cursor::seek(std::string_view prefix) { return seek_side(prefix, tag_->info_.descending); }
 
-bool Cursor::seek_last(std::string_view prefix) {
-  return seek_side(prefix, !tag_->info_.descending);
-}
+bool Cursor::seek_last(std::string_view prefix) { return seek_side(prefix, !tag_->info_.descending); }
 
 bool Cursor::seek_exact(std::string_view key) { return seek(tag_->make_key(key)); }
 
@@ -421,8 +408,7 @@ bool Cursor::seek_entry(std::string_view key, uint32_t recno) {
   std::string k = tag_->make_key(key);
   return tag_->read_op("seek", [&] {
     TreePos p;
-    p = tag_->locate(reinterpret_cast<const uint8_t*>(k.data()),
-                                             tag_->klen_, recno, Tag::Bound::EntryGE);
+    p = tag_->locate(reinterpret_cast<const uint8_t*>(k.data()), tag_->klen_, recno, Tag::Bound::EntryGE);
     set(p);
     return finish(key_ == k && recno_ == recno);
   });
@@ -536,18 +522,17 @@ Tag* Cdx::find_tag(std::string_view name) {
 }
 
 PageFile::Probe Cdx::txn_probe(uint32_t header_off) {
-  if (uint64_t(header_off) + 12 <= txn_heads_.size()) return PageFile::probe_of(txn_heads_.data() + header_off);
+  if (uint64_t(header_off) + 12 <= txn_heads_.size())
+    return PageFile::probe_of(txn_heads_.data() + header_off);
   return file_.probe(header_off);
 }
 
 uint32_t Cdx::version() { return txn_ ? file_seen_.version : file_.probe(0).version; }
 
 void Cdx::begin() {
-  if (txn_)
-    throw RtError(DRIVER_NAME, EG_ARG, 0, "Index transaction already open", path(), "begin");
+  if (txn_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Index transaction already open", path(), "begin");
   if (!file_.writable())
-    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_REFUSED, "Write not allowed", path(),
-                  "begin");
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_REFUSED, "Write not allowed", path(), "begin");
   file_.lock(PageFile::Lock::Exclusive, "lock index");
   // Under the lock nobody else changes a header until commit: the file header and the tag
   // headers near it are read once, with one read, for the whole transaction.
@@ -600,11 +585,10 @@ void Cdx::commit() {
         t->commit_pages(pages);
       }
     // Dirty nodes in file order, runs of neighbouring pages in one write.
-    std::sort(pages.begin(), pages.end(),
-              [](const auto& a, const auto& b) { return a.off < b.off; });
-    pages.erase(std::unique(pages.begin(), pages.end(),
-                            [](const auto& a, const auto& b) { return a.off == b.off; }),
-                pages.end());
+    std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off < b.off; });
+    pages.erase(
+        std::unique(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off == b.off; }),
+        pages.end());
     std::vector<uint8_t> buf;
     for (size_t i = 0; i < pages.size();) {
       size_t j = i;
@@ -673,8 +657,7 @@ void Cdx::commit() {
       if (opt_.sync_on_commit) file_.sync();
       if (dir_->touched_) dir_->seen_ = fp;
       for (Tag* t : trees())
-        if (!t->touched_ && t->synced_ && t->seen_file_ == file_seen_.version)
-          t->seen_file_ = fv;
+        if (!t->touched_ && t->synced_ && t->seen_file_ == file_seen_.version) t->seen_file_ = fv;
       if (!dir_->touched_ && dir_->synced_) dir_->seen_ = fp;
       file_seen_ = fp;
     }

@@ -30,8 +30,8 @@
 // one thread.
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -222,8 +222,7 @@ class Tag {
   void normalize(Pos& p);
 
   // Writing.
-  Node* descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path,
-                          int& pos);
+  Node* descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path, int& pos);
   void touch(Node* n);
   Node* new_node(uint16_t attr);
   void free_node(Node* n);
@@ -262,10 +261,10 @@ class Tag {
   uint32_t root_ = 0;
   int depth_ = -1;  // levels below the root, learnt on the first descent
   uint64_t gen_ = 1;
-  PageFile::Probe seen_;      // tag header as last synced
-  uint32_t seen_file_ = 0;    // file version as last synced
+  PageFile::Probe seen_;    // tag header as last synced
+  uint32_t seen_file_ = 0;  // file version as last synced
   bool synced_ = false;
-  bool touched_ = false;      // changed in the open transaction
+  bool touched_ = false;  // changed in the open transaction
   std::vector<uint32_t> dirty_;
   std::vector<uint8_t> pending_header_;  // a rewritten header, written at commit
   NodeCache cache_;
@@ -276,8 +275,7 @@ class Cdx {
   static std::unique_ptr<Cdx> open(const std::string& path, const OpenOptions& opt = {});
   // Takes ownership of fd (opened read-write unless opt.read_only).  Locks belong to the open
   // file description: a dup() of fd shares them.
-  static std::unique_ptr<Cdx> open_fd(int fd, const std::string& path,
-                                      const OpenOptions& opt = {});
+  static std::unique_ptr<Cdx> open_fd(int fd, const std::string& path, const OpenOptions& opt = {});
   ~Cdx();
 
   const std::string& path() const { return file_.path(); }
@@ -324,7 +322,7 @@ class Cdx {
   std::unique_ptr<Tag> dir_;
   std::vector<std::unique_ptr<Tag>> tags_;
   bool txn_ = false;
-  PageFile::Probe file_seen_;  // file header at begin()
+  PageFile::Probe file_seen_;       // file header at begin()
   std::vector<uint8_t> txn_heads_;  // the start of the file as begin() read it (the headers there)
   PageFile::Probe txn_probe(uint32_t header_off);
   uint32_t free_head_ = NO_PAGE;

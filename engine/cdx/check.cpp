@@ -78,11 +78,9 @@ class Checker {
           int nb = page[23];
           int expect = LEAF_AREA - n.n * nb - n.stored;
           if (opt_.strict && get16(page + 12) != expect)
-            problem(who, "leaf " + hex(off) + ": free-space field " +
-                             std::to_string(get16(page + 12)) + ", should be " +
-                             std::to_string(expect));
-          if (opt_.strict && !n.n && depth)
-            problem(who, "leaf " + hex(off) + ": empty leaf below the root");
+            problem(who, "leaf " + hex(off) + ": free-space field " + std::to_string(get16(page + 12)) +
+                             ", should be " + std::to_string(expect));
+          if (opt_.strict && !n.n && depth) problem(who, "leaf " + hex(off) + ": empty leaf below the root");
           if (opt_.strict && !directory)
             for (int i = 0; i < n.n; i++)
               if (n.recnos[i] == 0) problem(who, "leaf " + hex(off) + ": record number 0");
@@ -101,8 +99,8 @@ class Checker {
       const Node* last = nullptr;
       for (const Node& n : nodes) {
         if (!n.n) continue;
-        if (last && compare_entry(last->key(last->n - 1, klen), last->recnos[last->n - 1],
-                                  n.key(0, klen), n.recnos[0], klen) >= 0)
+        if (last && compare_entry(last->key(last->n - 1, klen), last->recnos[last->n - 1], n.key(0, klen),
+                                  n.recnos[0], klen) >= 0)
           problem(who, "keys out of order between " + hex(last->offset) + " and " + hex(n.offset));
         last = &n;
       }
@@ -113,8 +111,8 @@ class Checker {
       for (const Node& n : nodes)
         for (int i = 0; i < n.n; i++) {
           below.push_back(n.children[i]);
-          seps_.push_back({std::vector<uint8_t>(n.key(i, klen), n.key(i, klen) + klen),
-                           n.recnos[i], i ? n.recnos[i - 1] : 0,
+          seps_.push_back({std::vector<uint8_t>(n.key(i, klen), n.key(i, klen) + klen), n.recnos[i],
+                           i ? n.recnos[i - 1] : 0,
                            i ? std::vector<uint8_t>(n.key(i - 1, klen), n.key(i - 1, klen) + klen)
                              : std::vector<uint8_t>(),
                            n.offset});
@@ -161,8 +159,7 @@ class Checker {
     uint32_t parent;
   };
 
-  void check_children(const std::string& who, const std::vector<uint32_t>& below, int klen,
-                      uint8_t pad) {
+  void check_children(const std::string& who, const std::vector<uint32_t>& below, int klen, uint8_t pad) {
     for (size_t i = 0; i < below.size(); i++) {
       uint8_t page[PAGE_SIZE];
       if (!valid_node_offset(below[i]) || uint64_t(below[i]) + PAGE_SIZE > size_) continue;

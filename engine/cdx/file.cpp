@@ -6,9 +6,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -58,8 +58,7 @@ PageFile::PageFile(int fd, std::string path, bool writable, bool map, LockConfig
     : fd_(fd), path_(std::move(path)), writable_(writable), map_(map), lock_cfg_(lock) {
   if (map_ && network_fs(fd_)) map_ = false;
   if (map_) {
-    void* p = mmap(nullptr, DATA_SPAN, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_SHARED,
-                   fd_, 0);
+    void* p = mmap(nullptr, DATA_SPAN, PROT_READ | (writable_ ? PROT_WRITE : 0), MAP_SHARED, fd_, 0);
     if (p == MAP_FAILED)
       map_ = false;
     else
@@ -113,8 +112,7 @@ void PageFile::write(uint32_t off, const void* buf, size_t len) {
     ssize_t r = pwrite(fd_, static_cast<const char*>(buf) + done, len - done, off_t(off) + done);
     if (r < 0) {
       if (errno == EINTR) continue;
-      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "write",
-                    errno);
+      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "write", errno);
     }
     done += size_t(r);
   }
@@ -240,8 +238,7 @@ void PageFile::lock(Lock kind, const char* op) {
       throw RtError(DRIVER_NAME, EG_LOCK, SUB_LOCK_FAILED, "Lock error", path_, op, errno);
     stats.lock_waits++;
     if (std::chrono::steady_clock::now() >= deadline)
-      throw RtError(DRIVER_NAME, EG_LOCK, SUB_LOCK_FAILED, "Index lock not granted", path_, op,
-                    errno);
+      throw RtError(DRIVER_NAME, EG_LOCK, SUB_LOCK_FAILED, "Index lock not granted", path_, op, errno);
     std::this_thread::sleep_for(pause);
     if (pause < std::chrono::milliseconds(2)) pause *= 2;
   }

@@ -90,8 +90,8 @@ class PageFile {
   bool map_;
   LockConfig lock_cfg_;
   Lock lock_ = Lock::None;
-  uint8_t* data_ = nullptr;  // the whole file
-  uint64_t data_size_ = 0;   // file size as last known: the mapping is used only below it
+  uint8_t* data_ = nullptr;       // the whole file
+  uint64_t data_size_ = 0;        // file size as last known: the mapping is used only below it
   std::vector<uint8_t> scratch_;  // probe_pair's read
 };
 

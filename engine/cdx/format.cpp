@@ -57,8 +57,7 @@ const char* parse_header(const uint8_t* p, bool directory, Header& h) {
   int key_pool = get16(p + 510);
   if (!valid_node_offset(h.root)) return "bad root offset in header";
   // Only the file header's list is ours to follow; a tag header's field is kept as found.
-  if (directory && h.free_list != NO_PAGE && !valid_node_offset(h.free_list))
-    return "bad free list head";
+  if (directory && h.free_list != NO_PAGE && !valid_node_offset(h.free_list)) return "bad free list head";
   if (h.key_len < 1 || h.key_len > MAX_KEY_LEN) return "bad key length in header";
   if (directory && h.key_len != DIR_KEY_LEN) return "bad key length of the tag directory";
   if (key_pool > 512 || for_len > 512 || key_pool + for_len > 512) return "bad expression pool";
@@ -130,8 +129,7 @@ int leaf_bytes(int n, int stored, uint32_t max_recno, int key_len) {
 
 int interior_capacity(int key_len) { return INTERIOR_AREA / (key_len + 8); }
 
-const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8_t pad,
-                        Node& out) {
+const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8_t pad, Node& out) {
   out.offset = offset;
   out.attr = get16(page);
   out.n = get16(page + 2);
@@ -154,10 +152,9 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
       std::memcpy(out.key(i, key_len), e, key_len);
       out.recnos[i] = get32be(e + key_len);
       out.children[i] = get32be(e + key_len + 4);
-      if (!valid_node_offset(out.children[i]) || out.children[i] == offset)
-        return "bad child offset";
-      if (i && compare_entry(out.key(i - 1, key_len), out.recnos[i - 1], out.key(i, key_len),
-                             out.recnos[i], key_len) >= 0)
+      if (!valid_node_offset(out.children[i]) || out.children[i] == offset) return "bad child offset";
+      if (i && compare_entry(out.key(i - 1, key_len), out.recnos[i - 1], out.key(i, key_len), out.recnos[i],
+                             key_len) >= 0)
         return "interior keys out of order";
     }
     return nullptr;
@@ -167,11 +164,9 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
   out.recno_floor = mask;
   const uint32_t dup_mask = page[18], trail_mask = page[19];
   const int rec_bits = page[20], dup_bits = page[21], trail_bits = page[22], nb = page[23];
-  if (nb < 1 || nb > 8 || dup_bits > 8 || trail_bits > 8 ||
-      rec_bits + dup_bits + trail_bits > nb * 8)
+  if (nb < 1 || nb > 8 || dup_bits > 8 || trail_bits > 8 || rec_bits + dup_bits + trail_bits > nb * 8)
     return "bad leaf bit fields";
-  if (dup_mask >= (1u << dup_bits) || trail_mask >= (1u << trail_bits))
-    return "bad leaf count masks";
+  if (dup_mask >= (1u << dup_bits) || trail_mask >= (1u << trail_bits)) return "bad leaf count masks";
   if (n * nb > LEAF_AREA) return "too many keys in leaf";
   const int entries_end = LEAF_HEAD + n * nb;
   out.dup.resize(n);
@@ -250,8 +245,8 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     pos -= len;
     if (pos < entries_end) return false;
     std::memcpy(page + pos, k + dup, len);
-    uint64_t v = uint64_t(node.recnos[i]) | uint64_t(dup) << rec_bits |
-                 uint64_t(trail) << (rec_bits + count_bits);
+    uint64_t v =
+        uint64_t(node.recnos[i]) | uint64_t(dup) << rec_bits | uint64_t(trail) << (rec_bits + count_bits);
     for (int b = 0; b < nb; b++) e[b] = uint8_t(v >> (8 * b));
   }
   put16(page + 12, uint16_t(pos - entries_end));

@@ -162,9 +162,7 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page);
 void compress(Node& n, int key_len, uint8_t pad);
 // Sets the compression of entry i from its key and the previous one; returns its stored bytes.
 int compress_entry(Node& n, int i, int key_len, uint8_t pad);
-inline int entry_stored(const Node& n, int i, int key_len) {
-  return key_len - n.dup[i] - n.trail[i];
-}
+inline int entry_stored(const Node& n, int i, int key_len) { return key_len - n.dup[i] - n.trail[i]; }
 
 // Size arithmetic of the compressed leaf form.
 int bits_for(uint32_t v);  // bits needed to hold v (0 for 0)

@@ -23,8 +23,7 @@ std::string numeric_key(double value) {
 
 double numeric_from_key(std::string_view key) {
   uint64_t bits = 0;
-  for (size_t i = 0; i < 8; i++)
-    bits = bits << 8 | (i < key.size() ? uint8_t(key[i]) : 0);
+  for (size_t i = 0; i < 8; i++) bits = bits << 8 | (i < key.size() ? uint8_t(key[i]) : 0);
   bits = (bits >> 63) ? bits & ~(uint64_t(1) << 63) : ~bits;
   double v;
   std::memcpy(&v, &bits, sizeof v);
@@ -33,9 +32,7 @@ double numeric_from_key(std::string_view key) {
 
 std::string date_key(int32_t julian_day) { return numeric_key(double(julian_day)); }
 
-int32_t date_from_key(std::string_view key) {
-  return int32_t(std::llround(numeric_from_key(key)));
-}
+int32_t date_from_key(std::string_view key) { return int32_t(std::llround(numeric_from_key(key))); }
 
 int32_t julian_day(int year, int month, int day) {
   static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

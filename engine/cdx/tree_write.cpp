@@ -167,8 +167,7 @@ bool Tag::set_separator(Node* parent, int i, const Node* child) {
 }
 
 void Tag::insert_entry(Node* parent, int i, const Node* child) {
-  insert_at(parent, i, child->key(child->n - 1, klen_), child->recnos[child->n - 1],
-            child->offset);
+  insert_at(parent, i, child->key(child->n - 1, klen_), child->recnos[child->n - 1], child->offset);
 }
 
 // Splits an over-full node in two; returns the new right half.  When keys arrive in order at
@@ -365,8 +364,7 @@ void Tag::fix_after_delete(std::vector<PathEl>& path, Node* n) {
   }
 }
 
-Node* Tag::descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path,
-                             int& pos) {
+Node* Tag::descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path, int& pos) {
   Node* n = node(root_);
   int depth = 0;
   while (!n->leaf()) {
@@ -400,8 +398,7 @@ bool Tag::do_remove(const uint8_t* key, uint32_t recno) {
   std::vector<PathEl> path;
   int pos;
   Node* leaf = descend_for_write(key, recno, path, pos);
-  if (pos >= leaf->n ||
-      compare_entry(leaf->key(pos, klen_), leaf->recnos[pos], key, recno, klen_) != 0)
+  if (pos >= leaf->n || compare_entry(leaf->key(pos, klen_), leaf->recnos[pos], key, recno, klen_) != 0)
     return false;
   erase_at(leaf, pos);
   if (!fits(leaf))  // the next key may store more bytes against its new neighbour

@@ -20,9 +20,7 @@ namespace {
 
 server::PortalServer *running = nullptr;
 
-void usage() {
-  std::cerr << "usage: portal-server [--port N] [--listen ADDRESS] <root>/portal.conf\n";
-}
+void usage() { std::cerr << "usage: portal-server [--port N] [--listen ADDRESS] <root>/portal.conf\n"; }
 
 }  // namespace
 
@@ -41,7 +39,7 @@ int main(int argc, char **argv) {
 
   try {
     server::Settings settings = server::Settings::load(settings_path);
-    struct stat st{};
+    struct stat st {};
     if (stat(settings_path.c_str(), &st) == 0 && (st.st_mode & 077) != 0)
       std::cerr << "portal-server: warning: " << settings_path
                 << " can be read by other users; it holds the installation secret (chmod 600 it)\n";
@@ -51,8 +49,7 @@ int main(int argc, char **argv) {
     server::PortalServer srv(config, settings);
     int bound = srv.bind();
     if (bound < 0) {
-      std::cerr << "portal-server: cannot listen on " << config.listen_address << ":" << config.port
-                << "\n";
+      std::cerr << "portal-server: cannot listen on " << config.listen_address << ":" << config.port << "\n";
       return 1;
     }
     std::signal(SIGPIPE, SIG_IGN);

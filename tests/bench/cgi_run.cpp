@@ -80,12 +80,18 @@ harness::CgiRequest read_request(const std::string& file) {
     std::istringstream words(line);
     std::string key, a, b;
     words >> key >> a >> b;
-    if (key == "method") req.method = a;
-    else if (key == "path") req.executable_path = decode(a);
-    else if (key == "query") req.query = decode(a);
-    else if (key == "cookie") req.cookie = decode(a);
-    else if (key == "field") req.form.push_back({decode(a), decode(b)});
-    else fail("unknown request line: " + line);
+    if (key == "method")
+      req.method = a;
+    else if (key == "path")
+      req.executable_path = decode(a);
+    else if (key == "query")
+      req.query = decode(a);
+    else if (key == "cookie")
+      req.cookie = decode(a);
+    else if (key == "field")
+      req.form.push_back({decode(a), decode(b)});
+    else
+      fail("unknown request line: " + line);
   }
   return req;
 }
@@ -110,12 +116,18 @@ int main(int argc, char** argv) {
       if (i + 1 >= argc) fail(a + " needs a value");
       return argv[++i];
     };
-    if (a == "--cwd") cwd = value();
-    else if (a == "--settings") settings = value();
-    else if (a == "--out") out = value();
-    else if (program.empty()) program = a;
-    else if (request.empty()) request = a;
-    else fail("usage: cgi_run [--cwd DIR] [--settings FILE] [--out FILE] PROGRAM REQUEST");
+    if (a == "--cwd")
+      cwd = value();
+    else if (a == "--settings")
+      settings = value();
+    else if (a == "--out")
+      out = value();
+    else if (program.empty())
+      program = a;
+    else if (request.empty())
+      request = a;
+    else
+      fail("usage: cgi_run [--cwd DIR] [--settings FILE] [--out FILE] PROGRAM REQUEST");
   }
   if (program.empty() || request.empty())
     fail("usage: cgi_run [--cwd DIR] [--settings FILE] [--out FILE] PROGRAM REQUEST");

@@ -21,8 +21,8 @@ TEST(CdxBuild, RebuildOfTheReferenceTagsGivesTheReferenceOrders) {
   for (size_t i = 0; i < ref->tag_count(); i++) {
     cdx::Tag& t = ref->tag(i);
     const cdx::TagInfo& in = t.info();
-    cdx::BuildTag b({lower(in.name), in.key_expr, in.for_expr, in.descending, in.unique},
-                    in.key_len, in.key_type);
+    cdx::BuildTag b({lower(in.name), in.key_expr, in.for_expr, in.descending, in.unique}, in.key_len,
+                    in.key_type);
     std::vector<Entry> all = scan(t);
     std::shuffle(all.begin(), all.end(), rng);
     for (auto& [k, r] : all) b.add(k, r);
@@ -57,8 +57,7 @@ TEST(CdxBuild, UniqueDescendingEmptyAndManyTags) {
   cdx::BuildTag desc({"BACK", "CODE", "", true, false}, 4, cdx::KeyType::Character);
   for (uint32_t r = 1; r <= 30; r++) desc.add(std::to_string(r % 7), r);
   tags.push_back(desc);
-  tags.emplace_back(engine::TagSpec{"NOTHING", "X", "X > 1", false, false}, 12,
-                    cdx::KeyType::Numeric);
+  tags.emplace_back(engine::TagSpec{"NOTHING", "X", "X > 1", false, false}, 12, cdx::KeyType::Numeric);
   for (int i = 0; i < 57; i++) {  // enough names that the directory no longer fits one leaf
     cdx::BuildTag t({"T" + std::to_string(i) + "_LONGNAMES", "F" + std::to_string(i), "", false, false}, 5,
                     cdx::KeyType::Character);
@@ -147,7 +146,8 @@ TEST(CdxBuild, StartsWithoutTags) {
   EXPECT_EQ(f->tag_count(), 0u);
   expect_consistent(*f);
   for (int i = 0; i < 70; i++) {  // enough names to split the directory's leaf
-    cdx::BuildTag t({"TAG" + std::to_string(i) + "ABCDEFG", "F", "", false, false}, 6, cdx::KeyType::Character);
+    cdx::BuildTag t({"TAG" + std::to_string(i) + "ABCDEFG", "F", "", false, false}, 6,
+                    cdx::KeyType::Character);
     for (uint32_t r = 1; r <= 50; r++) t.add(std::to_string(r * (i + 3) % 97), r);
     f->replace_tag(t);
   }
@@ -176,7 +176,8 @@ TEST(CdxBuild, TagsChangeInPlace) {
   cdx::BuildTag half(names.spec, names.key_len, names.type);
   std::vector<uint32_t> want;
   for (size_t i = 0; i < names.size(); i += 2) {
-    half.add(std::string_view(reinterpret_cast<const char*>(names.keys.data()) + i * 30, 30), names.recnos[i]);
+    half.add(std::string_view(reinterpret_cast<const char*>(names.keys.data()) + i * 30, 30),
+             names.recnos[i]);
     want.push_back(names.recnos[i]);
   }
   cdx::Tag& t = f->replace_tag(half);
@@ -216,7 +217,8 @@ TEST(CdxBuild, TagsChangeInPlace) {
   uint64_t before = fs::file_size(path);
   EXPECT_LT(before, size0 + 80 * cdx::PAGE_SIZE);  // only the two new trees were added
   cdx::Tag& gn = *g->find_tag("names");
-  for (uint32_t r = 5000; r < 6500; r++) ASSERT_TRUE(gn.insert(cdx::char_key("NEW" + std::to_string(r), 30), r));
+  for (uint32_t r = 5000; r < 6500; r++)
+    ASSERT_TRUE(gn.insert(cdx::char_key("NEW" + std::to_string(r), 30), r));
   expect_consistent(*g);
   EXPECT_EQ(fs::file_size(path), before);
   EXPECT_LT(cdx::check_cdx(*g).free_pages, rep.free_pages);
@@ -255,7 +257,7 @@ TEST(CdxBuild, TagHeadersStandTogetherAndEveryChangeIsSeen) {
 
   cdx::BuildTag again({"T2", "CODE", "", false, false}, 6, cdx::KeyType::Character);
   for (uint32_t r = 1; r <= 10; r++) again.add("A" + std::to_string(r), r);
-  f->replace_tag(again);  // its whole header rewritten in place
+  f->replace_tag(again);            // its whole header rewritten in place
   f->drop_tag(*f->find_tag("t1"));  // its header pages go to the free list
   ASSERT_TRUE(f->find_tag("t3")->insert("NEW3", 401));
   expect_consistent(*f);

@@ -102,7 +102,8 @@ struct Data {
   std::vector<std::vector<std::string>> keys;  // per record, per tag
   std::vector<cdx::BuildTag> tags() const {
     std::vector<cdx::BuildTag> out;
-    for (const TagShape& s : shapes) out.emplace_back(engine::TagSpec{s.name, s.expr, "", false, false}, s.len, s.type);
+    for (const TagShape& s : shapes)
+      out.emplace_back(engine::TagSpec{s.name, s.expr, "", false, false}, s.len, s.type);
     for (uint32_t r = 1; r <= RECORDS; r++)
       for (size_t t = 0; t < TAGS; t++) out[t].add(keys[r - 1][t], r);
     return out;
@@ -206,7 +207,8 @@ void BM_InsertAll15Tags(benchmark::State& state) {
   Data& d = data();
   std::string path = d.dir + "/INSERT.CDX";
   auto build = d.tags();
-  cdx::build_cdx(path, build, {.leaf_fill = double(state.range(0)) / 100, .sync = false, .max_recno = RECORDS});
+  cdx::build_cdx(path, build,
+                 {.leaf_fill = double(state.range(0)) / 100, .sync = false, .max_recno = RECORDS});
   auto f = cdx::Cdx::open(path, options());
   std::vector<cdx::Tag*> tags;
   for (const TagShape& s : shapes) tags.push_back(f->find_tag(s.name));

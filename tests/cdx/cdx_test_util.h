@@ -41,9 +41,7 @@ class TempDir {
   std::string path_;
 };
 
-inline std::string fixture(const std::string& name) {
-  return std::string(CDX_FIXTURE_DIR) + "/" + name;
-}
+inline std::string fixture(const std::string& name) { return std::string(CDX_FIXTURE_DIR) + "/" + name; }
 
 // Copies a read-only fixture into dir; returns the copy's path.
 inline std::string copy_fixture(const TempDir& dir, const std::string& name) {

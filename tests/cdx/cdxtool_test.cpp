@@ -22,8 +22,11 @@ class CdxTool : public ::testing::Test {
     dir = ::mkdtemp(tmpl);
     engine::Workspace ws;
     ws.settings.default_folder = dir;
-    ws.create("ABC_MAST.DBF", {{"EMP_NO", 'C', 4, 0}, {"NAME", 'C', 20, 0}, {"RATE", 'N', 7, 2},
-                               {"HIRED", 'D', 8, 0}, {"PERIOD", 'C', 1, 0}});
+    ws.create("ABC_MAST.DBF", {{"EMP_NO", 'C', 4, 0},
+                               {"NAME", 'C', 20, 0},
+                               {"RATE", 'N', 7, 2},
+                               {"HIRED", 'D', 8, 0},
+                               {"PERIOD", 'C', 1, 0}});
     engine::Area a = ws.open("ABC_MAST", "", engine::OpenMode::Exclusive);
     engine::Table& t = ws[a];
     const char* names[] = {"Smith", "Adams", "Baker"};
@@ -79,7 +82,8 @@ TEST_F(CdxTool, PrintsStructureRecordsAndTags) {
 
 TEST_F(CdxTool, CheckFindsWhatTheIndexLeftBehind) {
   ASSERT_EQ(run({"check", dir + "/ABC_MAST", "--strict"}), 0) << out.str() << err.str();
-  EXPECT_NE(out.str().find("ACTIVE: 1 keys, the records call for 1: consistent"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("ACTIVE: 1 keys, the records call for 1: consistent"), std::string::npos)
+      << out.str();
   EXPECT_NE(out.str().find("every tag agrees with the records"), std::string::npos);
 
   // Another program changes Smith's name in the table without touching the index.
@@ -94,15 +98,22 @@ TEST_F(CdxTool, CheckFindsWhatTheIndexLeftBehind) {
   bytes[at] = 'Z';
   { std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes; }
   EXPECT_EQ(run({"check", dir + "/ABC_MAST"}), 1);
-  EXPECT_NE(out.str().find("NAMES: 3 keys, the records call for 3: NOT consistent"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("record 1 is missing from the tag (key \"ZMITH\")"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("NAMES: 3 keys, the records call for 3: NOT consistent"), std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("record 1 is missing from the tag (key \"ZMITH\")"), std::string::npos)
+      << out.str();
   EXPECT_NE(out.str().find("the index does not agree with the records"), std::string::npos);
 }
 
 TEST_F(CdxTool, RefusesWhatItCannotDo) {
   const std::vector<std::vector<std::string>> bad = {
-      {}, {"frobnicate", "x"}, {"records"}, {"records", dir + "/ABC_MAST", "--first", "x"},
-      {"tags", dir + "/ABC_MAST", "--tag", "x"}, {"check", dir + "/nosuch"}, {"structure", "a", "b"},
+      {},
+      {"frobnicate", "x"},
+      {"records"},
+      {"records", dir + "/ABC_MAST", "--first", "x"},
+      {"tags", dir + "/ABC_MAST", "--tag", "x"},
+      {"check", dir + "/nosuch"},
+      {"structure", "a", "b"},
   };
   for (const auto& args : bad) {
     EXPECT_EQ(run(args), 2) << (args.empty() ? "" : args[0]);

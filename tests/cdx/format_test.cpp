@@ -16,8 +16,8 @@ std::vector<uint8_t> read_file(const std::string& path) {
 }
 
 TEST(CdxKeys, NumericKeysSortLikeTheirValues) {
-  const double values[] = {-1e300, -12345.678, -49.89, -1, -0.5, -1e-9, 0,
-                           1e-9,   0.09,       1,      2.5,  100, 12345.678, 1e300};
+  const double values[] = {-1e300, -12345.678, -49.89, -1,  -0.5, -1e-9,     0,
+                           1e-9,   0.09,       1,      2.5, 100,  12345.678, 1e300};
   std::string prev;
   for (double v : values) {
     std::string k = cdx::numeric_key(v);

@@ -26,8 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Let the input choose which tags hold numeric keys, so both pad bytes are exercised.
   uint8_t types = size > 20 ? data[20] : 0;
   opt.key_type = [types](const cdx::TagInfo& t) {
-    return (types >> (t.header_offset / 512 % 8)) & 1 ? cdx::KeyType::Numeric
-                                                      : cdx::KeyType::Character;
+    return (types >> (t.header_offset / 512 % 8)) & 1 ? cdx::KeyType::Numeric : cdx::KeyType::Character;
   };
   try {
     auto f = cdx::Cdx::open_fd(fd, "fuzz.cdx", opt);

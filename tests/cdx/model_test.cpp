@@ -59,7 +59,9 @@ std::string random_key(const Kind& k, std::mt19937& rng) {
     case cdx::KeyType::Numeric:
       return cdx::numeric_key(double(int(rng() % 2000) - 1000) / 4);
     case cdx::KeyType::Date:
-      return cdx::date_key(rng() % 10 == 0 ? 0 : cdx::julian_day(1995 + int(rng() % 30), 1 + int(rng() % 12), 1 + int(rng() % 28)));
+      return cdx::date_key(rng() % 10 == 0 ? 0
+                                           : cdx::julian_day(1995 + int(rng() % 30), 1 + int(rng() % 12),
+                                                             1 + int(rng() % 28)));
     default:
       break;
   }
@@ -116,8 +118,7 @@ TEST_P(CdxModelWrites, RandomInsertsAndDeletesAgreeWithTheModel) {
       std::string key = random_key(k, rng);
       uint32_t rec = 1 + rng() % 100000;
       bool fresh = !m.count({key, rec});
-      if (k.unique)
-        fresh = std::none_of(m.begin(), m.end(), [&](const Entry& e) { return e.first == key; });
+      if (k.unique) fresh = std::none_of(m.begin(), m.end(), [&](const Entry& e) { return e.first == key; });
       ASSERT_EQ(t.insert(key, rec), fresh) << "step " << step;
       if (fresh) m.emplace(key, rec);
     } else {
@@ -203,7 +204,8 @@ TEST_F(CdxModel, WiderRecordNumbersSplitFullLeavesAsOftenAsNeeded) {
 TEST_F(CdxModel, AppendsInKeyOrderPackLeaves) {
   auto f = fresh();
   cdx::Tag& t = *f->find_tag("CHAR10");
-  for (uint32_t r = 1; r <= 5000; r++) ASSERT_TRUE(t.insert(cdx::char_key("K" + std::to_string(100000 + r), 10), r));
+  for (uint32_t r = 1; r <= 5000; r++)
+    ASSERT_TRUE(t.insert(cdx::char_key("K" + std::to_string(100000 + r), 10), r));
   auto rep = cdx::check_cdx(*f);
   ASSERT_TRUE(rep.ok()) << rep.text();
   for (const auto& tc : rep.tags)
@@ -256,7 +258,8 @@ TEST_F(CdxModel, CursorFollowsChangesByAnotherWriter) {
   const std::string& path = path_;
   auto writer = cdx::Cdx::open(path, options());
   cdx::Tag& w = *writer->find_tag("CHAR10");
-  for (uint32_t r = 1; r <= 2000; r++) ASSERT_TRUE(w.insert(cdx::char_key("K" + std::to_string(10000 + r * 2), 10), r));
+  for (uint32_t r = 1; r <= 2000; r++)
+    ASSERT_TRUE(w.insert(cdx::char_key("K" + std::to_string(10000 + r * 2), 10), r));
   auto c = reader->find_tag("CHAR10")->cursor();
   ASSERT_TRUE(c.seek("K11000"));
   EXPECT_EQ(c.recno(), 500u);
@@ -271,7 +274,8 @@ TEST_F(CdxModel, CursorFollowsChangesByAnotherWriter) {
   ASSERT_TRUE(c.prev());
   EXPECT_EQ(c.recno(), 500u);
   // Many changes (splits all over the tag) between two moves.
-  for (uint32_t r = 1; r <= 2000; r++) ASSERT_TRUE(w.insert(cdx::char_key("K" + std::to_string(10001 + r * 2), 10), 5000 + r));
+  for (uint32_t r = 1; r <= 2000; r++)
+    ASSERT_TRUE(w.insert(cdx::char_key("K" + std::to_string(10001 + r * 2), 10), 5000 + r));
   ASSERT_TRUE(c.next());
   EXPECT_EQ(c.key(), cdx::char_key("K11001", 10));
   EXPECT_EQ(c.recno(), 5500u);

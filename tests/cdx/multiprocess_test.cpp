@@ -85,8 +85,7 @@ int run_reader(const std::string& path, const std::string& stop_file, bool mappe
       last_rec = c.recno();
     }
     // A seek lands on an entry at or after its key.
-    if (c.seek(last_key.substr(0, 3)) && std::string(c.key()).compare(0, 3, last_key, 0, 3) != 0)
-      return -1;
+    if (c.seek(last_key.substr(0, 3)) && std::string(c.key()).compare(0, 3, last_key, 0, 3) != 0) return -1;
     walks++;
   }
   return walks;
@@ -96,10 +95,8 @@ TEST(CdxProcesses, ConcurrentWritersUnderTheIndexLock) {
   TempDir dir;
   std::string path = dir.file("SHARED.CDX");
   std::vector<cdx::BuildTag> tags;
-  tags.emplace_back(engine::TagSpec{"NAME", "UPPER(NAME)", "", false, false}, 30,
-                    cdx::KeyType::Character);
-  tags.emplace_back(engine::TagSpec{"AMOUNT", "AMOUNT", "", false, false}, 8,
-                    cdx::KeyType::Numeric);
+  tags.emplace_back(engine::TagSpec{"NAME", "UPPER(NAME)", "", false, false}, 30, cdx::KeyType::Character);
+  tags.emplace_back(engine::TagSpec{"AMOUNT", "AMOUNT", "", false, false}, 8, cdx::KeyType::Numeric);
   Model names, amounts;
   for (uint32_t r = 1; r <= 3000; r++) {  // an existing index to work in
     std::string n = cdx::char_key("N" + std::to_string(r % 500), 30);

@@ -26,27 +26,31 @@ std::string upper(std::string s) {
 // The tables the portal creates itself must come out exactly so: other programs and
 // the desktop product read them by these names, types and widths.
 TEST(Layouts, TablesThePortalCreates) {
-  EXPECT_EQ(shapes(layout_of("weblog").fields),
-            (std::vector<Shape>{{"PAYID", 'C', 3, 0}, {"USERID", 'C', 10, 0},
-                                {"PASSWORD", 'C', 10, 0}, {"COMPANY", 'C', 50, 0},
-                                {"PHONE", 'C', 30, 0}, {"ACCESSR", 'C', 1, 0},
-                                {"LSUCCESS", 'L', 1, 0}, {"DATELOG", 'D', 8, 0},
-                                {"TIMELOG", 'C', 5, 0}, {"CONTACT", 'C', 30, 0}}));
-  EXPECT_EQ(shapes(layout_of("webloclg").fields),
-            (std::vector<Shape>{{"PAYID", 'C', 3, 0}, {"LOCNAME", 'C', 15, 0},
-                                {"LOCPASS", 'C', 15, 0}, {"DATELOG", 'D', 8, 0},
-                                {"TIMELOG", 'C', 5, 0}}));
-  EXPECT_EQ(shapes(layout_of("_JTMP").fields),
-            (std::vector<Shape>{
-                {"DATE", 'C', 8, 0},     {"JOBID", 'N', 4, 0},    {"SUB", 'N', 2, 0},
-                {"DEPT", 'N', 4, 0},     {"JOBDESC", 'C', 30, 0}, {"EMP_NO", 'C', 4, 0},
-                {"NAME", 'C', 30, 0},    {"PAYDESCR", 'C', 10, 0}, {"UNITS", 'N', 6, 2},
-                {"RATE", 'N', 9, 2},     {"GROSS", 'N', 10, 2},   {"OTPAY", 'N', 10, 2},
-                {"DTPAY", 'N', 10, 2},   {"TIPS", 'N', 10, 2},    {"TAXES", 'N', 9, 2},
-                {"WCAMT", 'N', 9, 2},    {"SERIAL", 'C', 5, 0},   {"CHECK", 'C', 6, 0},
-                {"WCID", 'N', 4, 0},     {"WCDESC", 'C', 30, 0},  {"WCRATE", 'N', 7, 4},
-                {"FRINGE", 'N', 10, 2},  {"GLNO", 'C', 10, 0},    {"RATE_TYPE", 'C', 2, 0},
-                {"PRD_END", 'C', 8, 0},  {"PRD_BGN", 'C', 8, 0}}));
+  EXPECT_EQ(shapes(layout_of("weblog").fields), (std::vector<Shape>{{"PAYID", 'C', 3, 0},
+                                                                    {"USERID", 'C', 10, 0},
+                                                                    {"PASSWORD", 'C', 10, 0},
+                                                                    {"COMPANY", 'C', 50, 0},
+                                                                    {"PHONE", 'C', 30, 0},
+                                                                    {"ACCESSR", 'C', 1, 0},
+                                                                    {"LSUCCESS", 'L', 1, 0},
+                                                                    {"DATELOG", 'D', 8, 0},
+                                                                    {"TIMELOG", 'C', 5, 0},
+                                                                    {"CONTACT", 'C', 30, 0}}));
+  EXPECT_EQ(shapes(layout_of("webloclg").fields), (std::vector<Shape>{{"PAYID", 'C', 3, 0},
+                                                                      {"LOCNAME", 'C', 15, 0},
+                                                                      {"LOCPASS", 'C', 15, 0},
+                                                                      {"DATELOG", 'D', 8, 0},
+                                                                      {"TIMELOG", 'C', 5, 0}}));
+  EXPECT_EQ(
+      shapes(layout_of("_JTMP").fields),
+      (std::vector<Shape>{
+          {"DATE", 'C', 8, 0},     {"JOBID", 'N', 4, 0},   {"SUB", 'N', 2, 0},    {"DEPT", 'N', 4, 0},
+          {"JOBDESC", 'C', 30, 0}, {"EMP_NO", 'C', 4, 0},  {"NAME", 'C', 30, 0},  {"PAYDESCR", 'C', 10, 0},
+          {"UNITS", 'N', 6, 2},    {"RATE", 'N', 9, 2},    {"GROSS", 'N', 10, 2}, {"OTPAY", 'N', 10, 2},
+          {"DTPAY", 'N', 10, 2},   {"TIPS", 'N', 10, 2},   {"TAXES", 'N', 9, 2},  {"WCAMT", 'N', 9, 2},
+          {"SERIAL", 'C', 5, 0},   {"CHECK", 'C', 6, 0},   {"WCID", 'N', 4, 0},   {"WCDESC", 'C', 30, 0},
+          {"WCRATE", 'N', 7, 4},   {"FRINGE", 'N', 10, 2}, {"GLNO", 'C', 10, 0},  {"RATE_TYPE", 'C', 2, 0},
+          {"PRD_END", 'C', 8, 0},  {"PRD_BGN", 'C', 8, 0}}));
 
   const auto& work = report_work_layout();
   ASSERT_EQ(work.size(), 33u);
@@ -88,16 +92,23 @@ TEST(Layouts, FieldsFitTheFileFormat) {
       EXPECT_TRUE(!f.name.empty() && f.name.size() <= 10) << f.name;
       EXPECT_TRUE(names.insert(upper(f.name)).second) << "duplicate " << f.name;
       switch (f.type) {
-        case 'C': EXPECT_TRUE(f.len >= 1 && f.len <= 254) << f.name; break;
+        case 'C':
+          EXPECT_TRUE(f.len >= 1 && f.len <= 254) << f.name;
+          break;
         case 'N':
           EXPECT_TRUE(f.len >= 1 && f.len <= 20) << f.name;
           if (f.dec > 0) {
             EXPECT_LE(f.dec, f.len - 2) << f.name;
           }
           break;
-        case 'L': EXPECT_EQ(f.len, 1) << f.name; break;
-        case 'D': EXPECT_EQ(f.len, 8) << f.name; break;
-        default: ADD_FAILURE() << f.name << " has type " << f.type;
+        case 'L':
+          EXPECT_EQ(f.len, 1) << f.name;
+          break;
+        case 'D':
+          EXPECT_EQ(f.len, 8) << f.name;
+          break;
+        default:
+          ADD_FAILURE() << f.name << " has type " << f.type;
       }
       recordLength += f.len;
     }
@@ -110,9 +121,9 @@ TEST(Layouts, FieldsFitTheFileFormat) {
 // Every name a tag's key or condition uses is a field of its table, so that a rebuild
 // never fails on a freshly created table.
 TEST(Layouts, TagsUseOnlyTheirTablesFields) {
-  const std::set<std::string> functions = {"UPPER", "STR",     "DTOS", "CTOD", "RECNO",
-                                           "DELETED", "IF",    "IIF",  "PADR", "ALLTRIM",
-                                           "AND",   "OR",      "NOT",  "T",    "F"};
+  const std::set<std::string> functions = {"UPPER",   "STR", "DTOS", "CTOD", "RECNO",
+                                           "DELETED", "IF",  "IIF",  "PADR", "ALLTRIM",
+                                           "AND",     "OR",  "NOT",  "T",    "F"};
   for (const auto& t : all_layouts()) {
     std::set<std::string> tagNames;
     std::vector<engine::TagSpec> tags = t.tags;

@@ -151,8 +151,8 @@ TEST_F(OpenerTest, RebuildsAMissingIndexAndGoesOn) {
   ASSERT_EQ(open_files(ws_, "ABC", 0, areas_), " ");
   ASSERT_TRUE(fs::exists(file("ABC_MAST.cdx")));
   // Exactly the portal's six tags; the desktop's own tag is gone with the old file.
-  EXPECT_EQ(tags_of(areas_.NMASTER), (std::set<std::string>{"NAMES", "ACTIVE", "DEPARTMENT", "DEPT_MASTE",
-                                                             "EMP_NO", "EMP_ACTIVE"}));
+  EXPECT_EQ(tags_of(areas_.NMASTER),
+            (std::set<std::string>{"NAMES", "ACTIVE", "DEPARTMENT", "DEPT_MASTE", "EMP_NO", "EMP_ACTIVE"}));
   engine::Table& m = ws_[areas_.NMASTER];
   EXPECT_EQ(m.order(), "NAMES");
   // The conditional tags hold the live, current employees only.
@@ -287,8 +287,9 @@ TEST_F(OpenerTest, GetName) {
   struct Case {
     const char* no;
     const char* name;
-  } cases[] = {{"0101", "BAKER, MARY"}, {"0106", "DOE (JR), JANE"}, {"9999", "???"},
-               {"01", "???"},           {"", "???"},               {"0100", "???"}};  // 0100 is deleted
+  } cases[] = {
+      {"0101", "BAKER, MARY"}, {"0106", "DOE (JR), JANE"}, {"9999", "???"}, {"01", "???"}, {"", "???"},
+      {"0100", "???"}};  // 0100 is deleted
   for (auto& c : cases) EXPECT_EQ(get_name(ws_, areas_, c.no), c.name) << c.no;
   EXPECT_EQ(ws_[areas_.NMASTER].order(), "NAMES");
   EXPECT_EQ(ws_.selected(), areas_.NTAXES);

@@ -134,7 +134,8 @@ TEST(Folder, IndependentReaderAgrees) {
       while (total.back() == '0') total.pop_back();
       if (total.back() == '.') total.pop_back();
     }
-    EXPECT_EQ(seen[stem + ".dbf"], " " + std::to_string(t.rows.size()) + " " + std::to_string(deleted) + " " + total)
+    EXPECT_EQ(seen[stem + ".dbf"],
+              " " + std::to_string(t.rows.size()) + " " + std::to_string(deleted) + " " + total)
         << stem;
   }
 }

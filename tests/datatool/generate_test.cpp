@@ -53,10 +53,14 @@ std::string dump(const MemorySink& s) {
       out << (r.deleted() ? "*" : " ");
       for (const auto& [pos, v] : r.values()) {
         out << pos << "=";
-        if (v.is_char()) out << v.str();
-        else if (v.is_number()) out << v.num().to_string();
-        else if (v.is_logical()) out << v.logical();
-        else out << v.date().dtos();
+        if (v.is_char())
+          out << v.str();
+        else if (v.is_number())
+          out << v.num().to_string();
+        else if (v.is_logical())
+          out << v.logical();
+        else
+          out << v.date().dtos();
         out << "|";
       }
       out << "\n";

@@ -27,8 +27,12 @@ void BM_Pdf40Pages60Rows(benchmark::State& state) {
     docout::PdfDocument doc;
     doc.open(path, 200);
     for (int page = 0; page < 40; page++) {
-      doc.new_page({.paper = "LETTER", .orientation = 'P', .lines_per_inch = 6,
-                    .font_family = "Times", .font_style = 1, .font_size = 12});
+      doc.new_page({.paper = "LETTER",
+                    .orientation = 'P',
+                    .lines_per_inch = 6,
+                    .font_family = "Times",
+                    .font_style = 1,
+                    .font_size = 12});
       doc.at_say("Master List", 2, 80, docout::Units::R, true);
       doc.set_font("Times", 0, 7);
       for (int row = 0; row < 60; row++) {
@@ -48,8 +52,7 @@ BENCHMARK(BM_Pdf40Pages60Rows)->Unit(benchmark::kMillisecond);
 
 std::vector<std::string> captured_page(int rows) {
   std::vector<std::string> pieces = {
-      "<HTML><BODY><TABLE WIDTH=100% BORDER=0>",
-      "<TR><TD CLASS=\"TitleText\">Check Register</TD></TR>",
+      "<HTML><BODY><TABLE WIDTH=100% BORDER=0>", "<TR><TD CLASS=\"TitleText\">Check Register</TD></TR>",
       "<TR><TD CLASS=\"CompanyText\">ABC Tools &amp; Dies</TD></TR></TABLE>",
       "<TABLE WIDTH=100% BORDER=1><TR BGCOLOR=\"lightgrey\">",
       "<TD><B><FONT COLOR=\"brown\">Empl. #</FONT></B></TD><TD><B>Employee Name</B></TD>"
@@ -65,8 +68,9 @@ std::vector<std::string> captured_page(int rows) {
     pieces.push_back("<TD ALIGN=RIGHT>150.00</TD><TD ALIGN=RIGHT>5,966.28</TD>");
     pieces.push_back("</TR>");
   }
-  pieces.push_back("<TR BGCOLOR=\"darkgray\"><TD COLSPAN=4><B>Totals</B></TD>"
-                   "<TD ALIGN=RIGHT>36,605,250.00</TD><TD></TD><TD></TD><TD></TD></TR>");
+  pieces.push_back(
+      "<TR BGCOLOR=\"darkgray\"><TD COLSPAN=4><B>Totals</B></TD>"
+      "<TD ALIGN=RIGHT>36,605,250.00</TD><TD></TD><TD></TD><TD></TD></TR>");
   pieces.push_back("</TABLE></BODY></HTML>");
   return pieces;
 }

@@ -30,8 +30,7 @@ void expect_clean(const std::string& path) {
   auto check = run("qpdf --check " + quote(path));
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
-  EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos)
-      << check.out;
+  EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
 }
 
 // Words of pdftotext -bbox: text -> (xMin, yMin, xMax, yMax), top-down coordinates.
@@ -84,8 +83,12 @@ TEST(Pdf, FileStructureIsExactAndValid) {
   std::string path = dir / "ABC_20240131_R25.pdf";
   PdfDocument doc(fixed_clock(dir.path()));
   doc.open(path);
-  doc.new_page({.paper = "LETTER", .orientation = 'P', .lines_per_inch = 6,
-                .font_family = "Times", .font_style = 1, .font_size = 14});
+  doc.new_page({.paper = "LETTER",
+                .orientation = 'P',
+                .lines_per_inch = 6,
+                .font_family = "Times",
+                .font_style = 1,
+                .font_size = 14});
   Position at = doc.at_say("Total", 10, 100, Units::R, true);
   EXPECT_DOUBLE_EQ(std::round(at.x * 100) / 100, 301.5);
   EXPECT_DOUBLE_EQ(at.y, 672);
@@ -95,7 +98,8 @@ TEST(Pdf, FileStructureIsExactAndValid) {
 
   std::string pdf = slurp(path);
   EXPECT_EQ(pdf.rfind("%PDF-1.3\r\n", 0), 0u);
-  EXPECT_NE(pdf.find("\r\nBT /Fo1 14 Tf 301.5 672 Td (Total) Tj ET\r\nBT 356.13 672 Td (Next)"), std::string::npos)
+  EXPECT_NE(pdf.find("\r\nBT /Fo1 14 Tf 301.5 672 Td (Total) Tj ET\r\nBT 356.13 672 Td (Next)"),
+            std::string::npos)
       << pdf;
   EXPECT_NE(pdf.find("/Type /Page /Parent 1 0 R /Resources 3 0 R /MediaBox [ 0 0 612 792 ] "
                      "/Contents 4 0 R"),
@@ -126,8 +130,7 @@ TEST(Pdf, FileStructureIsExactAndValid) {
     std::string e = pdf.substr(entry + 20 * n, 20);
     ASSERT_EQ(e.substr(10), " 00000 n\r\n") << n;
     size_t off = std::stoul(e.substr(0, 10));
-    EXPECT_EQ(pdf.compare(off, std::to_string(n).size() + 8, std::to_string(n) + " 0 obj\r\n"), 0)
-        << n;
+    EXPECT_EQ(pdf.compare(off, std::to_string(n).size() + 8, std::to_string(n) + " 0 obj\r\n"), 0) << n;
   }
   size_t s = pdf.find("stream\r\n") + 8, e = pdf.find("\r\nendstream");
   EXPECT_NE(pdf.find("5 0 obj\r\n" + std::to_string(e - s) + "\r\nendobj"), std::string::npos);
@@ -198,7 +201,7 @@ TEST(Pdf, PaperNamesAndPitch) {
     int lpi_after;
   } cases[] = {
       {"LETTER", 'P', 6, 612, 792, 6},     {"a4", 'P', 8, 595.44, 841.68, 8},
-      {"LEG", 'P', 5, 612, 1008, 6},        {"JIS", 'P', 12, 728.64, 1031.76, 12},
+      {"LEG", 'P', 5, 612, 1008, 6},       {"JIS", 'P', 12, 728.64, 1031.76, 12},
       {"B5", 'L', 48, 708.48, 498.96, 48}, {"TABLOID", 'P', 6, 612, 792, 6},
       {"LEDGER", 'l', 0, 1224, 792, 6},
   };
@@ -213,10 +216,11 @@ TEST(Pdf, PaperNamesAndPitch) {
     doc.at_say("x", 1, 1);
     doc.close();
     auto info = run("pdfinfo " + quote(dir / "paper.pdf"));
-    EXPECT_EQ(info_value(info.out, "Page size").rfind(pdf_number(c.width) + " x " +
-                                                      pdf_number(c.height) + " pts", 0),
+    EXPECT_EQ(info_value(info.out, "Page size")
+                  .rfind(pdf_number(c.width) + " x " + pdf_number(c.height) + " pts", 0),
               0u)
-        << c.paper << "\n" << info.out;
+        << c.paper << "\n"
+        << info.out;
   }
 }
 
@@ -336,7 +340,7 @@ TEST(Pdf, BoxesShadeAndBorder) {
   std::string path = dir / "box.pdf";
   PdfDocument doc(fixed_clock(dir.path()));
   doc.open(path);
-  doc.box(10, 10, 20, 100, 0, 25);             // mm, shifted 0.5 mm right
+  doc.box(10, 10, 20, 100, 0, 25);              // mm, shifted 0.5 mm right
   doc.box(72, 72, 144, 144, 0.1, 0, Units::D);  // points from the top left
   doc.at_say("after", 30, 10);
   doc.close();
@@ -474,8 +478,8 @@ TEST(Pdf, NumbersHaveAtMostTwoDecimals) {
   struct {
     double value;
     const char* text;
-  } cases[] = {{301.5, "301.5"}, {672, "672"}, {28.3464567, "28.35"}, {-0.001, "0"},
-               {-12.345, "-12.35"}, {0.1, "0.1"}, {1e6, "1000000"}, {0.05, "0.05"}};
+  } cases[] = {{301.5, "301.5"},    {672, "672"}, {28.3464567, "28.35"}, {-0.001, "0"},
+               {-12.345, "-12.35"}, {0.1, "0.1"}, {1e6, "1000000"},      {0.05, "0.05"}};
   for (auto& c : cases) EXPECT_EQ(pdf_number(c.value), c.text) << c.value;
 }
 

@@ -19,14 +19,13 @@ TEST(XlModel, MergesNeverOverlapOrRepeat) {
     std::vector<xl::Range> made;  // first_row, last_row, first_col, last_col
     std::vector<xl::Range> kept;
   } cases[] = {
-      {"separate merges stay", {{0, 0, 0, 2}, {0, 0, 3, 5}, {1, 1, 0, 5}},
+      {"separate merges stay",
+       {{0, 0, 0, 2}, {0, 0, 3, 5}, {1, 1, 0, 5}},
        {{0, 0, 0, 2}, {0, 0, 3, 5}, {1, 1, 0, 5}}},
       {"a duplicate is the same merge", {{2, 2, 1, 4}, {2, 2, 1, 4}}, {{2, 2, 1, 4}}},
       {"an overlap is combined", {{0, 0, 0, 2}, {0, 0, 2, 4}}, {{0, 0, 0, 4}}},
-      {"a whole-row merge takes in the spans", {{3, 3, 1, 2}, {3, 3, 4, 6}, {3, 3, 1, 9}},
-       {{3, 3, 1, 9}}},
-      {"combining can reach further merges", {{0, 0, 0, 1}, {1, 1, 3, 4}, {0, 1, 1, 3}},
-       {{0, 1, 0, 4}}},
+      {"a whole-row merge takes in the spans", {{3, 3, 1, 2}, {3, 3, 4, 6}, {3, 3, 1, 9}}, {{3, 3, 1, 9}}},
+      {"combining can reach further merges", {{0, 0, 0, 1}, {1, 1, 3, 4}, {0, 1, 1, 3}}, {{0, 1, 0, 4}}},
       {"a single cell is no merge", {{5, 5, 2, 2}}, {}},
       {"reversed bounds are put in order", {{4, 2, 6, 3}}, {{2, 4, 3, 6}}},
   };
@@ -44,8 +43,7 @@ TEST(XlModel, ColumnWidthsBecomeRangesThatDoNotOverlap) {
   sheet.set_col_px(2, 2, 120);
   sheet.set_col_px(9, 7, 40);
   using R = std::tuple<int, int, int>;
-  EXPECT_EQ(sheet.column_ranges(),
-            (std::vector<R>{{0, 1, 90}, {2, 2, 120}, {3, 5, 90}, {7, 9, 40}}));
+  EXPECT_EQ(sheet.column_ranges(), (std::vector<R>{{0, 1, 90}, {2, 2, 120}, {3, 5, 90}, {7, 9, 40}}));
 }
 
 TEST(Xl, SavedWorkbookReadsBack) {

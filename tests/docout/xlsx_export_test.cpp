@@ -92,7 +92,8 @@ TEST(ExcelExport, PageMendingAndSegments) {
     std::vector<std::vector<std::string>> rows;  // texts per row, all tables in a row
   } cases[] = {
       {"no table", "<P>nothing</P>", {}},
-      {"rows missing their closing tag", "<table><TR><TD>a</TD><TR><TD>b</TD></TR><TD>c</table>",
+      {"rows missing their closing tag",
+       "<table><TR><TD>a</TD><TR><TD>b</TD></TR><TD>c</table>",
        {{"a"}, {"b"}, {"c"}}},
       {"header cells make the first row",
        "<table><tr><th>One</th><th colspan=2>Two</th></tr><tr><td>1</td><td>2</td></tr></table>",
@@ -101,10 +102,12 @@ TEST(ExcelExport, PageMendingAndSegments) {
        "<table><tr><td>keep</td></tr></table><table><tr><td><input type=hidden name=x></td></tr>"
        "</table>",
        {{"keep"}}},
-      {"a style block ends a table", "<table><tr><td>a</td></tr><style>td{}</style><tr><td>lost</td></tr>",
+      {"a style block ends a table",
+       "<table><tr><td>a</td></tr><style>td{}</style><tr><td>lost</td></tr>",
        {{"a"}}},
       {"an inner table is a table of its own",
-       "<table><tr><td>out<table><tr><td>in</td></tr></table></td></tr></table>", {{"out"}, {"in"}}},
+       "<table><tr><td>out<table><tr><td>in</td></tr></table></td></tr></table>",
+       {{"out"}, {"in"}}},
       {"white and grey dot fillers go",
        "<table><tr><td><FONT COLOR=\"white\">.</FONT>a<FONT COLOR=\"lightgrey\">.</FONT></td></tr></table>",
        {{"a"}}},
@@ -113,8 +116,7 @@ TEST(ExcelExport, PageMendingAndSegments) {
        {{"a<font size=3>bc"}}},
       {"heading tags go", "<table><tr><td><H2 ALIGN=CENTER>Title</h2></td></tr></table>", {{"Title"}}},
       {"rows without cells stay rows", "<table><tr></tr><tr><td>a</td></tr></table>", {{}, {"a"}}},
-      {"tables without rows are left out", "<table></table><TABLE><tr><td>a</td></tr></TABLE>",
-       {{"a"}}},
+      {"tables without rows are left out", "<table></table><TABLE><tr><td>a</td></tr></TABLE>", {{"a"}}},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<std::string>> got;
@@ -127,8 +129,8 @@ TEST(ExcelExport, PageMendingAndSegments) {
   }
 
   // The earnings detail page turns its "main" cells dark.
-  auto detail = EXTRACTTABLEDATA(
-      "<table><tr><td CLASS=\"main\">DETAIL QTD and YTD Earnings</td></tr></table>");
+  auto detail =
+      EXTRACTTABLEDATA("<table><tr><td CLASS=\"main\">DETAIL QTD and YTD Earnings</td></tr></table>");
   ASSERT_EQ(detail.size(), 1u);
   EXPECT_EQ(detail[0][0][0].bgcolor, "darkgray");
   auto plain = EXTRACTTABLEDATA("<table><tr><td CLASS=\"main\">Other</td></tr></table>");
@@ -141,10 +143,18 @@ TEST(ExcelExport, MoneyAmounts) {
     bool amount;
     double value;
   } cases[] = {
-      {"7,321.05", true, 7321.05}, {"7,321", true, 7321},     {"$1,234,567.89", true, 1234567.89},
-      {"0.00", true, 0},           {"$5", true, 5},           {"-7.50", false, 0},
-      {"1234.56", false, 0},       {"7,32.05", false, 0},     {"7,321.5", false, 0},
-      {"", false, 0},              {"12.50 ", false, 0},      {"$", false, 0},
+      {"7,321.05", true, 7321.05},
+      {"7,321", true, 7321},
+      {"$1,234,567.89", true, 1234567.89},
+      {"0.00", true, 0},
+      {"$5", true, 5},
+      {"-7.50", false, 0},
+      {"1234.56", false, 0},
+      {"7,32.05", false, 0},
+      {"7,321.5", false, 0},
+      {"", false, 0},
+      {"12.50 ", false, 0},
+      {"$", false, 0},
       {"1,000.00\n", false, 0},
   };
   for (const Case& c : cases) {

@@ -30,8 +30,7 @@ inline double width_px(const nlohmann::json& sheet, const std::string& column) {
 // Width of a column number (1-based) from the stored <col> ranges, in pixels.
 inline double span_width_px(const nlohmann::json& sheet, int column) {
   for (const auto& span : sheet["column_spans"])
-    if (span[0].get<int>() <= column && column <= span[1].get<int>())
-      return span[2].get<double>() * 7;
+    if (span[0].get<int>() <= column && column <= span[1].get<int>()) return span[2].get<double>() * 7;
   return -1;
 }
 

@@ -20,7 +20,7 @@ using engine::Value;
 namespace {
 
 const engine::Layout kLayout = {
-    {"NAME", 'C', 10, 0}, {"DEPT", 'N', 4, 0}, {"AMT", 'N', 10, 2},
+    {"NAME", 'C', 10, 0}, {"DEPT", 'N', 4, 0},   {"AMT", 'N', 10, 2},
     {"HIRED", 'D', 8, 0}, {"NOTE", 'C', 120, 0}, {"FLAG", 'C', 1, 0},
 };
 
@@ -71,10 +71,14 @@ const std::vector<ModelTag>& model_tags() {
        [](const Rec& r, uint32_t) { return MKey{str4(r.dept) + upper(pad(r.name, 10))}; }},
       {{"amt", "AMT", "", false, false},
        [](const Rec&) { return true; },
-       [](const Rec& r, uint32_t) { return MKey{"", r.cents}; }},
+       [](const Rec& r, uint32_t) {
+         return MKey{"", r.cents};
+       }},
       {{"hired", "HIRED", "FLAG $ 'AB'", true, false},
        [](const Rec& r) { return r.flag == 'A' || r.flag == 'B'; },
-       [](const Rec& r, uint32_t) { return MKey{"", r.day}; }},
+       [](const Rec& r, uint32_t) {
+         return MKey{"", r.day};
+       }},
       {{"notes", "NOTE", "", false, false},  // 120-byte keys: few to a page, many splits and merges
        [](const Rec&) { return true; },
        [](const Rec& r, uint32_t) { return MKey{pad(r.note, 120)}; }},
@@ -104,7 +108,8 @@ std::vector<Entry> expected(const ModelTag& t, const std::vector<Rec>& recs) {
     if (t.in(recs[r - 1])) out.push_back({t.key(recs[r - 1], r), r});
   std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   if (t.spec.unique) {
-    auto last = std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key == b.key; });
+    auto last =
+        std::unique(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key == b.key; });
     out.erase(last, out.end());
   }
   if (t.spec.descending) std::reverse(out.begin(), out.end());
@@ -125,7 +130,8 @@ class CdxTableModel : public ::testing::TestWithParam<unsigned> {
   }
 
   std::string random_name() {
-    static const char* names[] = {"ann", "Ann", "bob", "Cy", "dee", "Eve", "eve", "Flo", "", "ZED", "al", "Al"};
+    static const char* names[] = {"ann", "Ann", "bob", "Cy",  "dee", "Eve",
+                                  "eve", "Flo", "",    "ZED", "al",  "Al"};
     return names[rng() % 12];
   }
   std::string random_note() {
@@ -139,8 +145,14 @@ class CdxTableModel : public ::testing::TestWithParam<unsigned> {
   // One field of the current record set to a random value in table and model.
   void random_write(Table& t, Rec& r) {
     switch (rng() % 6) {
-      case 0: r.name = random_name(); t.put("NAME", Value(r.name)); break;
-      case 1: r.dept = static_cast<int>(rng() % 5) * 10; t.put("DEPT", Value(r.dept)); break;
+      case 0:
+        r.name = random_name();
+        t.put("NAME", Value(r.name));
+        break;
+      case 1:
+        r.dept = static_cast<int>(rng() % 5) * 10;
+        t.put("DEPT", Value(r.dept));
+        break;
       case 2:
         r.cents = static_cast<long long>(rng() % 20001) - 10000;
         t.put("AMT", Value(Decimal::from_units(r.cents, 2)));
@@ -149,8 +161,14 @@ class CdxTableModel : public ::testing::TestWithParam<unsigned> {
         r.day = random_day();
         t.put("HIRED", Value(r.day ? Date::from_julian(r.day) : Date()));
         break;
-      case 4: r.note = random_note(); t.put("NOTE", Value(r.note)); break;
-      default: r.flag = "ABT "[rng() % 4]; t.put("FLAG", Value(std::string(1, r.flag))); break;
+      case 4:
+        r.note = random_note();
+        t.put("NOTE", Value(r.note));
+        break;
+      default:
+        r.flag = "ABT "[rng() % 4];
+        t.put("FLAG", Value(std::string(1, r.flag)));
+        break;
     }
   }
 
@@ -183,7 +201,8 @@ class CdxTableModel : public ::testing::TestWithParam<unsigned> {
     ASSERT_EQ(found, hit != names.end()) << "seek " << prefix << " after " << step;
     if (found) ASSERT_EQ(t.recno(), hit->recno) << "seek " << prefix << " after " << step;
     // A scope on the amounts, and one with prefix bounds on dept+name.
-    long long lo = static_cast<long long>(rng() % 10001) - 5000, hi = lo + static_cast<long long>(rng() % 8000);
+    long long lo = static_cast<long long>(rng() % 10001) - 5000,
+              hi = lo + static_cast<long long>(rng() % 8000);
     std::vector<uint32_t> want;
     for (const Entry& e : expected(model_tags()[2], recs))
       if (e.key.n >= lo && e.key.n <= hi) want.push_back(e.recno);
@@ -256,7 +275,8 @@ TEST_P(CdxTableModel, RandomChangesKeepEveryTagAsTheModelHasIt) {
       ws[a].pack();
       ws.close(a);
       a = ws.open("model");
-      recs.erase(std::remove_if(recs.begin(), recs.end(), [](const Rec& r) { return r.deleted; }), recs.end());
+      recs.erase(std::remove_if(recs.begin(), recs.end(), [](const Rec& r) { return r.deleted; }),
+                 recs.end());
       did = "pack";
     } else {
       // A walk in another order with a filter, then a copy in that order.

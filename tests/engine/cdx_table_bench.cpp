@@ -155,7 +155,8 @@ void BM_TableAppend(benchmark::State& state) {
       t.put("GROSS", engine::Value(static_cast<int>(rng() % 5000)));
     }
     t.unlock_all();
-    timings.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    timings.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   report(state);
 }

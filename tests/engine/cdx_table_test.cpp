@@ -7,8 +7,8 @@
 
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "engine/cdx/build.h"
 #include "engine/cdx/cdx.h"
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const engine::Layout kPeople = {
-    {"NAME", 'C', 12, 0}, {"DEPT", 'N', 4, 0}, {"AMT", 'N', 9, 2},
+    {"NAME", 'C', 12, 0}, {"DEPT", 'N', 4, 0},   {"AMT", 'N', 9, 2},
     {"HIRED", 'D', 8, 0}, {"EMP_NO", 'C', 4, 0}, {"PERIOD", 'C', 1, 0},
 };
 
@@ -260,13 +260,13 @@ TEST_F(CdxTableTest, PutFieldsMovesEveryTagItTouchesInOneChange) {
   t.go_to(3);  // Baker, the holder of 0002 in emp_uniq
   ASSERT_TRUE(t.lock_record());
   const std::vector<std::pair<size_t, Value>> row = {
-      {field("NAME"), Value("Aaron")},          // names, active
-      {field("DEPT"), Value(20)},               // as it was: not written
-      {field("AMT"), Value(-5)},                // amt
+      {field("NAME"), Value("Aaron")},                               // names, active
+      {field("DEPT"), Value(20)},                                    // as it was: not written
+      {field("AMT"), Value(-5)},                                     // amt
       {field("HIRED"), Value(engine::Date::from_dtos("20250101"))},  // hired, emp_no_date
-      {field("EMP_NO"), Value("0008")},         // emp_no_date, emp_uniq (5 takes 0002 over)
-      {field("PERIOD"), Value("T")},            // leaves active
-      {field("EMP_NO"), Value("0009")},         // named twice: the last value holds
+      {field("EMP_NO"), Value("0008")},  // emp_no_date, emp_uniq (5 takes 0002 over)
+      {field("PERIOD"), Value("T")},     // leaves active
+      {field("EMP_NO"), Value("0009")},  // named twice: the last value holds
   };
   t.put_fields(row);
   EXPECT_EQ(cdx->file()->version(), version + 1) << "one index transaction";
@@ -295,7 +295,8 @@ TEST_F(CdxTableTest, PutFieldsMovesEveryTagItTouchesInOneChange) {
   const std::string same = read_file(table_path());
   t.go_to(3);
   ASSERT_TRUE(t.lock_record());
-  t.put_fields(std::vector<std::pair<size_t, Value>>{{field("NAME"), Value("Aaron")}, {field("AMT"), Value(-5)}});
+  t.put_fields(
+      std::vector<std::pair<size_t, Value>>{{field("NAME"), Value("Aaron")}, {field("AMT"), Value(-5)}});
   t.unlock_all();
   EXPECT_EQ(cdx->file()->version(), version + 1);
   EXPECT_EQ(read_file(table_path()), same);
@@ -318,12 +319,17 @@ TEST_F(CdxTableTest, PutFieldsThatCannotBeWrittenWholeWriteNothing) {
   const std::vector<Refusal> refusals = {
       {"too wide, after fields that fit",
        {{field("NAME"), Value("Zed")}, {field("EMP_NO"), Value("0042")}, {field("AMT"), Value(1000000000)}},
-       "Data width error", true},
-      {"the wrong type", {{field("EMP_NO"), Value("0042")}, {field("DEPT"), Value("ten")}}, "Data type error", true},
+       "Data width error",
+       true},
+      {"the wrong type",
+       {{field("EMP_NO"), Value("0042")}, {field("DEPT"), Value("ten")}},
+       "Data type error",
+       true},
       {"a field the table lacks", {{field("EMP_NO"), Value("0042")}, {99, Value(1)}}, "", true},
       {"a key that fails on the new values",
        {{field("NAME"), Value("Zed")}, {field("EMP_NO"), Value("0042")}, {field("AMT"), Value(70000)}},
-       "Cannot maintain index tag PADDED", true},
+       "Cannot maintain index tag PADDED",
+       true},
       {"no lock", {{field("NAME"), Value("Zed")}, {field("EMP_NO"), Value("0042")}}, "Lock required", false},
   };
   const std::string dbf = read_file(table_path()), cdx = read_file(index_path());
@@ -347,7 +353,8 @@ TEST_F(CdxTableTest, PutFieldsThatCannotBeWrittenWholeWriteNothing) {
   }
   t.go_to(3);
   ASSERT_TRUE(t.lock_record());
-  t.put_fields(std::vector<std::pair<size_t, Value>>{{field("NAME"), Value("Zed")}, {field("AMT"), Value(7)}});
+  t.put_fields(
+      std::vector<std::pair<size_t, Value>>{{field("NAME"), Value("Zed")}, {field("AMT"), Value(7)}});
   t.unlock_all();
   EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{2, 5, 1, 4, 3}));
   expect_consistent();
@@ -402,8 +409,9 @@ TEST_F(CdxTableTest, RefusesWritesOnTagsItCannotEvaluate) {
 // A key that evaluates at open but fails on the value being written: the write is refused
 // before the record changes.
 TEST_F(CdxTableTest, AKeyThatFailsOnTheNewValueLeavesTheRecordAsItWas) {
-  Table& t = ws[staff({{"names", "UPPER(NAME)", "", false, false}, {"padded", "PADR(NAME, AMT)", "", false, false}},
-                      OpenMode::Shared)];
+  Table& t =
+      ws[staff({{"names", "UPPER(NAME)", "", false, false}, {"padded", "PADR(NAME, AMT)", "", false, false}},
+               OpenMode::Shared)];
   EXPECT_EQ(t.tag_info(1).key_len, 10);
   t.go_to(5);
   ASSERT_TRUE(t.lock_record());

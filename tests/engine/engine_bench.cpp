@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kRecords = 50000;
 
 const engine::Layout kLayout = {
-    {"NAME", 'C', 30, 0},  {"EMP_NO", 'C', 4, 0},  {"DEPT", 'N', 4, 0},    {"GROSS", 'N', 10, 2},
+    {"NAME", 'C', 30, 0},   {"EMP_NO", 'C', 4, 0},  {"DEPT", 'N', 4, 0},   {"GROSS", 'N', 10, 2},
     {"FILL1", 'C', 254, 0}, {"FILL2", 'C', 254, 0}, {"FILL3", 'C', 43, 0},
 };
 
@@ -112,8 +112,10 @@ void BM_ScanSum_BareRead(benchmark::State& state) {
         bool neg = false;
         for (int k = 0; k < 10; ++k) {
           char c = p[k];
-          if (c >= '0' && c <= '9') v = v * 10 + (c - '0');
-          else if (c == '-') neg = true;
+          if (c >= '0' && c <= '9')
+            v = v * 10 + (c - '0');
+          else if (c == '-')
+            neg = true;
         }
         cents += neg ? -v : v;
       }
@@ -166,7 +168,9 @@ void random_reads(benchmark::State& state, engine::OpenMode mode) {
   state.SetItemsProcessed(state.iterations());
 }
 void BM_RandomFieldRead_Shared(benchmark::State& state) { random_reads(state, engine::OpenMode::Shared); }
-void BM_RandomFieldRead_Exclusive(benchmark::State& state) { random_reads(state, engine::OpenMode::Exclusive); }
+void BM_RandomFieldRead_Exclusive(benchmark::State& state) {
+  random_reads(state, engine::OpenMode::Exclusive);
+}
 BENCHMARK(BM_RandomFieldRead_Shared);
 BENCHMARK(BM_RandomFieldRead_Exclusive);
 

@@ -45,10 +45,14 @@ Record sample() {
 
 std::string render(const Value& v) {
   switch (v.type()) {
-    case engine::Type::Char: return "\"" + v.str() + "\"";
-    case engine::Type::Number: return v.num().to_string();
-    case engine::Type::Logical: return v.logical() ? ".T." : ".F.";
-    case engine::Type::Date: return "D:" + v.date().dtos();
+    case engine::Type::Char:
+      return "\"" + v.str() + "\"";
+    case engine::Type::Number:
+      return v.num().to_string();
+    case engine::Type::Logical:
+      return v.logical() ? ".T." : ".F.";
+    case engine::Type::Date:
+      return "D:" + v.date().dtos();
   }
   return "?";
 }

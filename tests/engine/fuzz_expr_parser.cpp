@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     engine::Expr e = engine::Expr::compile(text, kFields);
     engine::Value v = e.eval(engine::RecordRef{kRecord.data(), 3}, engine::EvalEnv{1990});
-    if (e.type() == engine::Type::Logical) (void)e.test(engine::RecordRef{kRecord.data(), 3}, engine::EvalEnv{1990});
+    if (e.type() == engine::Type::Logical)
+      (void)e.test(engine::RecordRef{kRecord.data(), 3}, engine::EvalEnv{1990});
     (void)v;
   } catch (const engine::RtError&) {
   }

@@ -37,16 +37,19 @@ std::string python(const std::string& program, const enginetest::TempDir& dir) {
 TEST(Interop, ReadsATableWrittenByPythonDbf) {
   if (!has_module("dbf")) GTEST_SKIP() << "python3-dbf is not installed";
   enginetest::TempDir dir;
-  python("import dbf, datetime\n"
-         "t = dbf.Table('" + (dir / "PYT.DBF") + "', 'NAME C(10); AMT N(9,2); ACTIVE L; HIRED D; DEPT N(4,0)',"
-         " dbf_type='db3')\n"
-         "t.open(mode=dbf.READ_WRITE)\n"
-         "t.append(('Smith', 1234.5, True, datetime.date(2024,1,15), 12))\n"
-         "t.append(('Jones', -0.75, False, None, 7))\n"
-         "t.append(('Gone', 1, True, datetime.date(1999,12,31), 1))\n"
-         "with t[2] as r: dbf.delete(r)\n"
-         "t.close()\n",
-         dir);
+  python(
+      "import dbf, datetime\n"
+      "t = dbf.Table('" +
+          (dir / "PYT.DBF") +
+          "', 'NAME C(10); AMT N(9,2); ACTIVE L; HIRED D; DEPT N(4,0)',"
+          " dbf_type='db3')\n"
+          "t.open(mode=dbf.READ_WRITE)\n"
+          "t.append(('Smith', 1234.5, True, datetime.date(2024,1,15), 12))\n"
+          "t.append(('Jones', -0.75, False, None, 7))\n"
+          "t.append(('Gone', 1, True, datetime.date(1999,12,31), 1))\n"
+          "with t[2] as r: dbf.delete(r)\n"
+          "t.close()\n",
+      dir);
   engine::Workspace ws;
   ws.settings.default_folder = dir.path();
   engine::Table& t = ws[ws.open("pyt")];
@@ -75,7 +78,10 @@ TEST(Interop, WritesATableThatPythonReadsBack) {
   enginetest::TempDir dir;
   engine::Workspace ws;
   ws.settings.default_folder = dir.path();
-  ws.create("OURS", {{"NAME", 'C', 10, 0}, {"AMT", 'N', 9, 2}, {"ACTIVE", 'L', 1, 0}, {"HIRED", 'D', 8, 0},
+  ws.create("OURS", {{"NAME", 'C', 10, 0},
+                     {"AMT", 'N', 9, 2},
+                     {"ACTIVE", 'L', 1, 0},
+                     {"HIRED", 'D', 8, 0},
                      {"RATE", 'N', 7, 4}});
   engine::Area a = ws.open("ours", "", engine::OpenMode::Exclusive);
   engine::Table& t = ws[a];
@@ -94,13 +100,17 @@ TEST(Interop, WritesATableThatPythonReadsBack) {
 
   std::string out = python(
       "import dbfread, dbf\n"
-      "t = dbfread.DBF('" + (dir / "OURS.dbf") + "', load=True)\n"
-      "for r in t.records: print(repr(r['NAME']), r['AMT'], r['ACTIVE'], r['HIRED'], r['RATE'])\n"
-      "print('deleted', [r['NAME'] for r in t.deleted])\n"
-      "d = dbf.Table('" + (dir / "OURS.dbf") + "')\n"
-      "d.open()\n"
-      "print('dbf', len(d), [dbf.is_deleted(r) for r in d])\n"
-      "d.close()\n",
+      "t = dbfread.DBF('" +
+          (dir / "OURS.dbf") +
+          "', load=True)\n"
+          "for r in t.records: print(repr(r['NAME']), r['AMT'], r['ACTIVE'], r['HIRED'], r['RATE'])\n"
+          "print('deleted', [r['NAME'] for r in t.deleted])\n"
+          "d = dbf.Table('" +
+          (dir / "OURS.dbf") +
+          "')\n"
+          "d.open()\n"
+          "print('dbf', len(d), [dbf.is_deleted(r) for r in d])\n"
+          "d.close()\n",
       dir);
   EXPECT_EQ(out,
             "'Smith' 46.88 True 2024-02-29 0.0765\n"

@@ -37,10 +37,9 @@ class MemoryTag : public engine::Tag {
   void insert(const Key& key, uint32_t recno) override {
     if (key.type == engine::Type::Char && static_cast<int>(key.chars.size()) != info_.key_len)
       throw std::logic_error("key of the wrong length handed to the index");
-    auto it = std::lower_bound(entries.begin(), entries.end(), IndexEntry{key, recno},
-                               [&](const IndexEntry& a, const IndexEntry& b) {
-                                 return before(a.key, a.recno, b.key, b.recno);
-                               });
+    auto it = std::lower_bound(
+        entries.begin(), entries.end(), IndexEntry{key, recno},
+        [&](const IndexEntry& a, const IndexEntry& b) { return before(a.key, a.recno, b.key, b.recno); });
     entries.insert(it, IndexEntry{key, recno});
     ++inserts;
   }
@@ -103,7 +102,9 @@ class MemoryCursor : public engine::OrderCursor {
   long pos_ = -1;
 };
 
-inline std::unique_ptr<engine::OrderCursor> MemoryTag::cursor() { return std::make_unique<MemoryCursor>(*this); }
+inline std::unique_ptr<engine::OrderCursor> MemoryTag::cursor() {
+  return std::make_unique<MemoryCursor>(*this);
+}
 
 struct MemoryStore {
   std::vector<std::unique_ptr<MemoryTag>> tags;

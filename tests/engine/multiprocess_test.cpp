@@ -1,6 +1,6 @@
 // Several processes on one table: record locks, appends, share modes, a crash.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,7 +252,8 @@ TEST_F(MultiProcessTest, AProcessKilledWhileAppendingLeavesAReadableTable) {
       ++seen;
       long long seq = t.get_number("SEQ").to_int();
       // The last record may have been appended but not yet written.
-      if (t.recno() > checked) EXPECT_TRUE(seq == t.recno() || (seq == 0 && t.recno() == n))
+      if (t.recno() > checked)
+        EXPECT_TRUE(seq == t.recno() || (seq == 0 && t.recno() == n))
             << "record " << t.recno() << " holds " << seq;
     }
     EXPECT_EQ(seen, n);
@@ -289,7 +290,8 @@ TEST_F(MultiProcessTest, ExclusiveAndSharedOpensRefuseEachOtherAcrossProcesses) 
 // move, records are deleted and recalled); afterwards every tag holds what a rebuild from the
 // records would, and an independent reader reads the table.
 TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
-  const engine::Layout layout = {{"PROC", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NAME", 'C', 24, 0}, {"AMT", 'N', 8, 2}};
+  const engine::Layout layout = {
+      {"PROC", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"NAME", 'C', 24, 0}, {"AMT", 'N', 8, 2}};
   {
     engine::Workspace ws(settings);
     ws.create("indexed", layout);
@@ -315,7 +317,9 @@ TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
           if (attempt()) return true;
         return false;
       };
-      auto name = [&] { return std::string("N") + std::to_string(rng() % 40) + "-" + std::to_string(rng() % 1000); };
+      auto name = [&] {
+        return std::string("N") + std::to_string(rng() % 40) + "-" + std::to_string(rng() % 1000);
+      };
       for (int i = 0; i < kEach; ++i) {
         if (!persist([&] { return common::record_add(*ws, 3, a); })) return 2;
         t.put("PROC", Value(p));
@@ -328,10 +332,18 @@ TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
         t.go_to(1 + static_cast<uint32_t>(rng() % t.reccount()));
         if (!persist([&] { return common::lock_record(*ws, 3, a); })) return 3;
         switch (rng() % 4) {
-          case 0: t.put("NAME", Value(name())); break;
-          case 1: t.put("AMT", Value(engine::Decimal::from_units(static_cast<long long>(rng() % 2000) - 500, 2))); break;
-          case 2: t.delete_record(); break;
-          default: t.recall(); break;
+          case 0:
+            t.put("NAME", Value(name()));
+            break;
+          case 1:
+            t.put("AMT", Value(engine::Decimal::from_units(static_cast<long long>(rng() % 2000) - 500, 2)));
+            break;
+          case 2:
+            t.delete_record();
+            break;
+          default:
+            t.recall();
+            break;
         }
         t.unlock_all();
       }
@@ -360,8 +372,10 @@ TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
   EXPECT_EQ(seen.size(), audit.tags[1].keys);
 
   if (::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") == 0) {
-    std::string cmd = "/usr/bin/python3 -c \"import dbfread,sys; t=dbfread.DBF(sys.argv[1], load=True, "
-                      "ignore_missing_memofile=True); print(len(t.records)+len(t.deleted))\" " + path;
+    std::string cmd =
+        "/usr/bin/python3 -c \"import dbfread,sys; t=dbfread.DBF(sys.argv[1], load=True, "
+        "ignore_missing_memofile=True); print(len(t.records)+len(t.deleted))\" " +
+        path;
     FILE* f = ::popen(cmd.c_str(), "r");
     ASSERT_NE(f, nullptr);
     char buf[64] = {0};

@@ -67,9 +67,12 @@ TEST(PeerFixture, ReadsTheTableAndOrdersItAsTheOtherEngineDoes) {
       if (cond.valid() && !t.test(cond)) continue;
       engine::Value v = t.eval(key);
       engine::Key k;
-      if (v.is_number()) k = engine::Key::of_number(v.num());
-      else if (v.is_date()) k = engine::Key::of_date(v.date());
-      else k = engine::Key::of_chars(v.str());
+      if (v.is_number())
+        k = engine::Key::of_number(v.num());
+      else if (v.is_date())
+        k = engine::Key::of_date(v.date());
+      else
+        k = engine::Key::of_chars(v.str());
       entries.push_back({k, t.recno()});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) {

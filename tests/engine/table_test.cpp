@@ -26,7 +26,7 @@ namespace {
 Decimal D(const char* s) { return *Decimal::parse(s); }
 
 const engine::Layout kPeople = {
-    {"NAME", 'C', 12, 0}, {"DEPT", 'N', 4, 0}, {"AMT", 'N', 9, 2},
+    {"NAME", 'C', 12, 0},  {"DEPT", 'N', 4, 0},  {"AMT", 'N', 9, 2},
     {"ACTIVE", 'L', 1, 0}, {"HIRED", 'D', 8, 0}, {"EMP_NO", 'C', 4, 0},
 };
 
@@ -296,7 +296,8 @@ TEST_F(TableTest, CopiesStructureAndRecords) {
   EXPECT_EQ(c.layout().size(), kPeople.size());
   Table& s = ws[ws.open("struct")];
   EXPECT_EQ(s.reccount(), 0u);
-  EXPECT_EQ(read_file(dir / "STRUCT.DBF").substr(32), read_file(dir / "copy.dbf").substr(32, 32 * 6 + 1) + "\x1A");
+  EXPECT_EQ(read_file(dir / "STRUCT.DBF").substr(32),
+            read_file(dir / "copy.dbf").substr(32, 32 * 6 + 1) + "\x1A");
   EXPECT_THROW(t.copy_to(dir / "copy.dbf", nullptr, engine::CreateMode::New), engine::RtError);
 }
 
@@ -434,7 +435,7 @@ TEST_F(TableTest, ReadsAndKeepsHeadersOfOtherWriters) {
   ws.close_all();
   std::string after = read_file(dir / "FOX.DBF");
   EXPECT_EQ(after.substr(4, 1), "\x02");
-  EXPECT_EQ(after.substr(8, 24), file.substr(8, 24));       // header length, flags, code page kept
+  EXPECT_EQ(after.substr(8, 24), file.substr(8, 24));        // header length, flags, code page kept
   EXPECT_EQ(after.substr(32, h.size() - 32), h.substr(32));  // descriptors and backlink kept
   EXPECT_EQ(after.substr(h.size(), rec.size()), std::string(" ZZ   ") + "\x09\x08\x07\x06\x05\x04\x03\x02");
   std::string copy = read_file(dir / "fox2.dbf");

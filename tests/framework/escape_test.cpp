@@ -27,10 +27,9 @@ TEST(Escape, EveryPlace) {
        "--%3E%20%3C%21--%20%60x%60"},
       {"caf\xe9 \x80 \xff", "caf\xe9 \x80 \xff", "caf\xe9 \x80 \xff", "caf\xe9 \x80 \xff",
        "caf%E9%20%80%20%FF"},
-      {std::string("n\0l\x01\x7f", 5), "nl\x01\x7f", "nl\x01\x7f", "n\\x00l\\x01\\x7F",
-       "n%00l%01%7F"},
-      {"a|b=c?d#e+f%g~h_i-j.k", "a|b=c?d#e+f%g~h_i-j.k", "a|b=c?d#e+f%g~h_i-j.k",
-       "a|b=c?d#e+f%g~h_i-j.k", "a%7Cb%3Dc%3Fd%23e%2Bf%25g~h_i-j.k"},
+      {std::string("n\0l\x01\x7f", 5), "nl\x01\x7f", "nl\x01\x7f", "n\\x00l\\x01\\x7F", "n%00l%01%7F"},
+      {"a|b=c?d#e+f%g~h_i-j.k", "a|b=c?d#e+f%g~h_i-j.k", "a|b=c?d#e+f%g~h_i-j.k", "a|b=c?d#e+f%g~h_i-j.k",
+       "a%7Cb%3Dc%3Fd%23e%2Bf%25g~h_i-j.k"},
       {"", "", "", "", ""},
   };
   for (const EscapeCase& c : cases) {

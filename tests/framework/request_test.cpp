@@ -57,9 +57,9 @@ TEST(FormatMsgData, FixedListOnePassUpperCaseOnly) {
 
 TEST(ParseIniVar, DecodedTextBehindFirstEqualsTrimmed) {
   const DecodeCase cases[] = {
-      {"a= x ", "x"},   {"a", ""},         {"a=", ""},          {"a=   ", ""},
-      {"=v", "v"},      {"a=b=c", "b=c"},  {"x+y=1+2", "1 2"},  {"k=%20v%20", "v"},
-      {"a%3Db=c", "c"}, {"k=[CGI]", "[CGI]"}, {"k=\tv\t", "\tv\t"},
+      {"a= x ", "x"},       {"a", ""},          {"a=", ""},         {"a=   ", ""},    {"=v", "v"},
+      {"a=b=c", "b=c"},     {"x+y=1+2", "1 2"}, {"k=%20v%20", "v"}, {"a%3Db=c", "c"}, {"k=[CGI]", "[CGI]"},
+      {"k=\tv\t", "\tv\t"},
   };
   for (const DecodeCase& c : cases) EXPECT_EQ(PARSEINIVAR(c.in), c.out) << c.in;
 }
@@ -115,13 +115,39 @@ std::vector<ProfileCase> profile_cases() {
                    "[Extra Headers]\r\nx-Serial-Number=1\r\nFrom=f\r\nPragma=no-cache\r\n"
                    "Accept-Language=en\r\nHost=h:1\r\nUA-pixels=1\r\nUA-color=2\r\nUA-OS=3\r\n"
                    "UA-CPU=4\r\nExtension=e\r\n",
-                   {{1, "HTTP/1.1"}, {3, "/exes/dlls24/p.dll"}, {4, "s"}, {7, "a"},
-                    {8, "CGI/1.3a (Win)"}, {9, "10.0.0.1"}, {58, "h"}, {10, "t"}, {11, "12"},
-                    {41, "No"}, {42, "/r"}, {34, "UA"}, {37, "http://r/"}, {53, "u"},
-                    {55, "Basic"}, {56, "re"}, {57, "n"}, {52, "-18000"}, {12, "No"},
-                    {15, "Yes"}, {33, "Yes"}, {44, "Yes"}, {43, "Yes"}, {35, "1"}, {36, "f"},
-                    {38, "no-cache"}, {39, "en"}, {45, "h:1"}, {46, "1"}, {47, "2"}, {48, "3"},
-                    {49, "4"}, {51, "e"}},
+                   {{1, "HTTP/1.1"},
+                    {3, "/exes/dlls24/p.dll"},
+                    {4, "s"},
+                    {7, "a"},
+                    {8, "CGI/1.3a (Win)"},
+                    {9, "10.0.0.1"},
+                    {58, "h"},
+                    {10, "t"},
+                    {11, "12"},
+                    {41, "No"},
+                    {42, "/r"},
+                    {34, "UA"},
+                    {37, "http://r/"},
+                    {53, "u"},
+                    {55, "Basic"},
+                    {56, "re"},
+                    {57, "n"},
+                    {52, "-18000"},
+                    {12, "No"},
+                    {15, "Yes"},
+                    {33, "Yes"},
+                    {44, "Yes"},
+                    {43, "Yes"},
+                    {35, "1"},
+                    {36, "f"},
+                    {38, "no-cache"},
+                    {39, "en"},
+                    {45, "h:1"},
+                    {46, "1"},
+                    {47, "2"},
+                    {48, "3"},
+                    {49, "4"},
+                    {51, "e"}},
                    {},
                    std::nullopt,
                    false});
@@ -150,16 +176,25 @@ std::vector<ProfileCase> profile_cases() {
                    "[Form Literal]\r\na=[CGI]\r\nb=x=y\r\nc=[Form External]\r\n"
                    "[d=1\r\ne=mid[CGI]dle\r\nf=x]\r\n",
                    {},
-                   {{"a", "[CGI]"}, {"b", "x=y"}, {"c", "[Form External]"}, {"[d", "1"},
-                    {"e", "mid[CGI]dle"}, {"f", "x]"}},
+                   {{"a", "[CGI]"},
+                    {"b", "x=y"},
+                    {"c", "[Form External]"},
+                    {"[d", "1"},
+                    {"e", "mid[CGI]dle"},
+                    {"f", "x]"}},
                    std::nullopt,
                    true});
   cases.push_back({"form line rules: raw names trimmed right, values decoded and trimmed",
                    "[Form Literal]\r\nname=\r\nflag\r\na= x \r\n b  = y\r\n"
                    "c%20d+e=%20v+w%2B\r\nimg.x=12\r\nimg.y=7\r\n",
                    {},
-                   {{"name", ""}, {"flag", ""}, {"a", "x"}, {" b", "y"}, {"c%20d+e", "v w+"},
-                    {"img.x", "12"}, {"img.y", "7"}},
+                   {{"name", ""},
+                    {"flag", ""},
+                    {"a", "x"},
+                    {" b", "y"},
+                    {"c%20d+e", "v w+"},
+                    {"img.x", "12"},
+                    {"img.y", "7"}},
                    std::nullopt,
                    true});
   cases.push_back({"sections not read: [Form Huge], [Form File] and unknown ones",
@@ -203,8 +238,12 @@ std::vector<ProfileCase> profile_cases() {
                    {},
                    std::nullopt,
                    true});
-  cases.push_back({"no sections at all", "just some text\r\nwith=equals\r\n\x01\x02\xff\r\n",
-                   {}, {}, std::nullopt, false});
+  cases.push_back({"no sections at all",
+                   "just some text\r\nwith=equals\r\n\x01\x02\xff\r\n",
+                   {},
+                   {},
+                   std::nullopt,
+                   false});
   cases.push_back({"empty text", "", {}, {}, std::nullopt, false});
   return cases;
 }
@@ -308,26 +347,41 @@ TEST(FormExternal, ValuesOnlyFromTheRequestFolderRawAndWhole) {
   dir.write("sub/deep.val", "deep");
   dir.write("big.val", std::string(2000, 'x'));
 
-  std::string text = "[Form External]\r\n"
-                     "raw=" + dir.file("v1.val") + " 27\r\n"
-                     "rel=rel.val 8\r\n"
-                     "deep=" + dir.file("sub/deep.val") + " 4\r\n"
-                     "outside=" + outside + " 6\r\n"
-                     "link=" + dir.file("link.val") + " 6\r\n"
-                     "dotdot=" + dir.path() + "/../" + other.path().substr(other.path().rfind('/') + 1) +
-                     "/secret.val 6\r\n"
-                     "etc=/etc/passwd 100\r\n"
-                     "missing=" + dir.file("nope.val") + " 1\r\n"
-                     "big=" + dir.file("big.val") + " 2000\r\n"
-                     "folder=" + dir.path() + " 0\r\n"
-                     "noname\r\n";
+  std::string text =
+      "[Form External]\r\n"
+      "raw=" +
+      dir.file("v1.val") +
+      " 27\r\n"
+      "rel=rel.val 8\r\n"
+      "deep=" +
+      dir.file("sub/deep.val") +
+      " 4\r\n"
+      "outside=" +
+      outside +
+      " 6\r\n"
+      "link=" +
+      dir.file("link.val") +
+      " 6\r\n"
+      "dotdot=" +
+      dir.path() + "/../" + other.path().substr(other.path().rfind('/') + 1) +
+      "/secret.val 6\r\n"
+      "etc=/etc/passwd 100\r\n"
+      "missing=" +
+      dir.file("nope.val") +
+      " 1\r\n"
+      "big=" +
+      dir.file("big.val") +
+      " 2000\r\n"
+      "folder=" +
+      dir.path() +
+      " 0\r\n"
+      "noname\r\n";
   RequestData data;
   ExternalPolicy policy;
   policy.folder = dir.path();
   policy.max_bytes = 1000;
   EXPECT_TRUE(parse_profile(text, data, policy));
-  EXPECT_EQ(fields_of(data.fields),
-            (Fields{{"raw", raw}, {"rel", "relative"}, {"deep", "deep"}}));
+  EXPECT_EQ(fields_of(data.fields), (Fields{{"raw", raw}, {"rel", "relative"}, {"deep", "deep"}}));
 
   RequestData refused;  // without a request folder nothing external is read
   parse_profile(text, refused);

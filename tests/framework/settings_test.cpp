@@ -45,10 +45,9 @@ TEST(Settings, Flags) {
     const char* value;
     bool fallback;
     bool result;
-  } cases[] = {{"on", false, true},  {"YES", false, true},  {"true", false, true},
-               {"1", false, true},   {"off", true, false},  {"No", true, false},
-               {"FALSE", true, false}, {"0", true, false},  {"maybe", true, true},
-               {"maybe", false, false}, {"", true, true}};
+  } cases[] = {{"on", false, true},   {"YES", false, true},    {"true", false, true},  {"1", false, true},
+               {"off", true, false},  {"No", true, false},     {"FALSE", true, false}, {"0", true, false},
+               {"maybe", true, true}, {"maybe", false, false}, {"", true, true}};
   for (const auto& c : cases) {
     Settings s;
     s.set("debug", c.value);

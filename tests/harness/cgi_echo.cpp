@@ -30,8 +30,7 @@ int echo(int argc, char** argv) {
   CGIFORM(argv[1]);
   Process& p = P();
   for (int n = 1; n <= VarArray::kSize; ++n)
-    if (p.VARARRAY[n] != kNil)
-      PUT("S|" + std::to_string(n) + "|" + url_component(p.VARARRAY[n]), true);
+    if (p.VARARRAY[n] != kNil) PUT("S|" + std::to_string(n) + "|" + url_component(p.VARARRAY[n]), true);
   for (const FormField& f : p.AFIELDARRAY) {
     PUT("F|" + url_component(f.name) + "|" + url_component(f.value), true);
     if (f.name == "echo_setting")

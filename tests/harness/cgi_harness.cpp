@@ -110,10 +110,14 @@ std::string browser_encode(std::string_view s) {
 std::string content_line_encode(std::string_view s) {
   std::string out;
   for (char c : s) {
-    if (c == '%') out += "%25";
-    else if (c == '+') out += "%2B";
-    else if (c == '&') out += "%26";
-    else out += c;
+    if (c == '%')
+      out += "%25";
+    else if (c == '+')
+      out += "%2B";
+    else if (c == '&')
+      out += "%26";
+    else
+      out += c;
   }
   return out;
 }
@@ -302,8 +306,8 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
   std::string* sinks[2] = {&result.stdout_text, &result.stderr_text};
   int open_fds = 2;
   while (open_fds > 0) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       result.timed_out = true;
       ::kill(-pid, SIGKILL);
@@ -435,8 +439,7 @@ CgiResult run_cgi(const std::string& program, const CgiRequest& req, const RunOp
   return run_in(program, request, w.data_file, w.output_file, options);
 }
 
-CgiResult run_profile(const std::string& program, std::string_view profile,
-                      const RunOptions& options) {
+CgiResult run_profile(const std::string& program, std::string_view profile, const RunOptions& options) {
   TempDir request("cgi-req");
   std::string out = request.file("cgi.out");
   std::string text = replace_all(std::string(profile), "$OUT", out);

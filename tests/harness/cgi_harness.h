@@ -61,14 +61,14 @@ struct Field {
 
 struct CgiRequest {
   std::string method = "GET";
-  std::string query;             // the query string as it came in the URL
-  std::vector<Field> form;       // [Form Literal] / [Form External]
-  std::string cookie;            // the Cookie header, "" for none
-  std::string user_agent;        // User-Agent ([CGI] and [Extra Headers]), "" for none
+  std::string query;        // the query string as it came in the URL
+  std::vector<Field> form;  // [Form Literal] / [Form External]
+  std::string cookie;       // the Cookie header, "" for none
+  std::string user_agent;   // User-Agent ([CGI] and [Extra Headers]), "" for none
   std::string remote_address = "127.0.0.1";
   std::string executable_path = "/exes/dlls24/test.dll";
-  Pairs cgi;                     // more [CGI] lines (a key given here replaces the default)
-  Pairs headers;                 // more [Extra Headers] lines
+  Pairs cgi;      // more [CGI] lines (a key given here replaces the default)
+  Pairs headers;  // more [Extra Headers] lines
   Pairs accept = {{"text/html", "Yes"}, {"*/*", "Yes"}};
   // The content file's bytes. By default a POST gets the browser's urlencoded body of
   // `form` (no line end, as browsers send it).
@@ -76,9 +76,9 @@ struct CgiRequest {
   // false: the form goes only into the content file, one CR-ended line of name=value
   // pairs ("%", "+" and "&" encoded), and the profile has no form section.
   bool form_sections = true;
-  bool blank_lines = true;       // an empty line after each section
-  bool output_file = true;       // false: the profile names no output file
-  std::string extra;             // raw text appended to the profile
+  bool blank_lines = true;  // an empty line after each section
+  bool output_file = true;  // false: the profile names no output file
+  std::string extra;        // raw text appended to the profile
 };
 
 // What write_request() put on disk.
@@ -111,9 +111,9 @@ struct ProcessResult {
 
 struct CgiResult : ProcessResult {
   bool output_exists = false;
-  std::string output;  // the whole output file
-  std::string header;  // up to the first blank line
-  std::string body;    // after it
+  std::string output;          // the whole output file
+  std::string header;          // up to the first blank line
+  std::string body;            // after it
   std::string request_folder;  // only meaningful with keep_folders
   std::string working_dir;
   // The value of one header line ("Content-type"), ignoring the name's case; "" if absent.
@@ -125,14 +125,12 @@ ProcessResult run_program(const std::string& program, const std::vector<std::str
                           const RunOptions& options = {});
 
 // Writes `req` into a fresh folder and runs `program` on it.
-CgiResult run_cgi(const std::string& program, const CgiRequest& req,
-                  const RunOptions& options = {});
+CgiResult run_cgi(const std::string& program, const CgiRequest& req, const RunOptions& options = {});
 
 // Runs `program` on a hand-written profile (hostile or malformed input). In the profile
 // "$DIR" stands for the request folder and "$OUT" for the output file's path there,
 // which is read back afterwards.
-CgiResult run_profile(const std::string& program, std::string_view profile,
-                      const RunOptions& options = {});
+CgiResult run_profile(const std::string& program, std::string_view profile, const RunOptions& options = {});
 
 // Header and body of an output file, split at the first blank line.
 void split_output(std::string_view output, std::string* header, std::string* body);

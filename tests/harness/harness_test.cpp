@@ -94,26 +94,24 @@ TEST(Harness, FormValuesComeBackExactly) {
   expected.emplace_back("plain", "second of the same name");
   // Literal fields come first, then the external ones, each group in request order.
   std::vector<std::pair<std::string, std::string>> literal, external;
-  for (const auto& f : expected)
-    (harness::needs_external(f.second) ? external : literal).push_back(f);
+  for (const auto& f : expected) (harness::needs_external(f.second) ? external : literal).push_back(f);
   literal.insert(literal.end(), external.begin(), external.end());
   EXPECT_EQ(e.fields, literal);
 }
 
 TEST(Harness, BlankEndsAndLengthsChooseTheExternalRoadAsTheServerDoes) {
   harness::CgiRequest req;
-  req.form = {{"padded", "  x  "},
-              {"encoded past 254", std::string(200, '%')},
-              {"forced", "y", /*external=*/true}};
+  req.form = {
+      {"padded", "  x  "}, {"encoded past 254", std::string(200, '%')}, {"forced", "y", /*external=*/true}};
   harness::TempDir dir("road");
   harness::WrittenRequest w = harness::write_request(req, dir.path());
   std::string profile = *framework::read_whole_file(w.data_file);
   EXPECT_NE(profile.find("[Form External]\r\npadded="), std::string::npos);
   EXPECT_NE(profile.find("encoded past 254=" + dir.path()), std::string::npos);
   Echo e = parse_echo(harness::run_cgi(kEcho, req).body);
-  EXPECT_EQ(e.fields, (std::vector<std::pair<std::string, std::string>>{
-                          {"padded", "  x  "}, {"encoded past 254", std::string(200, '%')},
-                          {"forced", "y"}}));
+  EXPECT_EQ(e.fields,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"padded", "  x  "}, {"encoded past 254", std::string(200, '%')}, {"forced", "y"}}));
 }
 
 TEST(Harness, RequestVariablesHeaderAndBanner) {
@@ -129,8 +127,7 @@ TEST(Harness, RequestVariablesHeaderAndBanner) {
   ASSERT_TRUE(r.output_exists);
   EXPECT_EQ(r.header, "Content-type: text/html");
   EXPECT_EQ(r.header_value("content-type"), "text/html");
-  EXPECT_EQ(r.output.substr(0, r.output.find("<!--")),
-            "Content-type: text/html\r\n\r\n\r\n");
+  EXPECT_EQ(r.output.substr(0, r.output.find("<!--")), "Content-type: text/html\r\n\r\n\r\n");
   EXPECT_EQ(r.body.substr(0, 2 + 73 * 8), "\r\n" + framework::banner_text(framework::Settings()));
   Echo e = parse_echo(r.body);
   EXPECT_EQ(e.slots[2], "GET");
@@ -154,8 +151,7 @@ TEST(Harness, ProfileWithoutEmptyLinesAndContentFileFallback) {
   req.form_sections = false;
   req.form = {{"a", "1"}, {"b", "x&y+z%"}};
   Echo e = parse_echo(harness::run_cgi(kEcho, req).body);
-  EXPECT_EQ(e.fields,
-            (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "x&y+z%"}}));
+  EXPECT_EQ(e.fields, (std::vector<std::pair<std::string, std::string>>{{"a", "1"}, {"b", "x&y+z%"}}));
   EXPECT_EQ(e.slots[2], "POST");
   EXPECT_EQ(e.slots.count(14), 1u);
 }
@@ -163,8 +159,7 @@ TEST(Harness, ProfileWithoutEmptyLinesAndContentFileFallback) {
 TEST(Harness, APostFarAbove64000BytesArrivesWhole) {
   harness::CgiRequest req;
   req.method = "POST";
-  for (int i = 0; i < 5000; ++i)
-    req.form.push_back({"HOURS" + std::to_string(i), std::to_string(i) + ".50"});
+  for (int i = 0; i < 5000; ++i) req.form.push_back({"HOURS" + std::to_string(i), std::to_string(i) + ".50"});
   req.cookie = "after=the form";
   harness::CgiResult r = harness::run_cgi(kEcho, req);
   Echo e = parse_echo(r.body);
@@ -202,8 +197,7 @@ TEST(Harness, WorkingFolderSettingsAndDebugTrace) {
   harness::TempDir install("install");
   ::mkdir(install.file("exes").c_str(), 0700);
   ::mkdir(install.file("exes/dlls24").c_str(), 0700);
-  install.write("portal.conf",
-                "banner1 = Bureau Web Payroll\nsupport_name = Bureau Help\ndebug = on\n");
+  install.write("portal.conf", "banner1 = Bureau Web Payroll\nsupport_name = Bureau Help\ndebug = on\n");
   harness::RunOptions opts;
   opts.working_dir = install.file("exes/dlls24");
   opts.env = {{"PORTAL_SETTINGS", std::nullopt}};

@@ -50,11 +50,12 @@ std::string problem_of(const std::string& page) {
 // one "NAME T len dec" per field; "" when the reader is not installed.
 std::string read_structure(const std::string& path) {
   if (std::system("/usr/bin/python3 -c 'import dbfread' 2>/dev/null") != 0) return "";
-  std::string cmd = "/usr/bin/python3 -c \"import sys, dbfread\n"
-                    "t = dbfread.DBF(sys.argv[1], load=False)\n"
-                    "print(len(t), ' '.join('%s:%s:%d:%d' % (f.name, f.type, f.length, f.decimal_count)"
-                    " for f in t.fields))\" " +
-                    path;
+  std::string cmd =
+      "/usr/bin/python3 -c \"import sys, dbfread\n"
+      "t = dbfread.DBF(sys.argv[1], load=False)\n"
+      "print(len(t), ' '.join('%s:%s:%d:%d' % (f.name, f.type, f.length, f.decimal_count)"
+      " for f in t.fields))\" " +
+      path;
   std::unique_ptr<FILE, int (*)(FILE*)> p(::popen(cmd.c_str(), "r"), ::pclose);
   std::string out;
   char buf[4096];
@@ -69,8 +70,8 @@ std::string expected_structure(const char* table, size_t records) {
   const common::TableLayout& l = common::layout_of(table);
   for (size_t i = 0; i < l.fields.size(); ++i) {
     const auto& f = l.fields[i];
-    s += " " + f.name + ":" + std::string(1, static_cast<char>(f.type)) + ":" + std::to_string(f.len) +
-         ":" + std::to_string(f.dec);
+    s += " " + f.name + ":" + std::string(1, static_cast<char>(f.type)) + ":" + std::to_string(f.len) + ":" +
+         std::to_string(f.dec);
   }
   return s;
 }
@@ -86,8 +87,8 @@ std::set<std::string> tag_names(const engine::IndexAudit& a) {
 class DesktopHold {
  public:
   DesktopHold(const std::string& folder, const std::string& company) {
-    std::string cmd = std::string(PORTAL_BIN_DIR) + "/portal-data hold --dir " + folder + " --company " + company +
-                      " --seconds 60";
+    std::string cmd = std::string(PORTAL_BIN_DIR) + "/portal-data hold --dir " + folder + " --company " +
+                      company + " --seconds 60";
     child_ = ::popen(cmd.c_str(), "r");
     char line[1024] = {};
     if (child_ && std::fgets(line, sizeof line, child_)) {
@@ -118,10 +119,13 @@ class OpenerE2e : public SiteTest {
   }
   // The payroll grid opened with a signed-in state, as the menu's entry opens it.
   harness::CgiResult grid(const Fields& st) const {
-    return site->run("wagesheet", link(common::page_state_query(state_struct(st), {"F", "01/22/2026", "01/18/26",
-                                                                                     "01/12/26", "A", "F", "B"})));
+    return site->run("wagesheet",
+                     link(common::page_state_query(
+                         state_struct(st), {"F", "01/22/2026", "01/18/26", "01/12/26", "A", "F", "B"})));
   }
-  bool exists(const std::string& name) const { return framework::find_file_nocase(site->data(), name).has_value(); }
+  bool exists(const std::string& name) const {
+    return framework::find_file_nocase(site->data(), name).has_value();
+  }
 };
 
 // A folder as the desktop product leaves it has none of the portal's own tables; the
@@ -210,7 +214,8 @@ TEST_F(OpenerE2e, DesktopHoldRefusesEveryPageOfTheCompany) {
   {
     DesktopHold hold(site->data(), "ABC");
     ASSERT_TRUE(hold.held());
-    for (const harness::CgiResult& r : {signin("ADMIN", "ADMIN1"), site->run("gatehouse", post(st)), grid(st)}) {
+    for (const harness::CgiResult& r :
+         {signin("ADMIN", "ADMIN1"), site->run("gatehouse", post(st)), grid(st)}) {
       EXPECT_EQ(title_of(r.body), kProblemTitle);
       EXPECT_EQ(problem_of(r.body), kProblem + kHeld);
       EXPECT_EQ(r.exit_status, 0);
@@ -257,7 +262,8 @@ TEST_F(OpenerE2e, AMissingTableNamesItself) {
 // (the whole set's first four): a wrong password is told so although the company's
 // tables are gone, and the right one then meets the missing table.
 TEST_F(OpenerE2e, TheHubOpensNoCompanyTableBeforeTheSignIn) {
-  for (const char* t : {"ABC_MAST.dbf", "ABC_CO.dbf", "PRTAX.dbf", "PRSTATES.dbf"}) ASSERT_TRUE(fs::remove(file(t)));
+  for (const char* t : {"ABC_MAST.dbf", "ABC_CO.dbf", "PRTAX.dbf", "PRSTATES.dbf"})
+    ASSERT_TRUE(fs::remove(file(t)));
   harness::CgiResult r = signin("ADMIN", "WRONG");
   EXPECT_EQ(title_of(r.body), kWrong);
   EXPECT_TRUE(exists("weblog.dbf") && exists("webloclg.dbf"));

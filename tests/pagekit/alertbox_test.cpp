@@ -18,7 +18,8 @@ std::string inline_scripts(const std::string& html) {
   for (size_t pos = 0; (pos = html.find("<SCRIPT", pos)) != std::string::npos;) {
     size_t start = html.find('>', pos) + 1;
     size_t end = html.find("</SCRIPT>", start);
-    if (html.substr(pos, start - pos).find("src=") == std::string::npos) code += html.substr(start, end - start) + "\n";
+    if (html.substr(pos, start - pos).find("src=") == std::string::npos)
+      code += html.substr(start, end - start) + "\n";
     pos = end;
   }
   return code;
@@ -95,7 +96,8 @@ TEST(AlertBox, RunsInNode) {
   std::optional<std::string> alertbox = framework::read_whole_file(WEB_ROOT "/sexyalertbox.packed.js");
   ASSERT_TRUE(helper && alertbox);
   harness::TempDir dir("alertbox");
-  std::string code = kDocument + *helper + "\n" + *alertbox + "\n" + inline_scripts(common::special_alert_text()) + kChecks;
+  std::string code =
+      kDocument + *helper + "\n" + *alertbox + "\n" + inline_scripts(common::special_alert_text()) + kChecks;
   harness::ProcessResult r = harness::run_program(node, {dir.write("alertbox.js", code)});
   EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
   EXPECT_NE(r.stdout_text.find("ALL OK"), std::string::npos) << r.stdout_text << r.stderr_text;

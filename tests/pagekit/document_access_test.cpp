@@ -26,7 +26,8 @@ std::string query(const std::string& company, const std::string& year, int64_t i
   return make_query({f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany});
 }
 
-bool allowed(const std::string& file, const std::string& q, const server::Settings& s, const std::string& year = "26") {
+bool allowed(const std::string& file, const std::string& q, const server::Settings& s,
+             const std::string& year = "26") {
   server::DocumentRequest r{year, file, server::document_company_code(file), q, &s};
   return server::document_allowed(r);
 }
@@ -40,7 +41,8 @@ TEST(DocumentAccess, OnlyWithAValidProofForTheFilesCompany) {
   EXPECT_TRUE(allowed("ABC_0105C.pdf", query("ABC", "26", now - 5, SigninKind::Demo), s));
   EXPECT_FALSE(allowed("XYZ_0105C.pdf", query("ABC", "26", now - 5), s));
   EXPECT_FALSE(allowed("ABC_0105C.pdf", query("ABC", "25", now - 5), s));
-  EXPECT_FALSE(allowed("ABC_0105C.pdf", query("ABC", "26", now - 5, SigninKind::Employer, std::string(64, 'd')), s));
+  EXPECT_FALSE(
+      allowed("ABC_0105C.pdf", query("ABC", "26", now - 5, SigninKind::Employer, std::string(64, 'd')), s));
   EXPECT_FALSE(allowed("ABC_0105C.pdf", query("ABC", "26", now - 13 * 3600), s));
   EXPECT_FALSE(allowed("ABC_0105C.pdf", "", s));
   EXPECT_FALSE(allowed("../_x.pdf", query("ABC", "26", now - 5), s));

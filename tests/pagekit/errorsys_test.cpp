@@ -44,7 +44,9 @@ TEST(ErrorMessage, BuiltFromTheErrorsFieldsAndTrace) {
     std::string want;
   } cases[] = {
       {RtError("", engine::EG_ARG, 0, "Argument error", "", "SUBSTR", 0, engine::Severity::Warning),
-       ErrorVariant::Inner, "Warning ???" "/???  Argument error: SUBSTR"},
+       ErrorVariant::Inner,
+       "Warning ???"
+       "/???  Argument error: SUBSTR"},
       {RtError("BASE", engine::EG_NOVAR, 1003, "", "", "", 0), ErrorVariant::Inner, "Error BASE/1003"},
       {open_error("/data/DATA24/ABC_MAST.dbf"), ErrorVariant::Hub,
        "Error! DBFCDX/1001  Open error: ABC_MAST.dbf (DOS Error 2) "},
@@ -61,7 +63,8 @@ TEST(ErrorMessage, MaskingRenamesTablesAndDropsTwoFolderLevels) {
        "Error DATCDX/1001  Open error: /ABC_MAST.dbf",
        "Error DATCDX/1001  Open error: /data/DATA24/ABC_MAST.dbf"},
       {"Error DBFCDX/1001  Open error: /data/DATA24/ABC_MAST.DBF",
-       "Error DATCDX/1001  Open error: /ABC_MAST.DAT", "Error DATCDX/1001  Open error: /data/DATA24/ABC_MAST.DAT"},
+       "Error DATCDX/1001  Open error: /ABC_MAST.DAT",
+       "Error DATCDX/1001  Open error: /data/DATA24/ABC_MAST.DAT"},
       // Without "DBF" anywhere the lower-case form is renamed.
       {"Error BASE/1003  No table: /srv/portal/data/DATA24/abc_mast.dbf",
        "Error BASE/1003  No table: /data/DATA24/abc_mast.DAT",
@@ -78,8 +81,7 @@ TEST(ErrorMessage, MaskingRenamesTablesAndDropsTwoFolderLevels) {
 }
 
 TEST(ErrorMessage, LinesSplitAtLineEndsAndStars) {
-  EXPECT_EQ(message_lines("a\r\nb*c**d\r\n"),
-            (std::vector<std::string>{"a", "b", "c", "", "d", ""}));
+  EXPECT_EQ(message_lines("a\r\nb*c**d\r\n"), (std::vector<std::string>{"a", "b", "c", "", "d", ""}));
   EXPECT_EQ(message_lines("one"), std::vector<std::string>{"one"});
 }
 
@@ -116,10 +118,12 @@ TEST(ErrorPage, TwelveLinesFillTenThenASecondColumn) {
     ASSERT_NE(at, std::string::npos) << i;
     EXPECT_NE(t.find("line" + std::to_string(i + 1) + "<", at), std::string::npos);
   }
-  EXPECT_NE(t.find(layer_at(620, 340, 800) + " z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line11"),
-            std::string::npos);
-  EXPECT_NE(t.find(layer_at(620, 360, 800) + " z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line12"),
-            std::string::npos);
+  EXPECT_NE(
+      t.find(layer_at(620, 340, 800) + " z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line11"),
+      std::string::npos);
+  EXPECT_NE(
+      t.find(layer_at(620, 360, 800) + " z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line12"),
+      std::string::npos);
   EXPECT_EQ(t.find(layer_at(10, 540, 600)), std::string::npos);
   EXPECT_NE(t.find("Server: payroll.example"), std::string::npos);
   EXPECT_NE(t.find("Calling Program: /exes/dlls24/wagesheet.dll"), std::string::npos);
@@ -160,7 +164,8 @@ TEST(ErrorLog, NewestFirstBoundedAndSharedByConcurrentWriters) {
   EXPECT_EQ(*read_whole_file(log), "--- two\r\nsecond\r\n--- one\r\nfirst\r\n");
 
   // Past the bound the oldest entries go, whole.
-  for (int i = 0; i < 50; ++i) prepend_to_log(log, "--- e" + std::to_string(i) + "\r\n" + std::string(40, 'x') + "\r\n", 300);
+  for (int i = 0; i < 50; ++i)
+    prepend_to_log(log, "--- e" + std::to_string(i) + "\r\n" + std::string(40, 'x') + "\r\n", 300);
   std::string t = *read_whole_file(log);
   EXPECT_LE(t.size(), 300u);
   EXPECT_EQ(t.rfind("--- e49\r\n", 0), 0u);
@@ -193,7 +198,8 @@ class Handler : public ::testing::Test {
     ErrorHooks& h = error_state().hooks;
     h.banner = [this](OutputPage& p) {
       ++banners_;
-      if (banner_fails_) throw RtError("DBFCDX", engine::EG_OPEN, engine::SUB_OPEN, "Open error", "PRTAX.dbf");
+      if (banner_fails_)
+        throw RtError("DBFCDX", engine::EG_OPEN, engine::SUB_OPEN, "Open error", "PRTAX.dbf");
       p.write("<!--banner-->");
     };
     h.close_tables = [this] { ++closes_; };
@@ -229,11 +235,13 @@ TEST_F(Handler, AbsorbedErrorsYieldDefaultsAndTheProgramGoesOn) {
   engine::Value zero = DEFERROR(RtError("BASE", engine::EG_ZERODIV, 1340, "Zero divide", "", "/"));
   EXPECT_EQ(zero, engine::Value(engine::Decimal(0)));
   EXPECT_FALSE(neterr_);
-  engine::Value open = DEFERROR(RtError("DBFCDX", engine::EG_OPEN, engine::SUB_OPEN, "Open error", "ABC_CO.dbf", "USE", 32));
+  engine::Value open =
+      DEFERROR(RtError("DBFCDX", engine::EG_OPEN, engine::SUB_OPEN, "Open error", "ABC_CO.dbf", "USE", 32));
   EXPECT_EQ(open, engine::Value(false));
   EXPECT_TRUE(neterr_);
   neterr_ = false;
-  engine::Value append = DEFERROR(RtError("DBFCDX", engine::EG_APPENDLOCK, engine::SUB_APPENDLOCK, "Append lock failed", "weblog.dbf"));
+  engine::Value append = DEFERROR(
+      RtError("DBFCDX", engine::EG_APPENDLOCK, engine::SUB_APPENDLOCK, "Append lock failed", "weblog.dbf"));
   EXPECT_EQ(append, engine::Value(false));
   EXPECT_TRUE(neterr_);
   EXPECT_EQ(process_.NHOUT.text(), "half a page");
@@ -245,13 +253,15 @@ TEST_F(Handler, AnyOtherErrorReplacesThePageLogsAndCloses) {
   std::string page = ends([] { DEFERROR(open_error("/srv/data/DATA24/ABC_MAST.dbf")); });
   EXPECT_EQ(page.find("half a page"), std::string::npos);
   EXPECT_NE(page.find("<!--banner-->"), std::string::npos);
-  EXPECT_NE(page.find("Error DATCDX/1001  Open error: /DATA24/ABC_MAST.dbf (DOS Error 2) "), std::string::npos);
+  EXPECT_NE(page.find("Error DATCDX/1001  Open error: /DATA24/ABC_MAST.dbf (DOS Error 2) "),
+            std::string::npos);
   EXPECT_NE(page.find("Server: payroll.example"), std::string::npos);
   EXPECT_GE(closes_, 1);
   std::string log = *read_whole_file(dir_.file("QVERROR.LOG"));
   EXPECT_EQ(log.rfind("--- ", 0), 0u);
   // The log keeps the whole message, paths and all.
-  EXPECT_NE(log.find("Error DBFCDX/1001  Open error: /srv/data/DATA24/ABC_MAST.dbf (DOS Error 2) "), std::string::npos);
+  EXPECT_NE(log.find("Error DBFCDX/1001  Open error: /srv/data/DATA24/ABC_MAST.dbf (DOS Error 2) "),
+            std::string::npos);
 }
 
 TEST_F(Handler, TraceOfTheRoutinesTheErrorLeft) {

@@ -62,7 +62,8 @@ TEST_F(HubIndexRepair, DamagedCompanyIndexErasesTheCompanysAndThePortalsIndexFil
 
   harness::CgiResult r = signin("ANN", "ANN1");
   EXPECT_EQ(title_of(r.body), kInformation) << r.body.substr(0, 2000);
-  for (const char* line : {"WARNING", "___ Database error occured!", "___ Please close the browser and run Velnor again"})
+  for (const char* line :
+       {"WARNING", "___ Database error occured!", "___ Please close the browser and run Velnor again"})
     EXPECT_TRUE(has(r.body, line)) << line;
   EXPECT_FALSE(has(r.body, "Web USers Management"));
   EXPECT_FALSE(has(r.body, "PROGRAM EROR!"));
@@ -79,7 +80,8 @@ TEST_F(HubIndexRepair, DamagedCompanyIndexErasesTheCompanysAndThePortalsIndexFil
   // The opener of the next request builds them again and the sign-in goes through.
   r = signin("ANN", "ANN1");
   EXPECT_EQ(title_of(r.body), kMenu) << r.body.substr(0, 2000);
-  for (const char* name : {"ABC_MAST.CDX", "WEBUSERS.CDX"}) EXPECT_TRUE(contains(index_files(site->data()), name)) << name;
+  for (const char* name : {"ABC_MAST.CDX", "WEBUSERS.CDX"})
+    EXPECT_TRUE(contains(index_files(site->data()), name)) << name;
 }
 
 TEST_F(HubIndexRepair, DamagedUserIndexBeforeAnyCompanyIsKnown) {
@@ -89,16 +91,18 @@ TEST_F(HubIndexRepair, DamagedUserIndexBeforeAnyCompanyIsKnown) {
 
   harness::CgiResult r = signin("ANN", "ANN1");
   EXPECT_EQ(title_of(r.body), kInformation) << r.body.substr(0, 2000);
-  for (const char* line : {"WARNING!", "___ Please close the browser and run Wagora program",
-                           "___ Navigate to Utilities - &gt; Wagora WEB - &gt; Web USers Management and click on this option",
-                           "___ After the USername/Password screen appears, cancel and exit the Wagora program",
-                           "___ Run Velnor again"})
+  for (const char* line :
+       {"WARNING!", "___ Please close the browser and run Wagora program",
+        "___ Navigate to Utilities - &gt; Wagora WEB - &gt; Web USers Management and click on this option",
+        "___ After the USername/Password screen appears, cancel and exit the Wagora program",
+        "___ Run Velnor again"})
     EXPECT_TRUE(has(r.body, line)) << line;
 
   // Only the portal tables' index files went: no company code was known.
   std::vector<std::string> after = index_files(site->data());
   for (const std::string& name : before) {
-    bool portal = name == "WEBUSERS.CDX" || name == "WEBLOG.CDX" || name == "WEBLOC.CDX" || name == "WEBLOCLG.CDX";
+    bool portal =
+        name == "WEBUSERS.CDX" || name == "WEBLOG.CDX" || name == "WEBLOC.CDX" || name == "WEBLOCLG.CDX";
     EXPECT_EQ(contains(after, name), !portal) << name;
   }
   EXPECT_EQ(title_of(signin("ANN", "ANN1").body), kMenu);
@@ -137,8 +141,8 @@ TEST_F(HubIndexRepair, AnEmployeesLogOffIsAccepted) {
   f.hregister = "1";
   f.hcompany = "ACME_TOOLS";
   std::string proof =
-      common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full, site->yy,
-                                                  std::time(nullptr) - 5));
+      common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full,
+                                                  site->yy, std::time(nullptr) - 5));
   std::vector<Row> users_before = rows(site->data(), "webusers");
   std::string query = common::make_query({"ABC0101", proof, "1", "ABC", "ACME_TOOLS", "L"});
   harness::CgiResult r = site->run("portalexit", link(query));
@@ -149,12 +153,16 @@ TEST_F(HubIndexRepair, AnEmployeesLogOffIsAccepted) {
   for (const char* id : {"ABC0102", "ABC9999"}) {
     std::string forged = common::make_query({id, proof, "1", "ABC", "ACME_TOOLS", "L"});
     EXPECT_EQ(title_of(site->run("portalexit", link(forged)).body),
-              "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION") << id;
+              "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION")
+        << id;
   }
   f.UserIDE = "ABC9999";
-  std::string unknown = common::issue_proof(
-      *key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full, site->yy, std::time(nullptr)));
-  EXPECT_EQ(title_of(site->run("portalexit", link(common::make_query({"ABC9999", unknown, "1", "ABC", "ACME_TOOLS", "L"}))).body),
+  std::string unknown =
+      common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full,
+                                                  site->yy, std::time(nullptr)));
+  EXPECT_EQ(title_of(site->run("portalexit",
+                               link(common::make_query({"ABC9999", unknown, "1", "ABC", "ACME_TOOLS", "L"})))
+                         .body),
             "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION");
 }
 

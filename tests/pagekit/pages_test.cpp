@@ -90,7 +90,8 @@ TEST(Banner, Variants) {
   size_t red = demo.find("id=\"bannerdemo2\" class=\"bannerdemored\">DEMO VERSION!");
   ASSERT_NE(white, std::string::npos);
   ASSERT_NE(red, std::string::npos);
-  EXPECT_NE(demo.find("#bannerdemo2 {position:absolute; top:13px; left:182px; z-index:4}"), std::string::npos);
+  EXPECT_NE(demo.find("#bannerdemo2 {position:absolute; top:13px; left:182px; z-index:4}"),
+            std::string::npos);
   EXPECT_EQ(demo.find("O'Neil"), std::string::npos);
 
   // 35 characters at top 45, 36 at top 15.
@@ -106,8 +107,9 @@ TEST(Banner, Variants) {
 
   BannerInput bar = banner("1");
   bar.client_bar = 1;
-  EXPECT_NE(banner_text(bar).find("left:4px; top:148px; z-index:2\"><IMG SRC=\"/htms/htms24/ClientBarName.gif\""),
-            std::string::npos);
+  EXPECT_NE(
+      banner_text(bar).find("left:4px; top:148px; z-index:2\"><IMG SRC=\"/htms/htms24/ClientBarName.gif\""),
+      std::string::npos);
 }
 
 TEST_F(PageTest, BannerReadsTheBureauNameVersionAndLogo) {
@@ -144,7 +146,7 @@ TEST_F(PageTest, DatabaseProblemPage) {
   struct Case {
     std::string reg, employee, flag, home;
   } cases[] = {
-      {"1", "", "T", "/local.htm"},  {"1", "F", "W", "/local.htm"}, {"1", "", "L", "/velnor.htm"},
+      {"1", "", "T", "/local.htm"},   {"1", "F", "W", "/local.htm"}, {"1", "", "L", "/velnor.htm"},
       {"0", "", "T", "/velnord.htm"}, {"", "", "T", "/velnor.htm"},
   };
   for (const Case& c : cases) {
@@ -154,7 +156,8 @@ TEST_F(PageTest, DatabaseProblemPage) {
     std::string page = ends([&] { DBFPROBLEM("  PROBLEM WITH DATABASE:   ABC_MAST.dbf <x>  ", c.flag); });
     EXPECT_NE(page.find("<A HREF=\"" + c.home + "\">"), std::string::npos) << c.reg << c.flag;
     EXPECT_NE(page.find("<TITLE>Wagora Web - DATABASE Problem</TITLE>"), std::string::npos);
-    EXPECT_NE(page.find("left:43px; top:147px; z-index:5\"><IMG SRC=\"/htms/htms24/error_dbf.gif\""), std::string::npos);
+    EXPECT_NE(page.find("left:43px; top:147px; z-index:5\"><IMG SRC=\"/htms/htms24/error_dbf.gif\""),
+              std::string::npos);
     EXPECT_NE(page.find("<B>PROBLEM WITH DATABASE:   ABC_MAST.dbf &lt;x&gt;</B>"), std::string::npos);
     EXPECT_NE(page.find("left:432px; top:570px"), std::string::npos);
     EXPECT_NE(page.find("top:610px"), std::string::npos);
@@ -166,7 +169,8 @@ TEST_F(PageTest, DatabaseProblemPage) {
   session().state.employee = "T";
   std::string page = ends([] { DBFPROBLEM("Cannot open ABC_MAST"); });
   EXPECT_NE(page.find("<TITLE>CANNOT OPEN ABC_MAST</TITLE>"), std::string::npos);
-  EXPECT_NE(page.find("left:240px; top:200px; z-index:5\"><IMG SRC=\"/htms/htms24/clIDnotfound.jpg\""), std::string::npos);
+  EXPECT_NE(page.find("left:240px; top:200px; z-index:5\"><IMG SRC=\"/htms/htms24/clIDnotfound.jpg\""),
+            std::string::npos);
   EXPECT_NE(page.find("left:250px; top:500px"), std::string::npos);
   EXPECT_NE(page.find("left:482px; top:570px"), std::string::npos);
 }
@@ -174,8 +178,10 @@ TEST_F(PageTest, DatabaseProblemPage) {
 TEST_F(PageTest, WrongIdentificationPages) {
   process_.LREGISTER = "1";
   std::string page = ends([] { USER_ERROR(); });
-  EXPECT_NE(page.find("<TITLE>Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION</TITLE>"), std::string::npos);
-  EXPECT_NE(page.find("left:177px; top:149px; z-index:3\"><IMG SRC=\"/htms/htms24/WrongText.jpg\""), std::string::npos);
+  EXPECT_NE(page.find("<TITLE>Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION</TITLE>"),
+            std::string::npos);
+  EXPECT_NE(page.find("left:177px; top:149px; z-index:3\"><IMG SRC=\"/htms/htms24/WrongText.jpg\""),
+            std::string::npos);
   EXPECT_NE(page.find("left:447px; top:370px; z-index:3\"><A HREF=\"/velnor.htm\">"), std::string::npos);
   EXPECT_NE(page.find("top:423px"), std::string::npos);
   EXPECT_EQ(page.find("<FORM"), std::string::npos);
@@ -209,9 +215,12 @@ TEST_F(PageTest, SomethingWrongPage) {
   std::string page = ends([] { WARNSOMETHINGWRONG({"  One line  "}, "acme_#tools's"); });
   EXPECT_LT(page.find("begun"), page.find("</BODY>\r\n</HTML>\r\n<HTML>"));
   EXPECT_NE(page.find("<TITLE>Wagora WEB - INFORMATION</TITLE>"), std::string::npos);
-  EXPECT_NE(page.find("left:30px; top:152px; z-index:3\"><SPAN class=\"welcome\">ACME  TOOLS S<"), std::string::npos);
-  EXPECT_NE(page.find("left:240px; top:210px; z-index:4\"><SPAN class=\"welcome\">One line<"), std::string::npos);
-  EXPECT_NE(page.find("left:197px; top:200px; z-index:2\"><IMG SRC=\"/htms/htms24/TableWarning.gif\""), std::string::npos);
+  EXPECT_NE(page.find("left:30px; top:152px; z-index:3\"><SPAN class=\"welcome\">ACME  TOOLS S<"),
+            std::string::npos);
+  EXPECT_NE(page.find("left:240px; top:210px; z-index:4\"><SPAN class=\"welcome\">One line<"),
+            std::string::npos);
+  EXPECT_NE(page.find("left:197px; top:200px; z-index:2\"><IMG SRC=\"/htms/htms24/TableWarning.gif\""),
+            std::string::npos);
   EXPECT_NE(page.find("left:480px; top:393px; z-index:4\"><A HREF=\"/velnor.htm\">"), std::string::npos);
   EXPECT_NE(page.find("top:430px"), std::string::npos);
 
@@ -220,8 +229,11 @@ TEST_F(PageTest, SomethingWrongPage) {
   session().state.xxUpass = "1EF0000000abc";
   session().state.UserIDE = "ABC0101";
   page = ends([] { WARNSOMETHINGWRONG({"a", "b", "c"}, "", true); });
-  for (int top : {200, 220, 240}) EXPECT_NE(page.find("left:240px; top:" + std::to_string(top) + "px"), std::string::npos);
-  EXPECT_NE(page.find(">XXX???" "<"), std::string::npos);
+  for (int top : {200, 220, 240})
+    EXPECT_NE(page.find("left:240px; top:" + std::to_string(top) + "px"), std::string::npos);
+  EXPECT_NE(page.find(">XXX???"
+                      "<"),
+            std::string::npos);
   EXPECT_NE(page.find("Action=\"catalogdesk.dll\""), std::string::npos);
   EXPECT_NE(page.find("left:332px; top:373px"), std::string::npos);
   EXPECT_NE(page.find("NAME=\"xxUpass\" VALUE=\"1EF0000000abc\""), std::string::npos);
@@ -247,12 +259,13 @@ TEST_F(PageTest, Scripts) {
   SPECIAL_ALERT();
   MAKE_JAVA_SCRIPT();
   const std::string& t = process_.NHOUT.text();
-  for (const char* s : {"src=\"/mootools.js\"", "href=\"/sexyalertbox.css\"", "src=\"/sexyalertbox.packed.js\"",
-                        "Sexy = new SexyAlertBox()", "#img_container {height:120px}",
-                        "YOUR LAST VISIT FINISHED IMPROPERLY!", "Every visit should finish by 'Logging Off',",
-                        "to assure proper closing of your files.", "/htms/htms24/gatehouse.htm",
-                        "/htms/htms24/qanswer.htm", "width=500,height=450", "width=550,height=450",
-                        "function closeWarn()", "var engaged", "var dclose", "'/htms/htms24/arrow' + i + '_1.gif'"})
+  for (const char* s :
+       {"src=\"/mootools.js\"", "href=\"/sexyalertbox.css\"", "src=\"/sexyalertbox.packed.js\"",
+        "Sexy = new SexyAlertBox()", "#img_container {height:120px}", "YOUR LAST VISIT FINISHED IMPROPERLY!",
+        "Every visit should finish by 'Logging Off',", "to assure proper closing of your files.",
+        "/htms/htms24/gatehouse.htm", "/htms/htms24/qanswer.htm", "width=500,height=450",
+        "width=550,height=450", "function closeWarn()", "var engaged", "var dclose",
+        "'/htms/htms24/arrow' + i + '_1.gif'"})
     EXPECT_NE(t.find(s), std::string::npos) << s;
 }
 
@@ -344,13 +357,14 @@ TEST(PageState, ProcessNamesAndTheCompanyCodeGuard) {
 
 TEST(HubRepair, ErasesOnlyTheCompanysAndThePortalsIndexFiles) {
   harness::TempDir dir("repair");
-  for (const char* f : {"WEBUSERS.CDX", "weblog.cdx", "WebLocLg.Cdx", "webloc.cdx", "ABC_MAST.cdx", "abc_det.CDX",
-                        "ABC_MAST.dbf", "ABCX.cdx", "XYZ_MAST.cdx", "PRTAX.cdx", "ABC_.cdx"})
+  for (const char* f : {"WEBUSERS.CDX", "weblog.cdx", "WebLocLg.Cdx", "webloc.cdx", "ABC_MAST.cdx",
+                        "abc_det.CDX", "ABC_MAST.dbf", "ABCX.cdx", "XYZ_MAST.cdx", "PRTAX.cdx", "ABC_.cdx"})
     put_file(dir.file(f), "x");
   IndexRepair r = erase_damaged_indexes(dir.path(), "abc");
   EXPECT_EQ(r.portal, 4);
   EXPECT_EQ(r.company, 2);
-  for (const char* gone : {"WEBUSERS.CDX", "weblog.cdx", "WebLocLg.Cdx", "webloc.cdx", "ABC_MAST.cdx", "abc_det.CDX"})
+  for (const char* gone :
+       {"WEBUSERS.CDX", "weblog.cdx", "WebLocLg.Cdx", "webloc.cdx", "ABC_MAST.cdx", "abc_det.CDX"})
     EXPECT_FALSE(fs::exists(dir.file(gone))) << gone;
   for (const char* kept : {"ABC_MAST.dbf", "ABCX.cdx", "XYZ_MAST.cdx", "PRTAX.cdx", "ABC_.cdx"})
     EXPECT_TRUE(fs::exists(dir.file(kept))) << kept;
@@ -377,7 +391,8 @@ TEST_F(PageTest, HubHandlerRepairsAndTellsTheUser) {
   framework::error_request_started();
   process_.NETDIR = dir.path();
   process_.CUSERID = "ABC";
-  std::string page = ends([&] { framework::DEFERROR(engine::corruption_error(dir.file("ABC_MAST.cdx"), "SEEK")); });
+  std::string page =
+      ends([&] { framework::DEFERROR(engine::corruption_error(dir.file("ABC_MAST.cdx"), "SEEK")); });
   EXPECT_NE(page.find("___ Please close the browser and run Velnor again"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir.file("ABC_MAST.cdx")));
 
@@ -393,8 +408,10 @@ TEST_F(PageTest, HubHandlerRepairsAndTellsTheUser) {
   framework::error_state().writing_page = false;
   process_.CUSERID = "";
   page = ends([&] { framework::DEFERROR(engine::corruption_error(dir.file("WEBUSERS.cdx"), "SEEK")); });
-  EXPECT_NE(page.find("___ Navigate to Utilities - &gt; Wagora WEB - &gt; Web USers Management and click on this option"),
-            std::string::npos);
+  EXPECT_NE(
+      page.find(
+          "___ Navigate to Utilities - &gt; Wagora WEB - &gt; Web USers Management and click on this option"),
+      std::string::npos);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ TEST(Proof, FormIsLettersAndDigitsAndVerifiesForEveryKind) {
     ASSERT_EQ(proof.size(), 42u);
     for (char ch : proof) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << proof;
     StateCheck r = check(f);
-    EXPECT_TRUE(r) << static_cast<char>(c.kind) << " " << fault_name(r.fault) << " " << fault_name(r.proof_fault);
+    EXPECT_TRUE(r) << static_cast<char>(c.kind) << " " << fault_name(r.fault) << " "
+                   << fault_name(r.proof_fault);
     EXPECT_EQ(r.claims.kind, c.kind);
     EXPECT_EQ(r.claims.company, "ABC");
   }
@@ -92,21 +93,40 @@ TEST(Proof, ForgedAndAlteredProofsAreRefused) {
     StateFault fault;
     ProofFault proof_fault = ProofFault::None;
   } cases[] = {
-      {"another user's name", [](PageStateFields& f) { f.xxUname = WEBENCRYPT("ANNA"); }, StateFault::Proof, ProofFault::Forged},
-      {"another company's code", [](PageStateFields& f) { f.haddendum = "XYZ"; }, StateFault::Proof, ProofFault::Forged},
-      {"a * added to hcompany", [](PageStateFields& f) { f.hcompany += "*"; }, StateFault::Proof, ProofFault::Forged},
-      {"kind letter changed to staff", [](PageStateFields& f) { f.xxUpass[1] = 'S'; }, StateFault::Proof, ProofFault::Forged},
+      {"another user's name", [](PageStateFields& f) { f.xxUname = WEBENCRYPT("ANNA"); }, StateFault::Proof,
+       ProofFault::Forged},
+      {"another company's code", [](PageStateFields& f) { f.haddendum = "XYZ"; }, StateFault::Proof,
+       ProofFault::Forged},
+      {"a * added to hcompany", [](PageStateFields& f) { f.hcompany += "*"; }, StateFault::Proof,
+       ProofFault::Forged},
+      {"kind letter changed to staff", [](PageStateFields& f) { f.xxUpass[1] = 'S'; }, StateFault::Proof,
+       ProofFault::Forged},
       {"stage letter changed", [](PageStateFields& f) { f.xxUpass[2] = 'C'; }, StateFault::StageRefused},
-      {"issue time changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 9); }, StateFault::Proof, ProofFault::Forged},
-      {"MAC changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 41); }, StateFault::Proof, ProofFault::Forged},
-      {"upper-case MAC", [](PageStateFields& f) { for (char& c : f.xxUpass) c = static_cast<char>(std::toupper(c)); }, StateFault::Proof, ProofFault::Malformed},
-      {"cut short", [](PageStateFields& f) { f.xxUpass.pop_back(); }, StateFault::Proof, ProofFault::Malformed},
-      {"a password instead", [](PageStateFields& f) { f.xxUpass = "ANN1"; }, StateFault::Proof, ProofFault::Malformed},
+      {"issue time changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 9); }, StateFault::Proof,
+       ProofFault::Forged},
+      {"MAC changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 41); }, StateFault::Proof,
+       ProofFault::Forged},
+      {"upper-case MAC",
+       [](PageStateFields& f) {
+         for (char& c : f.xxUpass) c = static_cast<char>(std::toupper(c));
+       },
+       StateFault::Proof, ProofFault::Malformed},
+      {"cut short", [](PageStateFields& f) { f.xxUpass.pop_back(); }, StateFault::Proof,
+       ProofFault::Malformed},
+      {"a password instead", [](PageStateFields& f) { f.xxUpass = "ANN1"; }, StateFault::Proof,
+       ProofFault::Malformed},
       {"no proof", [](PageStateFields& f) { f.xxUpass.clear(); }, StateFault::NoProof},
       {"demo register flag", [](PageStateFields& f) { f.hregister = "0"; }, StateFault::KindMismatch},
       {"empty register flag", [](PageStateFields& f) { f.hregister.clear(); }, StateFault::KindMismatch},
-      {"sent as an employee sign-in", [](PageStateFields& f) { f.employee = "T"; f.UserPasswordE = f.xxUpass; f.UserIDE = "ABC0101"; }, StateFault::KindMismatch},
-      {"company code with a path in it", [](PageStateFields& f) { f.haddendum = "../"; }, StateFault::BadCompany},
+      {"sent as an employee sign-in",
+       [](PageStateFields& f) {
+         f.employee = "T";
+         f.UserPasswordE = f.xxUpass;
+         f.UserIDE = "ABC0101";
+       },
+       StateFault::KindMismatch},
+      {"company code with a path in it", [](PageStateFields& f) { f.haddendum = "../"; },
+       StateFault::BadCompany},
       {"two-letter company code", [](PageStateFields& f) { f.haddendum = "AB"; }, StateFault::BadCompany},
   };
   for (const Case& c : cases) {
@@ -118,15 +138,18 @@ TEST(Proof, ForgedAndAlteredProofsAreRefused) {
   }
 
   // Another installation's secret, another payroll year, age and the future.
-  PageStateFields other = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - 60, key('b'));
+  PageStateFields other =
+      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - 60, key('b'));
   EXPECT_EQ(check(other).proof_fault, ProofFault::Forged);
   ProofKey k = key();
   EXPECT_EQ(check_page_state(good, &k, "25", kNow).proof_fault, ProofFault::Forged);
   EXPECT_EQ(check_page_state(good, &k, "2024", kNow).fault, StateFault::BadYear);
   EXPECT_EQ(check_page_state(good, nullptr, kYear, kNow).proof_fault, ProofFault::NoSecret);
-  PageStateFields old = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge - 1);
+  PageStateFields old =
+      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge - 1);
   EXPECT_EQ(check(old).proof_fault, ProofFault::Expired);
-  PageStateFields edge = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge);
+  PageStateFields edge =
+      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge);
   EXPECT_TRUE(check(edge));
   PageStateFields future = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow + 1);
   EXPECT_EQ(check(future).proof_fault, ProofFault::Future);
@@ -148,12 +171,33 @@ TEST(Proof, KindsAgainstRegisterFlagAndEmployeeFlag) {
     std::function<void(PageStateFields&)> alter;
     StateFault fault;
   } cases[] = {
-      {"not an employee sign-in", [](PageStateFields& f) { f.employee = "F"; f.xxUpass = f.UserPasswordE; }, StateFault::KindMismatch},
+      {"not an employee sign-in",
+       [](PageStateFields& f) {
+         f.employee = "F";
+         f.xxUpass = f.UserPasswordE;
+       },
+       StateFault::KindMismatch},
       {"demo register flag", [](PageStateFields& f) { f.hregister = "0"; }, StateFault::KindMismatch},
-      {"another employee number", [](PageStateFields& f) { f.UserIDE = "ABC0102"; f.xUser = "0102"; }, StateFault::Proof},
-      {"number without its zeros", [](PageStateFields& f) { f.UserIDE = "ABC101"; f.xUser = "101"; }, StateFault::Proof},
+      {"another employee number",
+       [](PageStateFields& f) {
+         f.UserIDE = "ABC0102";
+         f.xUser = "0102";
+       },
+       StateFault::Proof},
+      {"number without its zeros",
+       [](PageStateFields& f) {
+         f.UserIDE = "ABC101";
+         f.xUser = "101";
+       },
+       StateFault::Proof},
       {"trio disagrees with the id", [](PageStateFields& f) { f.xUser = "0102"; }, StateFault::KindMismatch},
-      {"another company", [](PageStateFields& f) { f.UserIDE = "XYZ0101"; f.xUserID = "XYZ"; f.haddendum = "XYZ"; }, StateFault::Proof},
+      {"another company",
+       [](PageStateFields& f) {
+         f.UserIDE = "XYZ0101";
+         f.xUserID = "XYZ";
+         f.haddendum = "XYZ";
+       },
+       StateFault::Proof},
   };
   for (const Case& c : cases) {
     PageStateFields f = emp;
@@ -204,7 +248,8 @@ TEST(Proof, MacAgreesWithPython) {
       "can=f('1')+f('S')+f('F')+f('a|b')+f('ABC')+f('1')+f('1')+f('24')+f('1717000000')\n"
       "d='0123456789abcdefghijklmnopqrstuvwxyz';v=1717000000;s=''\n"
       "for i in range(7): s=d[v%36]+s; v//=36\n"
-      "print(t+s+hmac.new(bytes.fromhex('" + std::string(64, 'a') + "'),can.encode(),hashlib.sha256).hexdigest()[:32])\n";
+      "print(t+s+hmac.new(bytes.fromhex('" +
+      std::string(64, 'a') + "'),can.encode(),hashlib.sha256).hexdigest()[:32])\n";
   std::FILE* py = ::popen(("/usr/bin/python3 -c \"" + script + "\"").c_str(), "r");
   ASSERT_TRUE(py);
   char buf[128] = {};

@@ -95,7 +95,8 @@ class Installation : public ::testing::Test {
   static std::string proof(const PageStateFields& f, SigninKind kind, int64_t age = 5,
                            ProofStage stage = ProofStage::Full, const std::string& secret = kSecret,
                            const std::string& year = "24") {
-    return issue_proof(*ProofKey::from_hex(secret), claims_of(f, kind, stage, year, std::time(nullptr) - age));
+    return issue_proof(*ProofKey::from_hex(secret),
+                       claims_of(f, kind, stage, year, std::time(nullptr) - age));
   }
   static harness::CgiRequest post(const PageStateFields& f) {
     harness::CgiRequest req;
@@ -157,31 +158,64 @@ TEST_F(Installation, ForgedAndAlteredProofsAreRefusedBeforeAnyTableIsOpened) {
       {"demo register flag", [](PageStateFields& f) { f.hregister = "0"; }, kDemoRegistration},
       {"no register flag", [](PageStateFields& f) { f.hregister.clear(); }, kUnknownSite},
       {"another installation's secret",
-       [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, 5, ProofStage::Full, kOtherSecret); }, kWrongId},
-      {"expired", [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, 13 * 3600); }, kWrongId},
-      {"issued in the future", [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, -600); }, kWrongId},
+       [](PageStateFields& f) {
+         f.xxUpass = proof(f, SigninKind::Employer, 5, ProofStage::Full, kOtherSecret);
+       },
+       kWrongId},
+      {"expired", [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, 13 * 3600); },
+       kWrongId},
+      {"issued in the future", [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, -600); },
+       kWrongId},
       {"kind letter changed", [](PageStateFields& f) { f.xxUpass[1] = 'S'; }, kWrongId},
       {"stage letter changed", [](PageStateFields& f) { f.xxUpass[2] = 'C'; }, kWrongId},
-      {"issue time changed", [](PageStateFields& f) { f.xxUpass[9] = f.xxUpass[9] == '0' ? '1' : '0'; }, kWrongId},
+      {"issue time changed", [](PageStateFields& f) { f.xxUpass[9] = f.xxUpass[9] == '0' ? '1' : '0'; },
+       kWrongId},
       {"another payroll year",
-       [](PageStateFields& f) { f.xxUpass = proof(f, SigninKind::Employer, 5, ProofStage::Full, kSecret, "25"); }, kWrongId},
+       [](PageStateFields& f) {
+         f.xxUpass = proof(f, SigninKind::Employer, 5, ProofStage::Full, kSecret, "25");
+       },
+       kWrongId},
       {"staff proof with the demo flag",
-       [](PageStateFields& f) { f.xxUname = staff_subject("STAFF"); f.hregister = "0"; f.hcompany += "*";
-                                f.xxUpass = proof(f, SigninKind::Staff); }, kDemoRegistration},
+       [](PageStateFields& f) {
+         f.xxUname = staff_subject("STAFF");
+         f.hregister = "0";
+         f.hcompany += "*";
+         f.xxUpass = proof(f, SigninKind::Staff);
+       },
+       kDemoRegistration},
       {"employee proof posted as a web user's",
        [](PageStateFields& f) { f.xxUpass = proof(employee_state("0101"), SigninKind::Employee); }, kWrongId},
-      {"MAC digit changed", [](PageStateFields& f) { f.xxUpass.back() = f.xxUpass.back() == '0' ? '1' : '0'; }, kWrongId},
-      {"sent as an employee", [](PageStateFields& f) { f.employee = "T"; f.UserPasswordE = f.xxUpass; f.UserIDE = "ABC0101"; }, kWrongId},
+      {"MAC digit changed",
+       [](PageStateFields& f) { f.xxUpass.back() = f.xxUpass.back() == '0' ? '1' : '0'; }, kWrongId},
+      {"sent as an employee",
+       [](PageStateFields& f) {
+         f.employee = "T";
+         f.UserPasswordE = f.xxUpass;
+         f.UserIDE = "ABC0101";
+       },
+       kWrongId},
       {"code that is a path", [](PageStateFields& f) { f.haddendum = "../"; }, kWrongId},
       {"no proof", [](PageStateFields& f) { f.xxUpass.clear(); }, kWrongId},
       {"a password as proof", [](PageStateFields& f) { f.xxUpass = "ANN1"; }, kWrongId},
-      {"staff proof of the client-code stage", [&](PageStateFields& f) { f.xxUname = staff_subject("STAFF"); f.xxUpass = limited; }, kWrongId},
-      {"demo proof on registered data", [&](PageStateFields& f) { f.xxUname = demo_state.xxUname; f.haddendum = "DEM"; f.xxUpass = demo_proof; }, kWrongId},
+      {"staff proof of the client-code stage",
+       [&](PageStateFields& f) {
+         f.xxUname = staff_subject("STAFF");
+         f.xxUpass = limited;
+       },
+       kWrongId},
+      {"demo proof on registered data",
+       [&](PageStateFields& f) {
+         f.xxUname = demo_state.xxUname;
+         f.haddendum = "DEM";
+         f.xxUpass = demo_proof;
+       },
+       kWrongId},
       // A query wins over the posted fields: a valid post with a forged query is refused.
       {"forged query beside a valid post", [](PageStateFields&) {}, kWrongId,
        make_query({WEBENCRYPT("ANN"), "1EF0000000" + std::string(32, '0'), "1", "ABC", "ACME"})},
       // Three fields: empty register flag and code.
-      {"query of three fields", [](PageStateFields&) {}, kUnknownSite, make_query({WEBENCRYPT("ANN"), "x", "ACME"})},
+      {"query of three fields", [](PageStateFields&) {}, kUnknownSite,
+       make_query({WEBENCRYPT("ANN"), "x", "ACME"})},
   };
   for (const Case& c : cases) {
     PageStateFields f = good;
@@ -237,7 +271,8 @@ TEST_F(Installation, ValidSignInsOfEveryKind) {
   harness::CgiRequest sreq = post(staff);
   sreq.form.push_back({"dept", "15"});
   r = run(sreq);
-  for (const char* s : {"KIND|S<BR>", "RIGHTS|9<BR>", "DEPTS|<BR>", "STAFF|1<BR>", "DEPTOK|15|1<BR>", "BROWSER|IE<BR>"})
+  for (const char* s :
+       {"KIND|S<BR>", "RIGHTS|9<BR>", "DEPTS|<BR>", "STAFF|1<BR>", "DEPTOK|15|1<BR>", "BROWSER|IE<BR>"})
     EXPECT_TRUE(r.has(s)) << s << "\n" << r.r.body;
 
   // An employee, where the program serves employees.
@@ -332,17 +367,21 @@ TEST_F(Installation, ErrorPagesOfARunningProgram) {
   EXPECT_FALSE(r.has("AFTER|yes"));
   // The driver's name masked, the path without its first two folder levels.
   std::string shown = data().substr(data().find('/', data().find('/', 1) + 1)) + "/NOSUCH_MAST.dbf";
-  EXPECT_TRUE(r.has("<B>Error DATCDX/1001  Open error: " + shown + " (DOS Error 2) </B>")) << shown << "\n" << r.r.body;
+  EXPECT_TRUE(r.has("<B>Error DATCDX/1001  Open error: " + shown + " (DOS Error 2) </B>")) << shown << "\n"
+                                                                                           << r.r.body;
   EXPECT_TRUE(r.has("Called from PAGEKIT_PROBE ( "));
   EXPECT_FALSE(r.has(data()));
   std::optional<std::string> log = framework::read_whole_file(exes_ + "/QVERROR.LOG");
   ASSERT_TRUE(log);
-  EXPECT_NE(log->find("Error DBFCDX/1001  Open error: " + data() + "/NOSUCH_MAST.dbf"), std::string::npos) << *log;
+  EXPECT_NE(log->find("Error DBFCDX/1001  Open error: " + data() + "/NOSUCH_MAST.dbf"), std::string::npos)
+      << *log;
 
   // Twelve lines: ten in the left column, two in the right one.
   r = with("lines");
-  EXPECT_TRUE(r.has("left:620px; top:340px; width:800px; z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line11"));
-  EXPECT_TRUE(r.has("left:10px; top:520px; width:600px; z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line10"));
+  EXPECT_TRUE(r.has(
+      "left:620px; top:340px; width:800px; z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line11"));
+  EXPECT_TRUE(r.has(
+      "left:10px; top:520px; width:600px; z-index:7\"><FONT face=\"arial narrow\" color=\"black\"><B>line10"));
 
   // A contested open sets the network-error flag and writes no error page.
   {
@@ -384,7 +423,8 @@ TEST_F(Installation, StaffAccessCodeCountsOnlyWhileTheSettingHasOne) {
   f.xxUpass = proof(f, SigninKind::Staff);
   put_file(root_.file("portal.conf"), "secret = " + kSecret + "\nstaff_access_code = Open Sesame\n");
   Run r = run(post(f));
-  for (const char* s : {"KIND|S<BR>", "RIGHTS|9<BR>", "STAFF|1<BR>"}) EXPECT_TRUE(r.has(s)) << s << "\n" << r.r.body;
+  for (const char* s : {"KIND|S<BR>", "RIGHTS|9<BR>", "STAFF|1<BR>"})
+    EXPECT_TRUE(r.has(s)) << s << "\n" << r.r.body;
 
   // The setting cleared: every sign-in made with the code ends.
   put_file(root_.file("portal.conf"), "secret = " + kSecret + "\nstaff_access_code =\n");
@@ -458,7 +498,8 @@ TEST_F(Installation, BannerOfTheDemoSiteAndWithALogo) {
   PageStateFields ann = web_state("ANN");
   ann.xxUpass = proof(ann, SigninKind::Employer);
   r = banner(ann);
-  EXPECT_TRUE(r.has("id=\"bannername15\" class=\"bannername\">O'Neil Payroll Services of the West Coast<")) << r.r.body;
+  EXPECT_TRUE(r.has("id=\"bannername15\" class=\"bannername\">O'Neil Payroll Services of the West Coast<"))
+      << r.r.body;
 
   // The installation's logo replaces the name.
   put_file(root_.file("exes/userlogo.gif"), "GIF89a");

@@ -49,7 +49,8 @@ class Tables : public ::testing::Test {
     for (int d : {15, 1, 2}) add("ABC_DEPT", [&](engine::Table& t) { t.put("DEPTID", engine::Value(d)); });
     add("ABC_CO", [](engine::Table& t) { t.put("USEDEPTS", engine::Value(true)); });
     add("webloc", [](engine::Table& t) { t.put("LOCALUSER", engine::Value("Staff")); });
-    for (const char* no : {"0101", "0102"}) add("ABC_MAST", [&](engine::Table& t) { t.put("EMP_NO", engine::Value(no)); });
+    for (const char* no : {"0101", "0102"})
+      add("ABC_MAST", [&](engine::Table& t) { t.put("EMP_NO", engine::Value(no)); });
     areas_.NUSERS = ws_.open("webusers");
     areas_.NDEPARTMENT = ws_.open("ABC_DEPT");
     areas_.NCOMPANY = ws_.open("ABC_CO");
@@ -175,8 +176,16 @@ TEST_F(Tables, RecordHalfOfTheSignInCheck) {
     std::vector<std::string> depts;
     bool staff = false;
   } cases[] = {
-      {"employer", claims(SigninKind::Employer, WEBENCRYPT("ANN")), RecordFault::None, "9", {"0001", "0002", "0015"}},
-      {"empty rights read as 1", claims(SigninKind::Employer, WEBENCRYPT("ADMIN")), RecordFault::None, "1", {"0001", "0002", "0015"}},
+      {"employer",
+       claims(SigninKind::Employer, WEBENCRYPT("ANN")),
+       RecordFault::None,
+       "9",
+       {"0001", "0002", "0015"}},
+      {"empty rights read as 1",
+       claims(SigninKind::Employer, WEBENCRYPT("ADMIN")),
+       RecordFault::None,
+       "1",
+       {"0001", "0002", "0015"}},
       {"demo has 9", claims(SigninKind::Demo, WEBENCRYPT("ANNA")), RecordFault::None, "9", {"0001"}},
       {"inactive", claims(SigninKind::Employer, WEBENCRYPT("FORMER")), RecordFault::Inactive, "", {}},
       {"unknown", claims(SigninKind::Employer, WEBENCRYPT("NOBODY")), RecordFault::NoUser, "", {}},
@@ -203,9 +212,10 @@ TEST(Rights, EveryCodeAgainstEveryFunction) {
     Function f;
     const char* allowed;
   } cases[] = {
-      {Function::Reports, "123590"}, {Function::ChangeEmployee, "23690"}, {Function::NewEmployee, "3690"},
-      {Function::Payroll, "4590"},   {Function::Checks, "90"},           {Function::ManagerStubs, "90"},
-      {Function::UserAdmin, "0"},    {Function::Any, "01234569"},
+      {Function::Reports, "123590"},   {Function::ChangeEmployee, "23690"},
+      {Function::NewEmployee, "3690"}, {Function::Payroll, "4590"},
+      {Function::Checks, "90"},        {Function::ManagerStubs, "90"},
+      {Function::UserAdmin, "0"},      {Function::Any, "01234569"},
   };
   for (const Case& c : cases)
     for (const char* code : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "", "X", "90"}) {
@@ -240,8 +250,8 @@ class ProcessSignin : public Tables {
     st.hregister = kind == SigninKind::Demo ? "0" : "1";
     st.haddendum = "ABC";
     st.hcompany = hcompany;
-    st.xxUpass = issue_proof(*ProofKey::from_hex(kSecret), claims_of(st, kind, ProofStage::Full, "24",
-                                                                        std::time(nullptr) - 1));
+    st.xxUpass = issue_proof(*ProofKey::from_hex(kSecret),
+                             claims_of(st, kind, ProofStage::Full, "24", std::time(nullptr) - 1));
   }
   bool refused(const std::function<void()>& f) {
     try {
@@ -304,8 +314,10 @@ TEST_F(ProcessSignin, StaffAccessCodeOfTheSettings) {
   s.set("staff_access_code", "Open Sesame");
   process_.use_settings(std::move(s));
   EXPECT_TRUE(staff_access_code_set());
-  for (const char* typed : {"OPEN SESAME", " open sesame  ", "Open Sesame"}) EXPECT_TRUE(staff_access_code_accepts(typed)) << typed;
-  for (const char* typed : {"OPEN SESAM", "OPEN SESAME!", "OPENSESAME", ""}) EXPECT_FALSE(staff_access_code_accepts(typed)) << typed;
+  for (const char* typed : {"OPEN SESAME", " open sesame  ", "Open Sesame"})
+    EXPECT_TRUE(staff_access_code_accepts(typed)) << typed;
+  for (const char* typed : {"OPEN SESAM", "OPEN SESAME!", "OPENSESAME", ""})
+    EXPECT_FALSE(staff_access_code_accepts(typed)) << typed;
   // No stored staff name can be the reserved subject.
   EXPECT_EQ(staff_subject("ACCESS-CODE").size(), 10u);
   EXPECT_NE(STAFF_ACCESS_SUBJECT.size(), 10u);

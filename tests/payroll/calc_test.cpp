@@ -115,9 +115,9 @@ TEST(Taxable, DeductionKindsFlagsAndExemptions) {
   extra[144 + 19 - 1] = 'Y';  // SDI flag 19: extra pay 3 is not SDI wages
 
   const TaxCase cases[] = {
-      {"plain", 2, "NNNNNNNNNNN", none, "1205"},         // 1000+50 tips+100 +50 I +5 M
-      {"flags", 2, "NNNNNNNNNNN", fica, "1115"},         // I left out, D taken off
-      {"exempt", 2, "NYNNNNNNNNN", none, "1050"},        // no I/M, extra pay off
+      {"plain", 2, "NNNNNNNNNNN", none, "1205"},   // 1000+50 tips+100 +50 I +5 M
+      {"flags", 2, "NNNNNNNNNNN", fica, "1115"},   // I left out, D taken off
+      {"exempt", 2, "NYNNNNNNNNN", none, "1050"},  // no I/M, extra pay off
       {"other tax flags", 1, "NNNNNNNNNNN", fica, "1205"},
       {"sdi extra pay", 8, "NNNNNNNNNNN", extra, "1105"},
       {"short options", 8, "NNNNNNNNNNN", std::string(30, 'Y'), "1205"},

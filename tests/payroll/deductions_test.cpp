@@ -14,12 +14,12 @@ TEST(DedLimit, CapsTheStandingDeduction) {
     char method;
     const char* expect;
   } cases[] = {
-      {"50", "500", "480", 'A', "20"},   // what is left of the limit
-      {"50", "500", "500", 'A', "0"},    // limit reached: tdate + amount > limit, nothing left
-      {"50", "500", "510", 'A', "0"},    // past the limit
-      {"50", "500", "450", 'A', "50"},   // exactly reaches it
-      {"50", "0", "9999", 'A', "50"},    // no limit
-      {"50", "500", "0", ' ', "0"},      // no method
+      {"50", "500", "480", 'A', "20"},  // what is left of the limit
+      {"50", "500", "500", 'A', "0"},   // limit reached: tdate + amount > limit, nothing left
+      {"50", "500", "510", 'A', "0"},   // past the limit
+      {"50", "500", "450", 'A', "50"},  // exactly reaches it
+      {"50", "0", "9999", 'A', "50"},   // no limit
+      {"50", "500", "0", ' ', "0"},     // no method
       {"12.5", "0", "0", 'P', "12.5"},
   };
   for (const Case& c : cases)
@@ -31,12 +31,12 @@ TEST(StoreRule, LimitsAndKinds) {
   Employee e;
   e.found = true;
   e.lmt[1] = D("100");
-  e.tdate[1] = D("100");   // reached
+  e.tdate[1] = D("100");  // reached
   e.lmt[2] = D("100");
   e.tdate[2] = D("99.99");  // still open
   EXPECT_FALSE(TESTLIMITS(e, 1));
   EXPECT_TRUE(TESTLIMITS(e, 2));
-  EXPECT_TRUE(TESTLIMITS(e, 3));  // no limit
+  EXPECT_TRUE(TESTLIMITS(e, 3));            // no limit
   EXPECT_FALSE(TESTLIMITS(Employee{}, 3));  // no master record
 
   // Reached: any store sets 0. Open and kind "A": the posted amount in full, uncapped.
@@ -124,12 +124,12 @@ TEST(Slots, DefaultAmount) {
   s.e.pcnt[1] = D("5");
   EXPECT_EQ(s.slot(1).default_amount, D("12"));  // the paycheck's own amount first
   s.row.ded[1] = D("0");
-  EXPECT_EQ(s.slot(1).default_amount, D("5"));   // then the percent
+  EXPECT_EQ(s.slot(1).default_amount, D("5"));  // then the percent
   s.e.pcnt[1] = D("0");
   s.e.ded[1] = D("7");
-  EXPECT_EQ(s.slot(1).default_amount, D("7"));   // then the amount
+  EXPECT_EQ(s.slot(1).default_amount, D("7"));  // then the amount
   s.method(1, ' ');
-  EXPECT_EQ(s.slot(1).default_amount, D("0"));   // not without a method
+  EXPECT_EQ(s.slot(1).default_amount, D("0"));  // not without a method
 }
 
 TEST(Slots, DetailCells) {

@@ -85,10 +85,17 @@ class Payroll {
     harness::CgiRequest r;
     r.method = "POST";
     r.executable_path = "/exes/dlls26/" + program + ".dll";
-    r.form = {{"xxUname", user_.xxUname},   {"xxUpass", user_.xxUpass},     {"hregister", "1"},
-              {"haddendum", "ABC"},         {"hcompany", user_.hcompany},   {"hfilter", "A"},
-              {"hworkdate", "01/22/26"},    {"henddate", "01/18/26"},       {"hstartdate", "01/12/26"},
-              {"cMethod", "B"},             {"hrecords", std::to_string(kPaychecks)}};
+    r.form = {{"xxUname", user_.xxUname},
+              {"xxUpass", user_.xxUpass},
+              {"hregister", "1"},
+              {"haddendum", "ABC"},
+              {"hcompany", user_.hcompany},
+              {"hfilter", "A"},
+              {"hworkdate", "01/22/26"},
+              {"henddate", "01/18/26"},
+              {"hstartdate", "01/12/26"},
+              {"cMethod", "B"},
+              {"hrecords", std::to_string(kPaychecks)}};
     r.form.insert(r.form.end(), more.begin(), more.end());
     return r;
   }
@@ -101,8 +108,8 @@ class Payroll {
     if (pid == 0) {
       dup2(fds[1], STDOUT_FILENO);
       close(fds[0]);
-      execl("/proc/self/exe", "export_bench", "--launch", program, dataFile.c_str(), exes_.c_str(), settings_.c_str(),
-            static_cast<char*>(nullptr));
+      execl("/proc/self/exe", "export_bench", "--launch", program, dataFile.c_str(), exes_.c_str(),
+            settings_.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
@@ -165,25 +172,27 @@ void whole_request(benchmark::State& st, const char* program, const harness::Cgi
 void BM_Totals250(benchmark::State& st) {
   payroll().put_back();
   whole_request(st, TALLYVIEW_PROGRAM,
-                payroll().post("tallyview", {{"Department", "000 --All Departments--"}, {"refresh.x", "3"}}), nullptr,
-                "Wagora WEB - Payroll Totals");
+                payroll().post("tallyview", {{"Department", "000 --All Departments--"}, {"refresh.x", "3"}}),
+                nullptr, "Wagora WEB - Payroll Totals");
 }
 
 void BM_SubmitConfirmation250(benchmark::State& st) {
   payroll().put_back();
   payroll().remove_export();
-  whole_request(st, WAGESHEET_PROGRAM, payroll().post("wagesheet", {{"batchsend.x", "7"}, {"batchsend.y", "3"}}),
-                nullptr, "Submitting file: ABC_0122.RDY");
+  whole_request(st, WAGESHEET_PROGRAM,
+                payroll().post("wagesheet", {{"batchsend.x", "7"}, {"batchsend.y", "3"}}), nullptr,
+                "Submitting file: ABC_0122.RDY");
 }
 
 void BM_ExportNew250(benchmark::State& st) {
   const Payroll& p = payroll();
-  whole_request(st, BATCHSEND_PROGRAM, p.post("batchsend", {{"AllSave.x", "12"}, {"AllSave.y", "8"}}),
-                [&p] {
-                  p.put_back();
-                  p.remove_export();
-                },
-                "Wagora WEB - Submitted Payroll Totals");
+  whole_request(
+      st, BATCHSEND_PROGRAM, p.post("batchsend", {{"AllSave.x", "12"}, {"AllSave.y", "8"}}),
+      [&p] {
+        p.put_back();
+        p.remove_export();
+      },
+      "Wagora WEB - Submitted Payroll Totals");
 }
 
 // The same pay date submitted again: every paycheck merged into the export of the first.
@@ -195,7 +204,8 @@ void BM_ExportMerge250(benchmark::State& st) {
   harness::TempDir first("export-bench-first");
   p.run(BATCHSEND_PROGRAM, harness::write_request(req, first.path()).data_file);
   if (!p.export_exists()) st.SkipWithError("no first export");
-  whole_request(st, BATCHSEND_PROGRAM, req, [&p] { p.put_back(); }, "Wagora WEB - Submitted Payroll Totals");
+  whole_request(
+      st, BATCHSEND_PROGRAM, req, [&p] { p.put_back(); }, "Wagora WEB - Submitted Payroll Totals");
 }
 
 }  // namespace

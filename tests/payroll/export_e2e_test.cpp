@@ -43,14 +43,15 @@ class Submit : public test::GridE2e {
   }
   // A post of the grid's hidden fields (the grid, its totals form and the confirmation
   // carry the same), then `more`.
-  static harness::CgiRequest post(const PageStateFields& f, const std::string& program, const std::string& method,
-                                  std::vector<harness::Field> more) {
+  static harness::CgiRequest post(const PageStateFields& f, const std::string& program,
+                                  const std::string& method, std::vector<harness::Field> more) {
     harness::CgiRequest r;
     r.method = "POST";
     r.executable_path = "/exes/dlls26/" + program + ".dll";
-    r.form = {{"xxUname", f.xxUname},   {"xxUpass", f.xxUpass},     {"hregister", "1"},  {"haddendum", f.haddendum},
-              {"hcompany", f.hcompany}, {"hrecords", "6"},          {"hfilter", "A"},    {"hworkdate", "01/22/26"},
-              {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"cMethod", method}, {"hwchar", ""}};
+    r.form = {{"xxUname", f.xxUname},     {"xxUpass", f.xxUpass},    {"hregister", "1"},
+              {"haddendum", f.haddendum}, {"hcompany", f.hcompany},  {"hrecords", "6"},
+              {"hfilter", "A"},           {"hworkdate", "01/22/26"}, {"henddate", "01/18/26"},
+              {"hstartdate", "01/12/26"}, {"cMethod", method},       {"hwchar", ""}};
     r.form.insert(r.form.end(), more.begin(), more.end());
     return r;
   }
@@ -67,13 +68,15 @@ class Submit : public test::GridE2e {
   harness::CgiResult grid(const harness::CgiRequest& req) { return run(WAGESHEET_PROGRAM, req); }
 
   // The grid's submit button, then the confirmation's own form as a browser posts it.
-  harness::CgiResult submit(const PageStateFields& f, const std::string& method, std::string* confirmation = nullptr,
+  harness::CgiResult submit(const PageStateFields& f, const std::string& method,
+                            std::string* confirmation = nullptr,
                             std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
     harness::CgiResult c = grid(post(f, "wagesheet", method, {{"batchsend.x", "7"}, {"batchsend.y", "3"}}));
     if (confirmation) *confirmation = c.body;
     EXPECT_TRUE(has(c, "<TITLE>Wagora WEB - Exporting the Payroll Data</TITLE>")) << c.body.substr(0, 3000);
     EXPECT_TRUE(has(c, "ACTION=\"batchsend.dll\""));
-    return run(BATCHSEND_PROGRAM, post(f, "batchsend", method, {{"AllSave.x", "12"}, {"AllSave.y", "8"}}), env);
+    return run(BATCHSEND_PROGRAM, post(f, "batchsend", method, {{"AllSave.x", "12"}, {"AllSave.y", "8"}}),
+               env);
   }
 
   std::vector<Paycheck> rows(const std::string& code = "ABC") { return test::read_paychecks(data(), code); }
@@ -87,8 +90,11 @@ class Submit : public test::GridE2e {
       const auto& e = b.of(p.emp_no);
       if (e.empty()) continue;
       EXPECT_EQ(e.at("DATE"), "01/22/26");
-      for (auto [field, value] : {std::pair{"HOURS", p.hours}, {"REGPAY", p.regpay}, {"OTPAY", p.otpay},
-                                  {"TIPS", p.tips}, {"GROSS", p.gross}})
+      for (auto [field, value] : {std::pair{"HOURS", p.hours},
+                                  {"REGPAY", p.regpay},
+                                  {"OTPAY", p.otpay},
+                                  {"TIPS", p.tips},
+                                  {"GROSS", p.gross}})
         EXPECT_EQ(e.at(field).empty() ? "0.00" : e.at(field), value.to_fixed(2)) << p.emp_no << " " << field;
       gross += p.gross;
     }
@@ -112,8 +118,15 @@ TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
   grid(grid_get(admin, "B"));
   // Hours for one, none for two others, tips for a fourth.
   grid(post(admin, "wagesheet", "B",
-            {{"refresh.x", "4"}, {"Hours0101", "35"}, {"HrsOT0101", "2"}, {"Hours0103", "0"}, {"HrsOT0103", "0"},
-             {"Hours0106", "0"}, {"HrsOT0106", "0"}, {"Cash_Tips0105", "12.50"}, {"Chrg_Tips0105", "7.25"}}));
+            {{"refresh.x", "4"},
+             {"Hours0101", "35"},
+             {"HrsOT0101", "2"},
+             {"Hours0103", "0"},
+             {"HrsOT0103", "0"},
+             {"Hours0106", "0"},
+             {"HrsOT0106", "0"},
+             {"Cash_Tips0105", "12.50"},
+             {"Chrg_Tips0105", "7.25"}}));
   const std::vector<Paycheck> entered = rows();
   ASSERT_EQ(entered.size(), 6u);
   // ABC keeps job cost, so the confirmation's lists follow the job-cost lines: one line
@@ -125,8 +138,11 @@ TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
     ws.settings.default_folder = data();
     engine::Table& j = ws[ws.open("ABC_JTMP")];
     ASSERT_TRUE(j.append_blank());
-    for (auto [field, value] : {std::pair<const char*, engine::Value>{"DATE", "01/22/26"}, {"JOBID", Decimal(1)},
-                                {"DEPT", Decimal(2)}, {"EMP_NO", "0103"}, {"NAME", "GARCIA, ROSA"}})
+    for (auto [field, value] : {std::pair<const char*, engine::Value>{"DATE", "01/22/26"},
+                                {"JOBID", Decimal(1)},
+                                {"DEPT", Decimal(2)},
+                                {"EMP_NO", "0103"},
+                                {"NAME", "GARCIA, ROSA"}})
       j.put(field, value);
     j.unlock_all();
   }
@@ -137,10 +153,11 @@ TEST_F(Submit, APayrollEnteredThroughTheGridGoesToTheBureauExactly) {
   size_t zero = confirmation.find("NEGATIVE or ZERO AMOUNT checks");
   ASSERT_NE(zero, std::string::npos);
   const std::string listed = confirmation.substr(zero, confirmation.find("</TABLE>", zero) - zero);
-  EXPECT_TRUE(has(listed, "<TR><TD>GARCIA, ROSA</TD><TD>0103</TD><TD>CODE 2 Kitchen</TD>"
-                          "<TD ALIGN=\"right\">        0.00</TD><TD ALIGN=\"right\">        0.00</TD>"
-                          "<TD ALIGN=\"right\">       50.00</TD><TD ALIGN=\"right\">        5.00</TD>"
-                          "<TD ALIGN=\"right\">      -45.00</TD></TR>"))
+  EXPECT_TRUE(has(listed,
+                  "<TR><TD>GARCIA, ROSA</TD><TD>0103</TD><TD>CODE 2 Kitchen</TD>"
+                  "<TD ALIGN=\"right\">        0.00</TD><TD ALIGN=\"right\">        0.00</TD>"
+                  "<TD ALIGN=\"right\">       50.00</TD><TD ALIGN=\"right\">        5.00</TD>"
+                  "<TD ALIGN=\"right\">      -45.00</TD></TR>"))
       << listed;
   EXPECT_FALSE(has(listed, "DOE (JR), JANE"));
   const std::string idle = confirmation.substr(0, zero);
@@ -187,8 +204,15 @@ TEST_F(Submit, ATerminationCheckPayrollExportsToTheMFileWithItsTaxes) {
   PageStateFields admin = state("ADMIN");
   grid(grid_get(admin, "C"));
   grid(post(admin, "wagesheet", "C",
-            {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Hours", "10"}, {"Payrate", "30.25"}, {"RegPay", "1000.00"},
-             {"TOTALGROSS", "1000.00"}, {"TOTALNETO", "914.50"}, {"FEDWT", "11.11"}, {"STATEWT", "2.22"}}));
+            {{"refresh.x", "1"},
+             {"prevempl", "0101"},
+             {"Hours", "10"},
+             {"Payrate", "30.25"},
+             {"RegPay", "1000.00"},
+             {"TOTALGROSS", "1000.00"},
+             {"TOTALNETO", "914.50"},
+             {"FEDWT", "11.11"},
+             {"STATEWT", "2.22"}}));
   Paycheck check;
   for (const Paycheck& p : rows())
     if (p.emp_no == "0101") check = p;
@@ -264,7 +288,8 @@ TEST_F(Submit, APaycheckInUseStaysInThePayrollAndEveryOtherGoes) {
     t.unlock_all();
   }
   EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>")) << r.body.substr(0, 3000);
-  EXPECT_TRUE(has(r, "1 paycheck(s) were in use by another user and are still in the current payroll: O'BRIEN, PAT"));
+  EXPECT_TRUE(
+      has(r, "1 paycheck(s) were in use by another user and are still in the current payroll: O'BRIEN, PAT"));
   ReadBack b = read_back(rdy("ABC_0122.RDY"), text_table());
   EXPECT_EQ(b.count, 5);
   EXPECT_EQ(b.read, 5);
@@ -350,7 +375,8 @@ TEST_F(Submit, ADepartmentLimitedUserCannotSubmitByAForgedPost) {
 TEST_F(Submit, TheTotalsPageCountsTheDepartmentsTheUserMaySee) {
   grid(grid_get(state("ADMIN"), "B"));
   auto totals = [&](const std::string& user, const std::string& choice) {
-    return run(TALLYVIEW_PROGRAM, post(state(user), "tallyview", "B", {{"Department", choice}, {"refresh.x", "3"}}));
+    return run(TALLYVIEW_PROGRAM,
+               post(state(user), "tallyview", "B", {{"Department", choice}, {"refresh.x", "3"}}));
   };
   // The page's gross is the sum of the paychecks as the passes left them.
   auto gross = [&](bool sales_only) {

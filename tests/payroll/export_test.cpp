@@ -41,10 +41,17 @@ class Export : public test::GridFixture {
   }
 
   uint32_t paycheck(const char* emp, const char* name, int dept, test::Fields more = {}) {
-    uint32_t r = add(areas.N_TEXT, {{"EMP_NO", emp}, {"NAME", name}, {"DEPT", dept},
-                                    {"SSNO", std::string("1") + emp + "-00-0000"}, {"DATE", "06/15/25"},
-                                    {"PRD_END", "06/14/25"}, {"PRD_BGN", "06/08/25"}, {"PERIOD", "W"},
-                                    {"PAYTYPE", "H"}, {"PAYRATE", D("10")}, {"HOURS", D("40")}});
+    uint32_t r = add(areas.N_TEXT, {{"EMP_NO", emp},
+                                    {"NAME", name},
+                                    {"DEPT", dept},
+                                    {"SSNO", std::string("1") + emp + "-00-0000"},
+                                    {"DATE", "06/15/25"},
+                                    {"PRD_END", "06/14/25"},
+                                    {"PRD_BGN", "06/08/25"},
+                                    {"PERIOD", "W"},
+                                    {"PAYTYPE", "H"},
+                                    {"PAYRATE", D("10")},
+                                    {"HOURS", D("40")}});
     engine::Table& t = text();
     t.go_to(r);
     EXPECT_TRUE(t.lock_record());
@@ -73,7 +80,8 @@ class Export : public test::GridFixture {
 TEST_F(Export, ANewExportHoldsEveryPaycheckInTheStructureOfTheCurrentPayroll) {
   paycheck("0101", "ANN", 1, {{"HRSOT", D("2.5")}, {"DED2", D("15")}, {"DED3", D("1")}});
   paycheck("0102", "BOB", 3, {{"PAYRATE", D("12.50")}});
-  paycheck("0104", "DEB", 1, {{"PAYTYPE", "S"}, {"REGPAY", D("2000")}, {"HOURS", D("80")}, {"PAYRATE", D("2000")}});
+  paycheck("0104", "DEB", 1,
+           {{"PAYTYPE", "S"}, {"REGPAY", D("2000")}, {"HOURS", D("80")}, {"PAYRATE", D("2000")}});
 
   SubmitResult r = submit("B");
   ASSERT_EQ(r.outcome, SubmitOutcome::Submitted) << r.problem;
@@ -116,9 +124,17 @@ TEST_F(Export, ANewExportHoldsEveryPaycheckInTheStructureOfTheCurrentPayroll) {
 
 TEST_F(Export, TerminationChecksGoToTheMFileWithTheirStoredTaxes) {
   paycheck("0101", "ANN", 1,
-           {{"FORCHECK", "X"}, {"REGPAY", D("400")}, {"GROSS", D("412.34")}, {"NETPAY", D("300.01")},
-            {"MANUALPAY", D("300.01")}, {"FICA", D("25.56")}, {"MDCARE", D("5.98")}, {"SDI", D("3.71")},
-            {"ST_WH", D("10")}, {"US_WH", D("40")}, {"OTRATE", D("11")}});
+           {{"FORCHECK", "X"},
+            {"REGPAY", D("400")},
+            {"GROSS", D("412.34")},
+            {"NETPAY", D("300.01")},
+            {"MANUALPAY", D("300.01")},
+            {"FICA", D("25.56")},
+            {"MDCARE", D("5.98")},
+            {"SDI", D("3.71")},
+            {"ST_WH", D("10")},
+            {"US_WH", D("40")},
+            {"OTRATE", D("11")}});
   paycheck("0102", "BOB", 3, {{"REGPAY", D("100")}, {"TIPS", D("5")}});
 
   SubmitResult r = submit("C");
@@ -128,18 +144,25 @@ TEST_F(Export, TerminationChecksGoToTheMFileWithTheirStoredTaxes) {
   ReadBack b = read_back(path("ABC_0615M.RDY"), text().path());
   EXPECT_EQ(b.count, 2);
   const auto& ann = b.of("0101");
-  for (auto [field, value] : {std::pair{"GROSS", "412.34"}, {"NETPAY", "300.01"}, {"FICA", "25.56"},
-                              {"MDCARE", "5.98"}, {"SDI", "3.71"}, {"ST_WH", "10.00"}, {"US_WH", "40.00"},
-                              {"OTRATE", "11.000"}, {"FORCHECK", "X"}})
+  for (auto [field, value] : {std::pair{"GROSS", "412.34"},
+                              {"NETPAY", "300.01"},
+                              {"FICA", "25.56"},
+                              {"MDCARE", "5.98"},
+                              {"SDI", "3.71"},
+                              {"ST_WH", "10.00"},
+                              {"US_WH", "40.00"},
+                              {"OTRATE", "11.000"},
+                              {"FORCHECK", "X"}})
     EXPECT_EQ(ann.at(field), value) << field;
   EXPECT_EQ(b.of("0102").at("GROSS"), "100.00");  // the preparation's gross: no gross pass
-  EXPECT_EQ(r.totals.TGROSS, Decimal());            // and no totals
+  EXPECT_EQ(r.totals.TGROSS, Decimal());          // and no totals
   EXPECT_EQ(r.totals.paychecks, 0);
 }
 
 TEST_F(Export, ASecondSubmissionOfThePayDateMergesByEmployee) {
   paycheck("0101", "ANN", 1, {{"HOURS", D("10")}});
-  paycheck("0102", "BOB", 3, {{"FORCHECK", "X"}, {"NETPAY", D("50")}, {"FICA", D("3")}, {"COMMENT", "FIRST"}});
+  paycheck("0102", "BOB", 3,
+           {{"FORCHECK", "X"}, {"NETPAY", D("50")}, {"FICA", D("3")}, {"COMMENT", "FIRST"}});
   ASSERT_EQ(submit().outcome, SubmitOutcome::Submitted);
 
   // The next payroll of the same date: BOB again (renamed and moved in the master since,
@@ -165,10 +188,10 @@ TEST_F(Export, ASecondSubmissionOfThePayDateMergesByEmployee) {
   EXPECT_EQ(b.fields, b.source);
   EXPECT_EQ(b.last, "1a");
   const auto& bob = b.of("0102");
-  EXPECT_EQ(bob.at("NAME"), "BOB");      // who it is stays as first exported
+  EXPECT_EQ(bob.at("NAME"), "BOB");  // who it is stays as first exported
   EXPECT_EQ(bob.at("DEPT"), "3");
   EXPECT_EQ(bob.at("COMMENT"), "FIRST");  // never merged
-  EXPECT_EQ(bob.at("HOURS"), "20.00");   // the pay fields are the new ones
+  EXPECT_EQ(bob.at("HOURS"), "20.00");    // the pay fields are the new ones
   EXPECT_EQ(bob.at("REGPAY"), "200.00");
   EXPECT_EQ(bob.at("NETPAY"), "50.00");  // not a manual check now: the taxes stay
   EXPECT_EQ(bob.at("FORCHECK"), "X");
@@ -277,9 +300,15 @@ TEST(ExportNames, BuiltCheckedAndFound) {
     const char* posted;
     const char* canonical;  // "" : refused
   } cases[] = {
-      {"ABC_0615.RDY", "ABC_0615.RDY"}, {"abc_0615m.rdy", "ABC_0615M.RDY"}, {" ABC_0615.RDY ", "ABC_0615.RDY"},
-      {"XYZ_0615.RDY", ""},             {"../ABC_0615.RDY", ""},            {"ABC_0615.RDY.bak", ""},
-      {"ABC_061.RDY", ""},              {"ABC_06a5.RDY", ""},               {"ABC_0615X.RDY", ""},
+      {"ABC_0615.RDY", "ABC_0615.RDY"},
+      {"abc_0615m.rdy", "ABC_0615M.RDY"},
+      {" ABC_0615.RDY ", "ABC_0615.RDY"},
+      {"XYZ_0615.RDY", ""},
+      {"../ABC_0615.RDY", ""},
+      {"ABC_0615.RDY.bak", ""},
+      {"ABC_061.RDY", ""},
+      {"ABC_06a5.RDY", ""},
+      {"ABC_0615X.RDY", ""},
       {"ABC/0615.RDY", ""},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,9 @@ class GridE2e : public ::testing::Test {
     r.executable_path = "/exes/dlls26/wagesheet.dll";
     return r;
   }
-  static bool has(const harness::CgiResult& r, const std::string& s) { return r.body.find(s) != std::string::npos; }
+  static bool has(const harness::CgiResult& r, const std::string& s) {
+    return r.body.find(s) != std::string::npos;
+  }
 
   static inline harness::TempDir* master_ = nullptr;
   harness::TempDir root_;

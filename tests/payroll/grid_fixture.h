@@ -63,8 +63,12 @@ class GridFixture : public ::testing::Test {
 
   // An employee with sensible defaults: weekly, hourly 10.00, department 1.
   uint32_t employee(const char* empNo, const char* name, Fields more = {}) {
-    uint32_t r = add(areas.NMASTER, {{"EMP_NO", empNo}, {"NAME", name}, {"SSN", "123-45-6789"},
-                                     {"PERIOD", "W"}, {"PAYTYPE", "H"}, {"PAYRATE", D("10")},
+    uint32_t r = add(areas.NMASTER, {{"EMP_NO", empNo},
+                                     {"NAME", name},
+                                     {"SSN", "123-45-6789"},
+                                     {"PERIOD", "W"},
+                                     {"PAYTYPE", "H"},
+                                     {"PAYRATE", D("10")},
                                      {"DEPT", 1}});
     engine::Table& t = ws[areas.NMASTER];
     t.go_to(r);

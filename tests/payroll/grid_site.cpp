@@ -17,7 +17,9 @@ const std::string kSiteSecret = "00112233445566778899aabbccddeeff001122334455667
 
 namespace {
 
-void put_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void put_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 }  // namespace
 
@@ -44,9 +46,9 @@ common::PageStateFields signed_in(const std::string& user, const std::string& co
   f.hregister = "1";
   f.haddendum = code;
   f.hcompany = code == "ABC" ? "ACME_BAKERY_COMPANY" : "XYLO_YARD_WORKS";
-  f.xxUpass = common::issue_proof(*common::ProofKey::from_hex(kSiteSecret),
-                                  common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full, "26",
-                                                    issued));
+  f.xxUpass = common::issue_proof(
+      *common::ProofKey::from_hex(kSiteSecret),
+      common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full, "26", issued));
   return f;
 }
 

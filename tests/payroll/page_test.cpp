@@ -19,11 +19,18 @@ class PageTest : public GridFixture {
     GridFixture::SetUp();
     add(areas.NDEPARTMENT, {{"DEPTID", 1}, {"DEPDESC", "Office"}, {"WCID", 12}});
     add(areas.NDEPARTMENT, {{"DEPTID", 2}, {"DEPDESC", "Shop <&>"}, {"WCID", 34}});
-    add(areas.NCOMPANY, {{"TITLE", "Abc Co"}, {"USEDEPTS", true}, {"STATE", "CA"}, {"TYPE1", "I"},
-                         {"XDED1", true}, {"DNAME1", "Bonus back"}, {"XDED2", true}, {"DNAME2", "Union"}});
-    employee("0101", "O'BRIEN, PAT", {{"PAYRATE", D("12.50")}, {"HOURS1", D("40")}, {"HOURS2", D("2.5")},
-                                      {"OTRATE", D("18.75")}});
-    employee("0102", "SMITH, SAL", {{"PAYTYPE", "S"}, {"PAYRATE", D("1500")}, {"EOPTIONS", "Y"}, {"DEPT", 2}});
+    add(areas.NCOMPANY, {{"TITLE", "Abc Co"},
+                         {"USEDEPTS", true},
+                         {"STATE", "CA"},
+                         {"TYPE1", "I"},
+                         {"XDED1", true},
+                         {"DNAME1", "Bonus back"},
+                         {"XDED2", true},
+                         {"DNAME2", "Union"}});
+    employee("0101", "O'BRIEN, PAT",
+             {{"PAYRATE", D("12.50")}, {"HOURS1", D("40")}, {"HOURS2", D("2.5")}, {"OTRATE", D("18.75")}});
+    employee("0102", "SMITH, SAL",
+             {{"PAYTYPE", "S"}, {"PAYRATE", D("1500")}, {"EOPTIONS", "Y"}, {"DEPT", 2}});
     employee("0103", "NOSSN, ANN", {{"SSN", "           "}, {"PCNTOF", " A"}, {"DED2", D("25")}});
     ps.xxUname = "USER";
     ps.xxUpass = "PROOF";
@@ -39,7 +46,8 @@ class PageTest : public GridFixture {
   }
 
   // One request; returns the page.
-  std::string run(const std::string& q, std::initializer_list<std::pair<const char*, const char*>> post = {}) {
+  std::string run(const std::string& q,
+                  std::initializer_list<std::pair<const char*, const char*>> post = {}) {
     framework::FieldList fields;
     for (const auto& [n, v] : post) fields.add(n, v);
     framework::OutputPage out;
@@ -91,10 +99,10 @@ TEST_F(PageTest, FirstVisitCreatesTheRowsOfTheLineLayout) {
   EXPECT_EQ(page.rfind("<!-- Brisca Generated JavaScript Starts Here -->", 0), 0u);
   EXPECT_TRUE(has(page, "<TITLE>Velnor Payroll Data Entry</TITLE>"));
   EXPECT_TRUE(has(page, ">O'BRIEN, PAT</FONT>"));
-  EXPECT_TRUE(has(page, "(0101)O_BRIEN__PAT"));  // the scripts' name of the line
-  EXPECT_FALSE(has(page, "123-45-6789"));         // no social security number in the page
+  EXPECT_TRUE(has(page, "(0101)O_BRIEN__PAT"));              // the scripts' name of the line
+  EXPECT_FALSE(has(page, "123-45-6789"));                    // no social security number in the page
   EXPECT_TRUE(has(page, "NAME=\"a00001\" VALUE=\"abcd\""));  // NOSSN comes first
-  EXPECT_TRUE(has(page, "<FONT COLOR=\"red\">NOSSN, ANN"));      // a standing deduction
+  EXPECT_TRUE(has(page, "<FONT COLOR=\"red\">NOSSN, ANN"));  // a standing deduction
   EXPECT_TRUE(has(page, "NAME=\"Hours0101\" VALUE=\"40.00\""));
   EXPECT_TRUE(has(page, "<B>546.88</B>"));  // 500.00 + 2.5 x 12.50 x 1.5 = 46.875
   EXPECT_TRUE(has(page, "Salaried"));
@@ -114,9 +122,17 @@ TEST_F(PageTest, FirstVisitCreatesTheRowsOfTheLineLayout) {
 TEST_F(PageTest, LineSaveStoresThePostAndIsIdempotent) {
   run(query("B"));
   auto save = [&] {
-    return run("", {{"refresh.x", "7"}, {"refresh.y", "3"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
-                    {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"hfilter", "W"}, {"hrecords", "3"},
-                    {"Hours0101", "10"}, {"HrsOT0101", "1,5"}, {"Salary0102", "1600"}});
+    return run("", {{"refresh.x", "7"},
+                    {"refresh.y", "3"},
+                    {"cMethod", "B"},
+                    {"hworkdate", "01/22/26"},
+                    {"henddate", "01/18/26"},
+                    {"hstartdate", "01/12/26"},
+                    {"hfilter", "W"},
+                    {"hrecords", "3"},
+                    {"Hours0101", "10"},
+                    {"HrsOT0101", "1,5"},
+                    {"Salary0102", "1600"}});
   };
   std::string page = save();
   Paycheck p = paycheck("0101");
@@ -153,8 +169,13 @@ TEST_F(PageTest, LimitedUserSeesOnlyTheirDepartmentAndCannotSubmit) {
   run(query("B"));
   access.usedepts = true;
   access.depts = {"0001"};
-  page = run("", {{"batchsend.x", "1"}, {"refresh.x", "0"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
-                  {"hfilter", "W"}, {"hrecords", "2"}, {"Salary0102", "1"}});
+  page = run("", {{"batchsend.x", "1"},
+                  {"refresh.x", "0"},
+                  {"cMethod", "B"},
+                  {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"},
+                  {"hrecords", "2"},
+                  {"Salary0102", "1"}});
   EXPECT_EQ(paycheck("0102").regpay, D("1500"));
   EXPECT_TRUE(has(page, "onLoad=\"alert(&#39;You do not have rights to submit the Payroll data!&#39;)"));
 }
@@ -172,14 +193,25 @@ TEST_F(PageTest, DetailLayoutShowsTheFirstPaycheckAndStoresIt) {
   EXPECT_TRUE(has(page, "#00ccff"));  // department 1 takes the first colour
   EXPECT_FALSE(has(page, "Sexy.info"));
 
-  page = run("", {{"refresh.x", "1"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
-                  {"hrecords", "3"}, {"prevempl", "0103"}, {"hreperempl", "0103"}, {"Hours", "7"},
-                  {"Payrate", "10"}, {"RegPay", "70"}, {"Units2", "30"}, {"dAmount2", "A"}});
+  page = run("", {{"refresh.x", "1"},
+                  {"cMethod", "A"},
+                  {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"},
+                  {"hrecords", "3"},
+                  {"prevempl", "0103"},
+                  {"hreperempl", "0103"},
+                  {"Hours", "7"},
+                  {"Payrate", "10"},
+                  {"RegPay", "70"},
+                  {"Units2", "30"},
+                  {"dAmount2", "A"}});
   Paycheck p = paycheck("0103");
   EXPECT_EQ(p.hours, D("7"));
   EXPECT_EQ(p.regpay, D("70"));
   EXPECT_EQ(p.ded[2], D("30"));
-  EXPECT_TRUE(has(page, "Sexy.info(&#39;&lt;h1&gt;Data saved&lt;/h1&gt;&lt;em&gt;Success&lt;/em&gt;&lt;br/&gt;&lt;br/&gt;&lt;p&gt;Employee data saved properly&#39;)"));
+  EXPECT_TRUE(has(
+      page,
+      "Sexy.info(&#39;&lt;h1&gt;Data saved&lt;/h1&gt;&lt;em&gt;Success&lt;/em&gt;&lt;br/&gt;&lt;br/&gt;&lt;p&gt;Employee data saved properly&#39;)"));
 }
 
 TEST_F(PageTest, DetailSaveOfALockedPaycheckSaysSo) {
@@ -189,8 +221,13 @@ TEST_F(PageTest, DetailSaveOfALockedPaycheckSaysSo) {
   auto other = engine::Table::open(text().path(), engine::OpenMode::Shared, ws.settings, &driver);
   other->go_to(text().recno());
   ASSERT_TRUE(other->lock_record());
-  std::string page = run("", {{"refresh.x", "1"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
-                              {"hrecords", "3"}, {"prevempl", "0103"}, {"Hours", "7"}});
+  std::string page = run("", {{"refresh.x", "1"},
+                              {"cMethod", "A"},
+                              {"hworkdate", "01/22/26"},
+                              {"hfilter", "W"},
+                              {"hrecords", "3"},
+                              {"prevempl", "0103"},
+                              {"Hours", "7"}});
   EXPECT_EQ(paycheck("0103").hours, D("0"));
   EXPECT_FALSE(has(page, "Data saved&lt;/h1&gt;"));
   EXPECT_TRUE(has(page, "Data NOT saved"));
@@ -206,9 +243,18 @@ TEST_F(PageTest, TerminationLayout) {
   EXPECT_FALSE(has(page, "UserPasswordE"));
   EXPECT_FALSE(has(page, "NetDir"));
   EXPECT_FALSE(has(page, "NAME=\"leftover\""));
-  run("", {{"refresh.x", "1"}, {"cMethod", "C"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "3"},
-           {"prevempl", "0103"}, {"Hours", "80"}, {"Payrate", "12.5"}, {"RegPay", "1000"}, {"TOTALGROSS", "1000"},
-           {"TOTALNETO", "914.50"}, {"FICAGross", "1"}});
+  run("", {{"refresh.x", "1"},
+           {"cMethod", "C"},
+           {"hworkdate", "01/22/26"},
+           {"hfilter", "W"},
+           {"hrecords", "3"},
+           {"prevempl", "0103"},
+           {"Hours", "80"},
+           {"Payrate", "12.5"},
+           {"RegPay", "1000"},
+           {"TOTALGROSS", "1000"},
+           {"TOTALNETO", "914.50"},
+           {"FICAGross", "1"}});
   Paycheck p = paycheck("0103");
   EXPECT_EQ(p.fica, D("62"));
   EXPECT_EQ(p.mdcare, D("14.5"));
@@ -253,13 +299,22 @@ TEST_F(PageTest, NoEmployeesOfTheFilter) {
 
 TEST_F(PageTest, SortButtonsWriteThePreference) {
   run(query("A"));
-  std::string page = run("", {{"sortname.x", "2"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
-                              {"hrecords", "3"}, {"hreperempl", "0103"}});
+  std::string page = run("", {{"sortname.x", "2"},
+                              {"cMethod", "A"},
+                              {"hworkdate", "01/22/26"},
+                              {"hfilter", "W"},
+                              {"hrecords", "3"},
+                              {"hreperempl", "0103"}});
   EXPECT_EQ(*framework::read_whole_file(dir.path() + "/paysort.ini"), paysort_text("WNAME"));
   // The order changed: the first paycheck by name is shown, not the one chosen.
   EXPECT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"NOSSN, ANN\""));
-  page = run("", {{"sortname.x", "2"}, {"sortdept.x", "2"}, {"cMethod", "A"}, {"hworkdate", "01/22/26"},
-                  {"hfilter", "W"}, {"hrecords", "3"}, {"hreperempl", "0101"}});
+  page = run("", {{"sortname.x", "2"},
+                  {"sortdept.x", "2"},
+                  {"cMethod", "A"},
+                  {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"},
+                  {"hrecords", "3"},
+                  {"hreperempl", "0101"}});
   EXPECT_EQ(*framework::read_whole_file(dir.path() + "/paysort.ini"), paysort_text("WNAME"));  // both: read
   EXPECT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"O&#39;BRIEN, PAT\""));
 }
@@ -300,10 +355,20 @@ TEST(GridStateTest, QueriesAndPostsWithTheirFallbacks) {
     for (const auto& [n, v] : f) l.add(n, v);
     return read_grid_state(l, "NIL", epoch);
   };
-  GridState st = posted({{"hWorkDate", "02/30/26"}, {"cPayDate", "1/22/2026"}, {"henddate", "01/18/26"},
-                         {"hStartDate", "NIL"}, {"cStartDate", "01/12/26"}, {"hfilter", ""}, {"holdfilter", "B"},
-                         {"payperiod", "M"}, {"hwchar", "w"}, {"eic", "termrec"}, {"cMethod", "B"},
-                         {"hreperempl", "0"}, {"prevempl", "0101 2026"}, {"fromwhere", "elsewhere"}});
+  GridState st = posted({{"hWorkDate", "02/30/26"},
+                         {"cPayDate", "1/22/2026"},
+                         {"henddate", "01/18/26"},
+                         {"hStartDate", "NIL"},
+                         {"cStartDate", "01/12/26"},
+                         {"hfilter", ""},
+                         {"holdfilter", "B"},
+                         {"payperiod", "M"},
+                         {"hwchar", "w"},
+                         {"eic", "termrec"},
+                         {"cMethod", "B"},
+                         {"hreperempl", "0"},
+                         {"prevempl", "0101 2026"},
+                         {"fromwhere", "elsewhere"}});
   EXPECT_EQ(st.workdate, "01/22/26");
   EXPECT_EQ(st.enddate, "01/18/26");
   EXPECT_EQ(st.startdate, "01/12/26");
@@ -315,8 +380,14 @@ TEST(GridStateTest, QueriesAndPostsWithTheirFallbacks) {
   EXPECT_EQ(st.prevempl, "0101 2026");
   EXPECT_EQ(st.fromwhere, "nothing");
 
-  st = posted({{"hworkdate", "01/22/26"}, {"hStartDate", "  /  /  "}, {"cStartDate", "01/12/26"}, {"payperiod", "M"},
-               {"hwchar", "T"}, {"eic", "isrec"}, {"cMethod", "C"}, {"fromwhere", "sidewage"}});
+  st = posted({{"hworkdate", "01/22/26"},
+               {"hStartDate", "  /  /  "},
+               {"cStartDate", "01/12/26"},
+               {"payperiod", "M"},
+               {"hwchar", "T"},
+               {"eic", "isrec"},
+               {"cMethod", "C"},
+               {"fromwhere", "sidewage"}});
   EXPECT_EQ(st.startdate, "01/12/26");
   EXPECT_EQ(st.filter, "M");
   EXPECT_FALSE(st.fsel);
@@ -342,27 +413,45 @@ TEST_F(PageTest, TheLastTopButtonWinsAndARowButtonNeedsNone) {
   };
   run(query("B"));
   // Submit and save together: the save runs, the confirmation does not.
-  std::string page = run("", {{"batchsend.x", "3"}, {"refresh.x", "3"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
-                              {"hfilter", "W"}, {"hrecords", "3"}, {"Hours0101", "12"}, {"ButDel0103.x", "1"}});
+  std::string page = run("", {{"batchsend.x", "3"},
+                              {"refresh.x", "3"},
+                              {"cMethod", "B"},
+                              {"hworkdate", "01/22/26"},
+                              {"hfilter", "W"},
+                              {"hrecords", "3"},
+                              {"Hours0101", "12"},
+                              {"ButDel0103.x", "1"}});
   EXPECT_EQ(submits, 0);
   EXPECT_EQ(removes, 0);
   EXPECT_EQ(paycheck("0101").hours, D("12"));
   EXPECT_TRUE(has(page, "NAME=\"Hours0101\" VALUE=\"12.00\""));
   // Submit alone: the confirmation, and the post's values are still stored.
-  page = run("", {{"batchsend.x", "3"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"},
-                  {"hrecords", "3"}, {"DedSave.x", "0"}});
+  page = run("", {{"batchsend.x", "3"},
+                  {"cMethod", "B"},
+                  {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"},
+                  {"hrecords", "3"},
+                  {"DedSave.x", "0"}});
   EXPECT_EQ(submits, 1);
   EXPECT_TRUE(has(page, "CONFIRM"));
   EXPECT_FALSE(has(page, "NAME=\"payroll\""));
   // No top button: the first row button pressed, of a paycheck the user may see.
-  page = run("", {{"ButDel0101.x", "0"}, {"ButDel0103.x", "4"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"},
-                  {"hfilter", "W"}, {"hrecords", "3"}});
+  page = run("", {{"ButDel0101.x", "0"},
+                  {"ButDel0103.x", "4"},
+                  {"cMethod", "B"},
+                  {"hworkdate", "01/22/26"},
+                  {"hfilter", "W"},
+                  {"hrecords", "3"}});
   EXPECT_EQ(removes, 1);
   EXPECT_EQ(removed, "0103");
   EXPECT_EQ(page.substr(page.size() - 11), "REMOVE 0103");
   access.usedepts = true;
   access.depts = {"0001"};
-  run("", {{"ButDel0102.x", "4"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "3"}});
+  run("", {{"ButDel0102.x", "4"},
+           {"cMethod", "B"},
+           {"hworkdate", "01/22/26"},
+           {"hfilter", "W"},
+           {"hrecords", "3"}});
   EXPECT_EQ(removes, 1);  // 0102 is in department 2
 }
 
@@ -392,8 +481,13 @@ TEST_F(PageTest, ALongLinePayrollPostsNoHoursOfSalariedRows) {
   ASSERT_TRUE(text().lock_record());
   text().put("HOURS", engine::Value(D("40")));
   text().unlock_all();
-  run("", {{"refresh.x", "1"}, {"cMethod", "B"}, {"hworkdate", "01/22/26"}, {"hfilter", "W"}, {"hrecords", "253"},
-           {"Salary0102", "1700"}, {"Hours0101", "9"}});
+  run("", {{"refresh.x", "1"},
+           {"cMethod", "B"},
+           {"hworkdate", "01/22/26"},
+           {"hfilter", "W"},
+           {"hrecords", "253"},
+           {"Salary0102", "1700"},
+           {"Hours0101", "9"}});
   EXPECT_EQ(paycheck("0102").regpay, D("1700"));
   EXPECT_EQ(paycheck("0102").hours, D("40"));
   EXPECT_EQ(paycheck("0101").hours, D("9"));

@@ -18,7 +18,7 @@ namespace payroll::test {
 struct ReadBack {
   std::vector<std::string> fields, source;  // "<name> <type> <length> <decimals>"
   int flag = -1, count = -1, read = -1;
-  std::string last;  // the last byte, in hex
+  std::string last;                                         // the last byte, in hex
   std::vector<std::map<std::string, std::string>> records;  // values as stored, blanks stripped
 
   // The first record of the employee.
@@ -32,7 +32,8 @@ struct ReadBack {
 };
 
 inline ReadBack read_back(const std::string& export_path, const std::string& source_path) {
-  harness::ProcessResult p = harness::run_program("/usr/bin/python3", {READ_EXPORT_SCRIPT, export_path, source_path});
+  harness::ProcessResult p =
+      harness::run_program("/usr/bin/python3", {READ_EXPORT_SCRIPT, export_path, source_path});
   EXPECT_EQ(p.exit_status, 0) << p.stderr_text;
   ReadBack b;
   std::istringstream in(p.stdout_text);

@@ -31,13 +31,27 @@ class RowsTest : public GridFixture {
 };
 
 TEST_F(RowsTest, FullCreationFillsRowsFromTheMaster) {
-  employee("0101", "SMITH, ANN", {{"HOURS1", D("40")}, {"HOURS2", D("2.5")}, {"OTRATE", D("15.333")},
-                                  {"PAYRATE", D("12.50")}, {"FRINGE", D("7.5")}, {"MEALS", D("3")},
-                                  {"PAYRATE3", D("10.05")}, {"HOURS3", D("0.5")}, {"OTHRATE", D("2")},
-                                  {"HRS_OTH", D("3")}, {"CASH_TIPS", D("4")}, {"TIPS", D("9")},
-                                  {"PCNTOF", "  A"}, {"DED3", D("50")}, {"LMT3", D("500")}, {"TDATE3", D("480")},
-                                  {"DED4", D("25")}, {"REGIONLEVY", "CA"}});
-  employee("0102", "JONES, BOB", {{"PAYTYPE", "S"}, {"PAYRATE", D("1000")}, {"HOURS1", D("80")}, {"DEPT", 3}});
+  employee("0101", "SMITH, ANN",
+           {{"HOURS1", D("40")},
+            {"HOURS2", D("2.5")},
+            {"OTRATE", D("15.333")},
+            {"PAYRATE", D("12.50")},
+            {"FRINGE", D("7.5")},
+            {"MEALS", D("3")},
+            {"PAYRATE3", D("10.05")},
+            {"HOURS3", D("0.5")},
+            {"OTHRATE", D("2")},
+            {"HRS_OTH", D("3")},
+            {"CASH_TIPS", D("4")},
+            {"TIPS", D("9")},
+            {"PCNTOF", "  A"},
+            {"DED3", D("50")},
+            {"LMT3", D("500")},
+            {"TDATE3", D("480")},
+            {"DED4", D("25")},
+            {"REGIONLEVY", "CA"}});
+  employee("0102", "JONES, BOB",
+           {{"PAYTYPE", "S"}, {"PAYRATE", D("1000")}, {"HOURS1", D("80")}, {"DEPT", 3}});
   employee("0103", "BROWN, CY", {{"PERIOD", "B"}});
   employee("0104", "GONE, DAN", {{"PERIOD", "T"}});
   employee("0105", "IDLE, EVE", {{"PERIOD", "I"}});
@@ -151,11 +165,17 @@ TEST_F(RowsTest, SelectionAddsFurtherPaychecksWithSerials) {
   std::vector<Paycheck> v = rows();
   ASSERT_EQ(v.size(), 3u);
   EXPECT_EQ(v[1].emp_no, "0101");
-  EXPECT_EQ(v[1].myserial, "20260120" "03723" "0000000002");
+  EXPECT_EQ(v[1].myserial,
+            "20260120"
+            "03723"
+            "0000000002");
   EXPECT_EQ(v[1].dtrate, D("24.25"));
   EXPECT_EQ(v[1].myfilter, "W");
   EXPECT_EQ(v[2].emp_no, "0102");
-  EXPECT_EQ(v[2].myserial, "20260120" "03723" "0000000003");
+  EXPECT_EQ(v[2].myserial,
+            "20260120"
+            "03723"
+            "0000000003");
   EXPECT_EQ(v[2].dtrate, D("0"));  // salaried
 }
 

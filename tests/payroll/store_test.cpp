@@ -12,17 +12,29 @@ class StoreTest : public GridFixture {
   void SetUp() override {
     GridFixture::SetUp();
     add(areas.NCOMPANY, {{"TITLE", "Abc Co"}, {"USEDEPTS", true}, {"TYPE1", "I"}, {"TYPE2", "D"}});
-    employee("0101", "A ONE", {{"LMT5", D("100")}, {"TDATE5", D("100")}, {"LMT6", D("100")},
-                               {"TDATE6", D("99.99")}});
+    employee("0101", "A ONE",
+             {{"LMT5", D("100")}, {"TDATE5", D("100")}, {"LMT6", D("100")}, {"TDATE6", D("99.99")}});
     employee("0102", "B TWO", {{"DEPT", 2}});
-    a = add(areas.N_TEXT, {{"EMP_NO", "0101"}, {"NAME", "A ONE"}, {"PAYTYPE", "H"}, {"DEPT", 1},
-                           {"PAYRATE", D("12.50")}, {"HOURS", D("40")}, {"HRSOT", D("2.5")},
-                           {"DED3", D("7")}, {"DED5", D("9")}, {"DED6", D("8")}});
-    b = add(areas.N_TEXT, {{"EMP_NO", "0102"}, {"NAME", "B TWO"}, {"PAYTYPE", "H"}, {"DEPT", 2},
-                           {"HOURS", D("10")}});
-    s = add(areas.N_TEXT, {{"EMP_NO", "0101"}, {"NAME", "A ONE"}, {"PAYTYPE", "S"}, {"DEPT", 1},
-                           {"MYSERIAL", "20260120037230000000003"}, {"REGPAY", D("900")},
-                           {"HOURS", D("80")}, {"PAYRATE", D("900")}});
+    a = add(areas.N_TEXT, {{"EMP_NO", "0101"},
+                           {"NAME", "A ONE"},
+                           {"PAYTYPE", "H"},
+                           {"DEPT", 1},
+                           {"PAYRATE", D("12.50")},
+                           {"HOURS", D("40")},
+                           {"HRSOT", D("2.5")},
+                           {"DED3", D("7")},
+                           {"DED5", D("9")},
+                           {"DED6", D("8")}});
+    b = add(areas.N_TEXT,
+            {{"EMP_NO", "0102"}, {"NAME", "B TWO"}, {"PAYTYPE", "H"}, {"DEPT", 2}, {"HOURS", D("10")}});
+    s = add(areas.N_TEXT, {{"EMP_NO", "0101"},
+                           {"NAME", "A ONE"},
+                           {"PAYTYPE", "S"},
+                           {"DEPT", 1},
+                           {"MYSERIAL", "20260120037230000000003"},
+                           {"REGPAY", D("900")},
+                           {"HOURS", D("80")},
+                           {"PAYRATE", D("900")}});
     access.usedepts = true;
     access.depts = {"0001"};
   }
@@ -64,8 +76,11 @@ TEST_F(StoreTest, GrossOfALockedRowIsNotStored) {
 }
 
 TEST_F(StoreTest, LineSaveStoresExactlyThePostedFields) {
-  Post post{{"Hours0101", "1,234.5"}, {"HrsOT0101", "abc"}, {"Cash_Tips0101", "3.10"},
-            {"Chrg_Tips0101", "2"}, {"Tips0101", "99"},
+  Post post{{"Hours0101", "1,234.5"},
+            {"HrsOT0101", "abc"},
+            {"Cash_Tips0101", "3.10"},
+            {"Chrg_Tips0101", "2"},
+            {"Tips0101", "99"},
             // a row of a department the user may not see, posted anyway
             {"Hours0102", "77"},
             // the salaried second paycheck of 0101, by its full key
@@ -77,7 +92,7 @@ TEST_F(StoreTest, LineSaveStoresExactlyThePostedFields) {
   EXPECT_EQ(p.hours, D("1234.5"));
   EXPECT_EQ(p.hrsot, D("0"));  // not a number
   EXPECT_EQ(p.cash_tips, D("3.1"));
-  EXPECT_EQ(p.tips, D("5.1"));  // cash + charged, not the posted Tips
+  EXPECT_EQ(p.tips, D("5.1"));      // cash + charged, not the posted Tips
   EXPECT_EQ(p.payrate, D("12.5"));  // not posted: unchanged
   EXPECT_EQ(p.ded[3], D("7"));
   EXPECT_EQ(row(b).hours, D("10"));  // forged: unchanged
@@ -111,13 +126,13 @@ TEST_F(StoreTest, LockedAndTooLargeRowsAreReportedAndLeftAlone) {
 }
 
 TEST_F(StoreTest, DetailStoreFieldsAndDeductionRule) {
-  Post post{{"Hours", "38"}, {"Payrate", "13"}, {"Regpay", "494"}, {"hrsot", "1"}, {"OTRATE", "19.5"},
-            {"OTpay", "19.5"}, {"oUnits4", "2"}, {"Rate4", "3"}, {"Pay4", "6"}, {"cashTipsGross", "1.5"},
-            {"chrgTipsGross", "2.5"}, {"SickUnits", "4"}, {"DoubleGross", "11"},
-            {"Units3", "70"},                       // kind not "A": stays 7
-            {"Units4", "15"}, {"dAmount4", "A"},    // kind "A": stored
-            {"Units5", "15"}, {"dAmount5", "A"},    // limit reached: 0
-            {"Units6", "150"}, {"dAmount6", "A"}};  // limit open: the amount in full
+  Post post{{"Hours", "38"},       {"Payrate", "13"},        {"Regpay", "494"},        {"hrsot", "1"},
+            {"OTRATE", "19.5"},    {"OTpay", "19.5"},        {"oUnits4", "2"},         {"Rate4", "3"},
+            {"Pay4", "6"},         {"cashTipsGross", "1.5"}, {"chrgTipsGross", "2.5"}, {"SickUnits", "4"},
+            {"DoubleGross", "11"}, {"Units3", "70"},    // kind not "A": stays 7
+            {"Units4", "15"},      {"dAmount4", "A"},   // kind "A": stored
+            {"Units5", "15"},      {"dAmount5", "A"},   // limit reached: 0
+            {"Units6", "150"},     {"dAmount6", "A"}};  // limit open: the amount in full
   SaveReport r = store_detail(*tables, access, post.posted(), "0101");
   EXPECT_EQ(r.stored, 1);
   Paycheck p = row(a);
@@ -152,10 +167,10 @@ TEST_F(StoreTest, DetailStoreOfASalariedPaycheckAndOfMissingOrForbiddenKeys) {
 }
 
 TEST_F(StoreTest, TerminationCheckTaxesComeFromTheWages) {
-  Post post{{"Hours", "80"}, {"Payrate", "12.5"}, {"Regpay", "1000"}, {"TOTALGROSS", "1000.00"},
-            {"TOTALNETO", "814.50"}, {"FICAGross", "1.00"}, {"MEDICAREGross", "2.00"},
-            {"STATESDI", "3.00"}, {"FEDWT", "50"}, {"STATEWT", "20"},
-            {"Units5", "15"}, {"dAmount5", "A"}};
+  Post post{{"Hours", "80"},           {"Payrate", "12.5"},     {"Regpay", "1000"},
+            {"TOTALGROSS", "1000.00"}, {"TOTALNETO", "814.50"}, {"FICAGross", "1.00"},
+            {"MEDICAREGross", "2.00"}, {"STATESDI", "3.00"},    {"FEDWT", "50"},
+            {"STATEWT", "20"},         {"Units5", "15"},        {"dAmount5", "A"}};
   EXPECT_EQ(save_termination(*tables, access, post.posted(), "0101").stored, 1);
   Paycheck p = row(a);
   EXPECT_EQ(p.gross, D("1000"));
@@ -174,11 +189,11 @@ TEST_F(StoreTest, TerminationCheckTaxesComeFromTheWages) {
 }
 
 TEST_F(StoreTest, OtherPayItems) {
-  Post post{{"Units3", "0"}, {"Rate3", "0"}, {"Pay3", "75"},     // no product: the amount
-            {"Units4", "3"}, {"Rate4", "10"}, {"Pay4", "999"},   // the product wins
-            {"Units12", "8"}, {"Rate12", "12.5"},               // sick pay
-            {"Pay15", "5"},                                      // fringe
-            {"Units16", "4"}, {"Rate26", "40"}};                 // double time
+  Post post{{"Units3", "0"},  {"Rate3", "0"},     {"Pay3", "75"},   // no product: the amount
+            {"Units4", "3"},  {"Rate4", "10"},    {"Pay4", "999"},  // the product wins
+            {"Units12", "8"}, {"Rate12", "12.5"},                   // sick pay
+            {"Pay15", "5"},                                         // fringe
+            {"Units16", "4"}, {"Rate26", "40"}};                    // double time
   SaveReport r = store_other_pay(*tables, access, post.posted(), "0101", "0101");
   EXPECT_EQ(r.stored, 1);
   Paycheck p = row(a);
@@ -197,7 +212,8 @@ TEST_F(StoreTest, OtherPayItems) {
 
 TEST_F(StoreTest, DeductionsByKeyOrFirstPaycheck) {
   Post post{{"Units1", "12"}, {"dAmount1", "A"}};
-  EXPECT_EQ(store_deductions(*tables, access, post.posted(), "0101", "010120260120037230000000003").stored, 1);
+  EXPECT_EQ(store_deductions(*tables, access, post.posted(), "0101", "010120260120037230000000003").stored,
+            1);
   EXPECT_EQ(row(s).ded[1], D("12"));
   EXPECT_EQ(row(a).ded[1], D("0"));
   EXPECT_EQ(store_deductions(*tables, access, post.posted(), "0101", std::nullopt).stored, 1);

@@ -43,8 +43,8 @@ TEST(TotalsFamily, PreparationDerivesTheHourlyRatesBelowTheCeiling) {
     const char* dt;
     const char* sick;
   } cases[] = {
-      {"400", "10", "B", "600", "800", "400"},  // line layout: the master's rate
-      {"700", "10", "B", "0", "0", "700"},      // 1050 and 1400 are not below 1000
+      {"400", "10", "B", "600", "800", "400"},        // line layout: the master's rate
+      {"700", "10", "B", "0", "0", "700"},            // 1050 and 1400 are not below 1000
       {"400", "12.50", "A", "18.75", "25", "12.50"},  // otherwise the paycheck's own
       {"666.66", "1", "B", "999.99", "0", "666.66"},
   };
@@ -140,9 +140,9 @@ TEST(TotalsFamily, SalariedRegularPayByMember) {
     const char* otpay;
   } cases[] = {
       {TotalsKind::Tallyview, "1000.00", "7.00"},
-      {TotalsKind::Export, "1000.00", "30.00"},        // the salary stays; overtime from hours x rate
+      {TotalsKind::Export, "1000.00", "30.00"},  // the salary stays; overtime from hours x rate
       {TotalsKind::DetailReport, "1000.00", "30.00"},
-      {TotalsKind::JobCost, "160000.00", "30.00"},     // job cost multiplies as its rules say
+      {TotalsKind::JobCost, "160000.00", "30.00"},  // job cost multiplies as its rules say
   };
   for (const Case& c : cases) {
     Paycheck p = hourly("2000", "80");
@@ -257,11 +257,17 @@ class TotalsTables : public test::GridFixture {
     employee("0101", "ANN", {{"DEPT", 1}, {"PAYRATE", D("10")}});
     employee("0102", "BOB", {{"DEPT", 3}, {"PAYRATE", D("20")}});
     employee("0103", "CID", {{"DEPT", 3}, {"PAYRATE", D("30")}});
-    for (auto [emp, name, dept, ssn] : {std::tuple{"0101", "ANN", 1, "111-11-1111"},
-                                        std::tuple{"0102", "BOB", 3, "222-22-2222"},
-                                        std::tuple{"0103", "CID", 3, "333-33-3333"}})
-      add(areas.N_TEXT, {{"EMP_NO", emp}, {"NAME", name}, {"DEPT", dept}, {"SSNO", ssn}, {"PAYTYPE", "H"},
-                         {"PAYRATE", D("10")}, {"HOURS", D("10")}, {"DED2", D("1")}});
+    for (auto [emp, name, dept, ssn] :
+         {std::tuple{"0101", "ANN", 1, "111-11-1111"}, std::tuple{"0102", "BOB", 3, "222-22-2222"},
+          std::tuple{"0103", "CID", 3, "333-33-3333"}})
+      add(areas.N_TEXT, {{"EMP_NO", emp},
+                         {"NAME", name},
+                         {"DEPT", dept},
+                         {"SSNO", ssn},
+                         {"PAYTYPE", "H"},
+                         {"PAYRATE", D("10")},
+                         {"HOURS", D("10")},
+                         {"DED2", D("1")}});
   }
 
   PayrollTotals tally(const char* choice, const Access& access) {

@@ -21,7 +21,6 @@
 
 namespace {
 
-
 constexpr int kPaychecks = 250;
 
 struct Installation {
@@ -48,14 +47,24 @@ struct Installation {
     harness::CgiRequest r;
     r.method = "POST";
     r.executable_path = "/exes/dlls26/wagesheet.dll";
-    r.form = {{"xxUname", state.xxUname}, {"xxUpass", state.xxUpass}, {"hregister", "1"}, {"haddendum", "ABC"},
-              {"hcompany", state.hcompany}, {"hrecords", std::to_string(kPaychecks)}, {"hfilter", "A"},
-              {"hworkdate", "01/22/26"}, {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"cMethod", "B"}};
+    r.form = {{"xxUname", state.xxUname},
+              {"xxUpass", state.xxUpass},
+              {"hregister", "1"},
+              {"haddendum", "ABC"},
+              {"hcompany", state.hcompany},
+              {"hrecords", std::to_string(kPaychecks)},
+              {"hfilter", "A"},
+              {"hworkdate", "01/22/26"},
+              {"henddate", "01/18/26"},
+              {"hstartdate", "01/12/26"},
+              {"cMethod", "B"}};
     r.form.insert(r.form.end(), more.begin(), more.end());
     return r;
   }
 
-  void run_once(const harness::CgiRequest& req) const { payroll::test::run_in_site(root, WAGESHEET_PROGRAM, req); }
+  void run_once(const harness::CgiRequest& req) const {
+    payroll::test::run_in_site(root, WAGESHEET_PROGRAM, req);
+  }
 
   // The keys of the paychecks (employee number and serial), from the table.
   std::vector<std::string> keys() const { return payroll::test::paycheck_keys(data); }
@@ -81,7 +90,8 @@ long run_program(const std::string& dataFile, const Installation& in) {
   return usage.ru_maxrss;
 }
 
-void whole_request(benchmark::State& st, const harness::CgiRequest& req, const harness::CgiRequest* alternate) {
+void whole_request(benchmark::State& st, const harness::CgiRequest& req,
+                   const harness::CgiRequest* alternate) {
   const Installation& in = installation();
   harness::TempDir folder("wagesheet-request");
   harness::TempDir folder2("wagesheet-request");
@@ -102,9 +112,7 @@ void whole_request(benchmark::State& st, const harness::CgiRequest& req, const h
     st.SkipWithError("the program did not write the grid");
 }
 
-void BM_LinePage250(benchmark::State& st) {
-  whole_request(st, installation().post({}), nullptr);
-}
+void BM_LinePage250(benchmark::State& st) { whole_request(st, installation().post({}), nullptr); }
 
 void BM_LineSave250(benchmark::State& st) {
   // Two posts that store different hours, so that every save writes every row.

@@ -31,8 +31,8 @@ class Wagesheet : public test::GridE2e {
   static void SetUpTestSuite() { make_master("wagesheet-data"); }
   static void TearDownTestSuite() { drop_master(); }
 
-  static std::string query(const PageStateFields& f, const std::string& method, const std::string& filter = "A",
-                           const std::string& paydate = "01/22/2026") {
+  static std::string query(const PageStateFields& f, const std::string& method,
+                           const std::string& filter = "A", const std::string& paydate = "01/22/2026") {
     return common::page_state_query(f, {"F", paydate, "01/18/26", "01/12/26", filter, "F", method});
   }
   // A post of the grid's form: the page state and the grid's hidden fields, then `more`.
@@ -41,9 +41,10 @@ class Wagesheet : public test::GridE2e {
     harness::CgiRequest r;
     r.method = "POST";
     r.executable_path = "/exes/dlls26/wagesheet.dll";
-    r.form = {{"xxUname", f.xxUname}, {"xxUpass", f.xxUpass}, {"hregister", "1"}, {"haddendum", "ABC"},
-              {"hcompany", f.hcompany}, {"hrecords", records},  {"hfilter", "A"},     {"hworkdate", "01/22/26"},
-              {"henddate", "01/18/26"}, {"hstartdate", "01/12/26"}, {"cMethod", method}};
+    r.form = {{"xxUname", f.xxUname},     {"xxUpass", f.xxUpass},    {"hregister", "1"},
+              {"haddendum", "ABC"},       {"hcompany", f.hcompany},  {"hrecords", records},
+              {"hfilter", "A"},           {"hworkdate", "01/22/26"}, {"henddate", "01/18/26"},
+              {"hstartdate", "01/12/26"}, {"cMethod", method}};
     r.form.insert(r.form.end(), more.begin(), more.end());
     return r;
   }
@@ -79,7 +80,8 @@ class Wagesheet : public test::GridE2e {
   }
 
   // Changes the master record of `empNo` before the grid sees it.
-  void set_master(const std::string& empNo, const std::vector<std::pair<std::string, engine::Value>>& fields) {
+  void set_master(const std::string& empNo,
+                  const std::vector<std::pair<std::string, engine::Value>>& fields) {
     engine::Workspace ws;
     common::set_engine_defaults(ws);
     ws.settings.default_folder = data();
@@ -142,8 +144,13 @@ TEST_F(Wagesheet, FirstVisitCreatesTheRowsAndASaveStoresExactlyThePost) {
 
   const Paycheck before = row("0103");
   harness::CgiRequest save = post(admin, "B",
-                                  {{"refresh.x", "4"}, {"refresh.y", "9"}, {"Hours0101", "35"}, {"HrsOT0101", "2"},
-                                   {"Cash_Tips0101", "12.5"}, {"Chrg_Tips0101", "7.25"}, {"Tips0101", "1"}},
+                                  {{"refresh.x", "4"},
+                                   {"refresh.y", "9"},
+                                   {"Hours0101", "35"},
+                                   {"HrsOT0101", "2"},
+                                   {"Cash_Tips0101", "12.5"},
+                                   {"Chrg_Tips0101", "7.25"},
+                                   {"Tips0101", "1"}},
                                   "6");
   r = grid(save);
   Paycheck p = row("0101");
@@ -255,13 +262,24 @@ TEST_F(Wagesheet, DetailAndTerminationLayouts) {
   PageStateFields admin = state("ADMIN");
   harness::CgiResult r = grid(get(query(admin, "A")));
   EXPECT_TRUE(has(r, "NAME=\"EmplName\" VALUE=\"BAKER, MARY\"")) << r.body.substr(0, 3000);
-  r = grid(post(admin, "A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "38"},
-                             {"Payrate", "30.25"}, {"RegPay", "1149.50"}}));
+  r = grid(post(admin, "A",
+                {{"refresh.x", "1"},
+                 {"prevempl", "0101"},
+                 {"hreperempl", "0101"},
+                 {"Hours", "38"},
+                 {"Payrate", "30.25"},
+                 {"RegPay", "1149.50"}}));
   EXPECT_EQ(row("0101").hours, *Decimal::parse("38"));
   EXPECT_TRUE(has(r, "Data saved"));
 
-  r = grid(post(admin, "C", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Hours", "10"}, {"Payrate", "30.25"},
-                             {"RegPay", "1000.00"}, {"TOTALGROSS", "1000.00"}, {"TOTALNETO", "914.50"}}));
+  r = grid(post(admin, "C",
+                {{"refresh.x", "1"},
+                 {"prevempl", "0101"},
+                 {"Hours", "10"},
+                 {"Payrate", "30.25"},
+                 {"RegPay", "1000.00"},
+                 {"TOTALGROSS", "1000.00"},
+                 {"TOTALNETO", "914.50"}}));
   Paycheck p = row("0101");
   EXPECT_EQ(p.forcheck, "X");
   EXPECT_EQ(p.gross, *Decimal::parse("1000"));
@@ -272,7 +290,8 @@ TEST_F(Wagesheet, DetailAndTerminationLayouts) {
   ws.settings.default_folder = data();
   engine::Table& co = ws[ws.open("ABC_CO")];
   co.go_top();
-  TerminationTaxes taxes = termination_taxes(p, find_employee(ws[ws.open("ABC_MAST")], "0101"), read_company(co));
+  TerminationTaxes taxes =
+      termination_taxes(p, find_employee(ws[ws.open("ABC_MAST")], "0101"), read_company(co));
   EXPECT_EQ(p.fica, taxes.fica);
   EXPECT_EQ(p.mdcare, taxes.mdcare);
   EXPECT_EQ(p.sdi, taxes.sdi);
@@ -288,14 +307,30 @@ TEST_F(Wagesheet, EachLayoutCreatesTheRowsAndItsSecondSaveChangesNothing) {
     std::string shown;  // what the page shows of the stored values
   };
   const std::vector<Case> cases = {
-      {"B", {{"refresh.x", "1"}, {"Hours0101", "36.5"}, {"HrsOT0101", "1"}}, "NAME=\"Hours0101\" VALUE=\"36.50\""},
+      {"B",
+       {{"refresh.x", "1"}, {"Hours0101", "36.5"}, {"HrsOT0101", "1"}},
+       "NAME=\"Hours0101\" VALUE=\"36.50\""},
       {"A",
-       {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "36.5"}, {"Payrate", "30.25"},
-        {"RegPay", "1,104.13"}, {"oUnits3", "2"}, {"Rate3", "10"}, {"Pay3", "20"}},
+       {{"refresh.x", "1"},
+        {"prevempl", "0101"},
+        {"hreperempl", "0101"},
+        {"Hours", "36.5"},
+        {"Payrate", "30.25"},
+        {"RegPay", "1,104.13"},
+        {"oUnits3", "2"},
+        {"Rate3", "10"},
+        {"Pay3", "20"}},
        "1,104.13"},
       {"C",
-       {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "36.5"}, {"Payrate", "30.25"},
-        {"RegPay", "1,104.13"}, {"TOTALGROSS", "1104.13"}, {"TOTALNETO", "1002.40"}, {"FEDWT", "0"}},
+       {{"refresh.x", "1"},
+        {"prevempl", "0101"},
+        {"hreperempl", "0101"},
+        {"Hours", "36.5"},
+        {"Payrate", "30.25"},
+        {"RegPay", "1,104.13"},
+        {"TOTALGROSS", "1104.13"},
+        {"TOTALNETO", "1002.40"},
+        {"FEDWT", "0"}},
        "1,104.13"},
   };
   for (const Case& c : cases) {
@@ -341,8 +376,9 @@ TEST_F(Wagesheet, AmountsAreExactDecimals) {
   EXPECT_EQ(p.regpay.to_fixed(2), "1210.00");
   // The detail page stores its amounts as posted; the next line page computes them:
   // 0.5 x 10.05 = 5.025 -> 5.03 (binary floating point gives 5.02).
-  grid(post(admin, "A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"oUnits3", "0.5"}, {"Rate3", "10.05"},
-                         {"Pay3", "5.02"}}));
+  grid(post(
+      admin, "A",
+      {{"refresh.x", "1"}, {"prevempl", "0101"}, {"oUnits3", "0.5"}, {"Rate3", "10.05"}, {"Pay3", "5.02"}}));
   EXPECT_EQ(row("0101").pay[3].to_fixed(2), "5.02");
   harness::CgiResult r = grid(get(query(admin, "B")));
   p = row("0101");
@@ -372,23 +408,41 @@ TEST_F(Wagesheet, DeductionLimitsOnCreationAndOnEveryStore) {
 
   // The store: a reached limit zeroes the slot, an open one takes a fixed amount in full
   // (uncapped), any other kind keeps what the row holds.
-  grid(post(admin, "A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Units3", "10"}, {"dAmount3", ""},
-                         {"Units4", "75"}, {"dAmount4", "A"}, {"Units5", "30"}, {"dAmount5", "A"}}));
+  grid(post(admin, "A",
+            {{"refresh.x", "1"},
+             {"prevempl", "0101"},
+             {"Units3", "10"},
+             {"dAmount3", ""},
+             {"Units4", "75"},
+             {"dAmount4", "A"},
+             {"Units5", "30"},
+             {"dAmount5", "A"}}));
   p = row("0101");
   EXPECT_EQ(p.ded[3], *Decimal::parse("50"));
   EXPECT_EQ(p.ded[4], *Decimal::parse("75"));
   EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
 
   // The same rule for the deductions of one paycheck (DedSave, by employee number).
-  grid(post(admin, "A", {{"DedSave.x", "1"}, {"hssn", "0101"}, {"Units4", "60"}, {"dAmount4", "A"}, {"Units5", "9"},
-                         {"dAmount5", "A"}}));
+  grid(post(admin, "A",
+            {{"DedSave.x", "1"},
+             {"hssn", "0101"},
+             {"Units4", "60"},
+             {"dAmount4", "A"},
+             {"Units5", "9"},
+             {"dAmount5", "A"}}));
   p = row("0101");
   EXPECT_EQ(p.ded[4], *Decimal::parse("60"));
   EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
 
   // The termination check takes the deductions as posted for its taxes, then the rule.
-  grid(post(admin, "C", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"Units4", "40"}, {"dAmount4", "A"},
-                         {"Units5", "25"}, {"dAmount5", "A"}, {"TOTALGROSS", "1000"}}));
+  grid(post(admin, "C",
+            {{"refresh.x", "1"},
+             {"prevempl", "0101"},
+             {"Units4", "40"},
+             {"dAmount4", "A"},
+             {"Units5", "25"},
+             {"dAmount5", "A"},
+             {"TOTALGROSS", "1000"}}));
   p = row("0101");
   EXPECT_EQ(p.ded[4], *Decimal::parse("40"));
   EXPECT_EQ(p.ded[5], *Decimal::parse("0"));
@@ -403,9 +457,21 @@ TEST_F(Wagesheet, ForgedPostsOfALimitedUserChangeNothing) {
       {"A", {{"leftover.x", "0"}, {"prevempl", "0103"}, {"Payrate", "99"}}},
       {"C", {{"refresh.x", "1"}, {"prevempl", "0103"}, {"TOTALGROSS", "1"}, {"TOTALNETO", "1"}}},
       {"A", {{"DedSave.x", "1"}, {"hssn", "0103"}, {"Units2", "7"}, {"dAmount2", "A"}}},
-      {"B", {{"fromwhere", "deductions"}, {"emp", "0103"}, {"empserial", "0103"}, {"Units2", "7"}, {"dAmount2", "A"}}},
-      {"B", {{"fromwhere", "sidewage"}, {"emp", "0103"}, {"empserial", "0103"}, {"Units3", "2"}, {"Rate3", "3"},
-             {"Pay11", "9"}, {"Units16", "4"}, {"Rate26", "2"}}},
+      {"B",
+       {{"fromwhere", "deductions"},
+        {"emp", "0103"},
+        {"empserial", "0103"},
+        {"Units2", "7"},
+        {"dAmount2", "A"}}},
+      {"B",
+       {{"fromwhere", "sidewage"},
+        {"emp", "0103"},
+        {"empserial", "0103"},
+        {"Units3", "2"},
+        {"Rate3", "3"},
+        {"Pay11", "9"},
+        {"Units16", "4"},
+        {"Rate26", "2"}}},
       {"B", {{"ButOth0103.x", "2"}, {"Hours0103", "1"}}},
       {"B", {{"ButDed0103.x", "2"}, {"Hours0103", "1"}}},
       {"B", {{"clearall.x", "2"}, {"Hours0103", "1"}}},
@@ -428,7 +494,12 @@ TEST_F(Wagesheet, EveryLayoutReportsARowLockedByAnotherProcess) {
   const std::string before = snapshot("0101");
   const std::vector<std::pair<std::string, std::vector<harness::Field>>> saves = {
       {"A", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "20"}}},
-      {"C", {{"refresh.x", "1"}, {"prevempl", "0101"}, {"hreperempl", "0101"}, {"Hours", "20"}, {"TOTALGROSS", "9"}}},
+      {"C",
+       {{"refresh.x", "1"},
+        {"prevempl", "0101"},
+        {"hreperempl", "0101"},
+        {"Hours", "20"},
+        {"TOTALGROSS", "9"}}},
       {"A", {{"DedSave.x", "1"}, {"hssn", "0101"}, {"Units4", "12"}, {"dAmount4", "A"}}},
   };
   for (const auto& [method, fields] : saves) {
@@ -447,7 +518,8 @@ TEST_F(Wagesheet, ASaveOfAPaycheckThatIsGoneSaysSo) {
   grid(get(query(admin, "A")));
   for (const char* method : {"A", "C"}) {
     harness::CgiResult r =
-        grid(post(admin, method, {{"refresh.x", "1"}, {"prevempl", "0199"}, {"Hours", "20"}, {"TOTALGROSS", "9"}}, "6"));
+        grid(post(admin, method,
+                  {{"refresh.x", "1"}, {"prevempl", "0199"}, {"Hours", "20"}, {"TOTALGROSS", "9"}}, "6"));
     EXPECT_TRUE(has(r, "No longer in the payroll: 0199")) << method;
     EXPECT_FALSE(has(r, "Employee data saved properly")) << method;
   }
@@ -467,7 +539,8 @@ TEST_F(Wagesheet, SelectionRowsAndBlankSerialKeysRoundTripThroughAnUrlencodedPos
   ASSERT_EQ(serial.size(), 23u);
 
   // A browser's urlencoded post in the content file, keys with and without a serial.
-  harness::CgiRequest save = post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", "11"}, {"Hours0101" + serial, "22"}}, "7");
+  harness::CgiRequest save =
+      post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", "11"}, {"Hours0101" + serial, "22"}}, "7");
   save.form_sections = false;
   grid(save);
   for (const Paycheck& p : rows()) {
@@ -481,8 +554,8 @@ TEST_F(Wagesheet, TheChooserOpensTheGridWithThePayrollQuery) {
   harness::CgiRequest menu;
   menu.method = "POST";
   menu.executable_path = "/exes/dlls26/Choice.dll";
-  menu.form = {{"xxUname", admin.xxUname}, {"xxUpass", admin.xxUpass}, {"hregister", "1"},
-               {"haddendum", "ABC"}, {"hcompany", admin.hcompany}, {"hselworkers", "A"}};
+  menu.form = {{"xxUname", admin.xxUname}, {"xxUpass", admin.xxUpass},   {"hregister", "1"},
+               {"haddendum", "ABC"},       {"hcompany", admin.hcompany}, {"hselworkers", "A"}};
   harness::CgiResult r = run(CHOICE_PROGRAM, menu);
   EXPECT_TRUE(has(r, "NAME=\"cPayDate\"")) << r.body.substr(0, 2000);
   EXPECT_TRUE(has(r, "<OPTION VALUE=\"W\" SELECTED>"));  // the company's frequency
@@ -493,8 +566,12 @@ TEST_F(Wagesheet, TheChooserOpensTheGridWithThePayrollQuery) {
   EXPECT_TRUE(has(run(CHOICE_PROGRAM, bad), "The pay date must be a date"));
 
   harness::CgiRequest choose = menu;
-  for (harness::Field f : std::vector<harness::Field>{{"choose.x", "5"}, {"cPayDate", "1/22/2026"}, {"cEndDate", "01/18/26"},
-                                                        {"cStartDate", "01/12/26"}, {"payperiod", "W"}, {"cMethod", "B"}})
+  for (harness::Field f : std::vector<harness::Field>{{"choose.x", "5"},
+                                                      {"cPayDate", "1/22/2026"},
+                                                      {"cEndDate", "01/18/26"},
+                                                      {"cStartDate", "01/12/26"},
+                                                      {"payperiod", "W"},
+                                                      {"cMethod", "B"}})
     choose.form.push_back(f);
   r = run(CHOICE_PROGRAM, choose);
   std::string want = "wagesheet.dll?" + query(admin, "B", "W", "01/22/26");

@@ -32,12 +32,13 @@ TEST(PortalGate, FirstTheChoiceOfKindThenTheFormOfThatKind) {
   // The trigger's own hidden field does not choose the kind; the image button does.
   EXPECT_EQ(form_names(site.gate("portalgate", post({{"cLoginType9", "Regular"}})).body).size(), 2u);
 
-  r = site.gate("portalgate", post({{"lemployer.x", "14"}, {"lemployer.y", "9"}, {"cLoginType9", "Regular"}}));
+  r = site.gate("portalgate",
+                post({{"lemployer.x", "14"}, {"lemployer.y", "9"}, {"cLoginType9", "Regular"}}));
   EXPECT_EQ(form_names(r.body), (std::vector<std::string>{"testform"}));
   // Next year first; this year preselected; the form posts to this year's hub.
   EXPECT_EQ(form_action(r.body, "testform"), "/exes/dlls" + yy_of(0) + "/gatehouse.dll");
-  std::string options = "<OPTION VALUE=\"" + yy_of(1) + "\">20" + yy_of(1) + "</OPTION><OPTION VALUE=\"" + yy_of(0) +
-                        "\" SELECTED>20" + yy_of(0) + "</OPTION>";
+  std::string options = "<OPTION VALUE=\"" + yy_of(1) + "\">20" + yy_of(1) + "</OPTION><OPTION VALUE=\"" +
+                        yy_of(0) + "\" SELECTED>20" + yy_of(0) + "</OPTION>";
   EXPECT_TRUE(has(r.body, "<SELECT NAME=\"getYear\">" + options + "</SELECT>"));
   auto f = hidden_fields(r.body, "testform");
   EXPECT_EQ(field(f, "xyz"), "XYZ");

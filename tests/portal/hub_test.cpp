@@ -62,7 +62,9 @@ std::string slurp(const std::string& path) {
   return s.str();
 }
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 // A "key = value" line of a settings file.
 std::string setting_of(const std::string& path, const std::string& key) {
@@ -81,15 +83,16 @@ std::string setting_of(const std::string& path, const std::string& key) {
 TEST_F(Hub, EmployerSignsInWithTheRightPasswordInAnyCase) {
   harness::CgiResult r = signin("admin", " Admin1 ");
   ASSERT_EQ(title_of(r.body), kMenu) << r.body;
-  EXPECT_EQ(entries(r.body), (std::vector<std::string>{"accountadmin1", "newe", "chge", "choice", "catalogdesk",
-                                                       "prchecks", "wageleaf_admin"}));
+  EXPECT_EQ(entries(r.body), (std::vector<std::string>{"accountadmin1", "newe", "chge", "choice",
+                                                       "catalogdesk", "prchecks", "wageleaf_admin"}));
   Fields st = state_of(r.body);
   EXPECT_EQ(field(st, "xxUname"), common::WEBENCRYPT("ADMIN"));
   EXPECT_EQ(field(st, "hregister"), "1");
   EXPECT_EQ(field(st, "haddendum"), "ABC");
   std::string proof = field(st, "xxUpass");
   EXPECT_EQ(proof.size(), 42u);
-  EXPECT_TRUE(std::all_of(proof.begin(), proof.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
+  EXPECT_TRUE(std::all_of(proof.begin(), proof.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
   EXPECT_TRUE(has(r.body, "Client: " + common::company_display(field(st, "hcompany"))));
   // The typed password appears nowhere, nor its stored form.
   for (const char* secret : {"Admin1", "ADMIN1"}) EXPECT_FALSE(has(r.body, secret));
@@ -159,12 +162,15 @@ TEST_F(Hub, MenuEntriesFollowTheRightsCode) {
 }
 
 TEST_F(Hub, ACompanyWithDepartmentsButNoneForTheUserRaisesTheAlert) {
-  ASSERT_EQ(update(site->data(), "XYZ_CO", [](const Row&) { return true; }, "USEDEPTS", "T"), 1);
+  ASSERT_EQ(update(
+                site->data(), "XYZ_CO", [](const Row&) { return true; }, "USEDEPTS", "T"),
+            1);
   harness::CgiResult r = signin("ADMIN", "XYZADMIN");
   ASSERT_EQ(title_of(r.body), kMenu);
-  EXPECT_TRUE(has(r.body, "javascript:alert(&#39;This company is using DEPARTMENTS!\\nHowever, no Departments were "
-                          "assigned for this User!\\nYou must have at least one Department assigned to "
-                          "you.\\nPlease contact your manager&#39;)"));
+  EXPECT_TRUE(has(r.body,
+                  "javascript:alert(&#39;This company is using DEPARTMENTS!\\nHowever, no Departments were "
+                  "assigned for this User!\\nYou must have at least one Department assigned to "
+                  "you.\\nPlease contact your manager&#39;)"));
   EXPECT_FALSE(has(r.body, "document.forms[&#39;newe&#39;].submit()"));
   // The pay stubs are not subject to the rule.
   EXPECT_TRUE(has(r.body, "document.forms[&#39;wageleaf_admin&#39;].submit()"));
@@ -207,8 +213,9 @@ TEST_F(Hub, DemoSignIn) {
   EXPECT_TRUE(rows(site->data(), "weblog").empty());
 
   // Whatever rights the record holds, a demo user gets the whole menu; the log keeps them.
-  update(site->demo(), "webusers", [](const Row& u) { return u.at("WEB_ID") == common::WEBENCRYPT("DEMO"); }, "RIGHTS",
-         "2");
+  update(
+      site->demo(), "webusers", [](const Row& u) { return u.at("WEB_ID") == common::WEBENCRYPT("DEMO"); },
+      "RIGHTS", "2");
   EXPECT_EQ(entries(demo_signin("DEMO", "DEMO").body).size(), 6u);
   EXPECT_EQ(rows(site->demo(), "weblog").back()["ACCESSR"], "2");
   // The demo administrator also gets the administration entry.
@@ -227,8 +234,12 @@ TEST_F(Hub, AnUnknownDemoUserGetsTheRegistrationPageWithoutThePassword) {
 }
 
 TEST_F(Hub, EmployeeSignInsDoNotVerifyYet) {
-  harness::CgiResult r = hub(post({{"UserIDE", "ABC0101"}, {"UserPasswordE", "EMP0101"}, {"getYearE", site->yy},
-                                  {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "T"}}));
+  harness::CgiResult r = hub(post({{"UserIDE", "ABC0101"},
+                                   {"UserPasswordE", "EMP0101"},
+                                   {"getYearE", site->yy},
+                                   {"xyz", "XYZ"},
+                                   {"justbegin", "T"},
+                                   {"employee", "T"}}));
   EXPECT_EQ(title_of(r.body), kWrong);
 }
 
@@ -239,8 +250,10 @@ TEST_F(Hub, StaffSignInInThreeStages) {
   EXPECT_EQ(f, (Fields{{"fromhtm", "F"}, {"hlocal", "T"}, {"xyz", "XYZ"}}));
   EXPECT_TRUE(has(r.body, "TYPE=\"password\" NAME=\"pass\" SIZE=17 MAXLENGTH=15"));
 
-  EXPECT_EQ(title_of(staff_code_page("wrong").body), "Wagora Web - Forced Local User Log-off (no Local User Password)");
-  EXPECT_EQ(title_of(staff_code_page("").body), "Wagora Web - Forced Local User Log-off (no Local User Password)");
+  EXPECT_EQ(title_of(staff_code_page("wrong").body),
+            "Wagora Web - Forced Local User Log-off (no Local User Password)");
+  EXPECT_EQ(title_of(staff_code_page("").body),
+            "Wagora Web - Forced Local User Log-off (no Local User Password)");
 
   r = staff_code_page("Staff1");
   ASSERT_EQ(title_of(r.body), "Wagora Web - Local User ID retreival");
@@ -251,8 +264,11 @@ TEST_F(Hub, StaffSignInInThreeStages) {
   EXPECT_FALSE(has(r.body, "STAFF1"));
 
   // The client-code stage's proof is good for nothing else.
-  Fields as_state = {{"xxUname", field(f, "xxUname")}, {"xxUpass", field(f, "xxUpass")}, {"hregister", "1"},
-                     {"haddendum", "ABC"}, {"hcompany", "ACME*"}};
+  Fields as_state = {{"xxUname", field(f, "xxUname")},
+                     {"xxUpass", field(f, "xxUpass")},
+                     {"hregister", "1"},
+                     {"haddendum", "ABC"},
+                     {"hcompany", "ACME*"}};
   EXPECT_EQ(title_of(hub(post(as_state)).body), kWrong);
   EXPECT_EQ(title_of(site->run("portalexit", post(as_state)).body), kWrong);
   // Nor with another staff name.
@@ -320,12 +336,15 @@ TEST_F(Hub, TheStaffAccessCodeSignsInWithoutAStaffName) {
 }
 
 TEST_F(Hub, StaffAreKeptOutOfSomeCompanies) {
-  ASSERT_EQ(update(site->data(), "XYZ_CO", [](const Row&) { return true; }, "PSWD", "SECRET"), 1);
+  ASSERT_EQ(update(
+                site->data(), "XYZ_CO", [](const Row&) { return true; }, "PSWD", "SECRET"),
+            1);
   EXPECT_EQ(title_of(staff_menu("XYZ").body), "Wagora Web - Local users cannot acces this Account");
   EXPECT_TRUE(rows(site->data(), "webloclg").empty());
   // The first user of the company is not active.
-  update(site->data(), "webusers", [](const Row& u) { return u.at("PAYID") == "ABC" && u.at("RIGHTS") == "0"; },
-         "ACTIVE", "F");
+  update(
+      site->data(), "webusers", [](const Row& u) { return u.at("PAYID") == "ABC" && u.at("RIGHTS") == "0"; },
+      "ACTIVE", "F");
   EXPECT_EQ(title_of(staff_menu("ABC").body), "Wagora Web - Loacl user Access to Inactive Client files");
   // A code that cannot name a company's tables opens none.
   harness::CgiResult r = staff_menu("../");
@@ -343,12 +362,14 @@ TEST_F(Hub, ReturnsToTheMenuByPostAndByLink) {
   r = hub(link(common::page_state_query(s)));
   EXPECT_EQ(title_of(r.body), kMenu);
   // The query wins over posted fields.
-  harness::CgiRequest both = post({{"xxUname", "X"}, {"xxUpass", "Y"}, {"hregister", "1"}, {"haddendum", "XYZ"}});
+  harness::CgiRequest both =
+      post({{"xxUname", "X"}, {"xxUpass", "Y"}, {"hregister", "1"}, {"haddendum", "XYZ"}});
   both.query = common::page_state_query(s);
   EXPECT_EQ(title_of(hub(both).body), kMenu);
   // A user made inactive since.
-  update(site->data(), "webusers", [](const Row& u) { return u.at("WEB_ID") == common::WEBENCRYPT("CLERK"); }, "ACTIVE",
-         "F");
+  update(
+      site->data(), "webusers", [](const Row& u) { return u.at("WEB_ID") == common::WEBENCRYPT("CLERK"); },
+      "ACTIVE", "F");
   r = hub(post(st));
   EXPECT_TRUE(has(r.body, "CANNOT PROCEEDE!"));
 }
@@ -365,13 +386,20 @@ TEST_F(Hub, AStateWithoutACompanyGetsNoMenu) {
   EXPECT_EQ(field(f, "hpassword"), "");
   EXPECT_EQ(field(f, "husername"), "visitor");
   EXPECT_FALSE(has(r.body, "pw123"));
-  EXPECT_TRUE(has(r.body, "<OPTION SELECTED>9 Complete Access</OPTION><OPTION SELECTED>0 Administrative Rights </OPTION>"));
+  EXPECT_TRUE(
+      has(r.body,
+          "<OPTION SELECTED>9 Complete Access</OPTION><OPTION SELECTED>0 Administrative Rights </OPTION>"));
   EXPECT_TRUE(has(r.body, "<OPTION>1 GATEHOUSE</OPTION>"));
 
   // The registration program's stand-in accepts the form and creates nothing.
   std::vector<Row> before = rows(site->demo(), "webusers");
-  f.insert(f.end(), {{"company", "New Co"}, {"contact", "Pat"}, {"RegGetPhone", "555"}, {"rights", "9 Complete Access"},
-                     {"passw", "abc123"}, {"RegGetPass2", "abc123"}, {"batchsend.x", "3"}});
+  f.insert(f.end(), {{"company", "New Co"},
+                     {"contact", "Pat"},
+                     {"RegGetPhone", "555"},
+                     {"rights", "9 Complete Access"},
+                     {"passw", "abc123"},
+                     {"RegGetPass2", "abc123"},
+                     {"batchsend.x", "3"}});
   r = site->run("register", post(f));
   EXPECT_TRUE(has(r.body, "Demo users are registered by the bureau."));
   EXPECT_FALSE(has(r.body, "abc123"));
@@ -381,13 +409,18 @@ TEST_F(Hub, AStateWithoutACompanyGetsNoMenu) {
 TEST_F(Hub, ATemporaryDemoIdentificationSetsNoPassword) {
   std::vector<Row> before = rows(site->demo(), "webusers");
   auto temp = [&](const std::string& user, const std::string& password) {
-    return title_of(hub(post({{"tempid", "T"}, {"tempinput", "T"}, {"username", user}, {"password", password},
-                               {"xxUname", common::WEBENCRYPT("DEMO")}, {"xxUpass", common::WEBENCRYPT("DEMO")}}))
+    return title_of(hub(post({{"tempid", "T"},
+                              {"tempinput", "T"},
+                              {"username", user},
+                              {"password", password},
+                              {"xxUname", common::WEBENCRYPT("DEMO")},
+                              {"xxUpass", common::WEBENCRYPT("DEMO")}}))
                         .body);
   };
   EXPECT_EQ(temp("DEMO", "DEMO"), "Wagora Web - Cannot accept Demo USer ID");
   EXPECT_EQ(temp("NEWUSER", ""), "Wagora Web - Passwords Empty or not the same");
-  EXPECT_EQ(temp("NEWUSER", "NEWPASS"), "Wagora Web - Database Problem Creating Demo Passwords from Temporary");
+  EXPECT_EQ(temp("NEWUSER", "NEWPASS"),
+            "Wagora Web - Database Problem Creating Demo Passwords from Temporary");
   EXPECT_EQ(rows(site->demo(), "webusers"), before);
 }
 
@@ -399,7 +432,8 @@ std::string logoff_query(const std::string& menu) {
 }
 
 TEST_F(Hub, LogOffClearsTheFlagOfTheCompanysFirstUser) {
-  update(site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
+  update(
+      site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
   harness::CgiResult menu = signin("CLERK", "CLERK1");
   std::string query = logoff_query(menu.body);
   ASSERT_EQ(query.substr(query.size() - 2), "|L");
@@ -471,8 +505,9 @@ TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
     f.hcompany = "Acme_Bakery_Company";
     std::optional<common::ProofKey> key = common::ProofKey::from_hex(setting_of(conf, "secret"));
     EXPECT_TRUE(key);
-    f.xxUpass = common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee,
-                                                            common::ProofStage::Full, site->yy, std::time(nullptr)));
+    f.xxUpass =
+        common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full,
+                                                    site->yy, std::time(nullptr)));
     return common::make_query({id, f.xxUpass, "1", code, f.hcompany, "L"});
   };
   struct Case {
@@ -484,7 +519,8 @@ TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
       {"access code", logoff_query(access_code_menu().body), "Wagora WEB - Loging Off C", "local.htm"},
       {"employee", employee_query("ABC0101", "ABC"), "Wagora WEB - Loging Off B", "velnor.htm"},
   };
-  update(site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
+  update(
+      site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
   for (const Case& c : cases) {
     ASSERT_FALSE(c.query.empty()) << c.who;
     harness::CgiResult r = site->run("portalexit", link(c.query));
@@ -495,8 +531,10 @@ TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
     EXPECT_FALSE(has(r.body, "<HTML>")) << c.who;
   }
   // An employee has no web-user record: every flag is as it was.
-  update(site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
-  EXPECT_EQ(title_of(site->run("portalexit", link(employee_query("ABC0101", "ABC"))).body), "Wagora WEB - Loging Off B");
+  update(
+      site->data(), "webusers", [](const Row&) { return true; }, "LOGIN", "T");
+  EXPECT_EQ(title_of(site->run("portalexit", link(employee_query("ABC0101", "ABC"))).body),
+            "Wagora WEB - Loging Off B");
   for (const Row& u : rows(site->data(), "webusers")) EXPECT_EQ(u.at("LOGIN"), "T");
 
   // An employee's proof for an employee the company does not have, or carried with
@@ -520,9 +558,11 @@ TEST_F(Hub, AForgedStatePostedToAnyMenuTargetIsRefused) {
   for (const std::string& form : form_names(menu.body)) {
     std::string action = form_action(menu.body, form);
     std::string program = action.substr(0, action.find('.'));
-    std::transform(program.begin(), program.end(), program.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(program.begin(), program.end(), program.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     // Programs of later parts of the portal are tested here once they are installed.
-    if (fs::exists(site->year_dir() + "/" + program)) targets.push_back({form, program, hidden_fields(menu.body, form)});
+    if (fs::exists(site->year_dir() + "/" + program))
+      targets.push_back({form, program, hidden_fields(menu.body, form)});
   }
   // The hub itself (the menu's way back) and log-off always are.
   targets.push_back({"return", "gatehouse", state_of(menu.body)});

@@ -49,7 +49,8 @@ std::set<std::string> named_files(const std::string& page) {
   for (const std::regex* re : {&attr, &opened})
     for (auto it = std::sregex_iterator(page.begin(), page.end(), *re); it != std::sregex_iterator(); ++it) {
       std::string path = (*it)[1];
-      std::string ext = lower(path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.')));
+      std::string ext =
+          lower(path.substr(path.rfind('.') == std::string::npos ? path.size() : path.rfind('.')));
       if (ext == ".dll" || ext == ".exe" || path.find('.') == std::string::npos) continue;
       out.insert(path);
     }
@@ -59,9 +60,11 @@ std::set<std::string> named_files(const std::string& page) {
 // The hidden fields of the form named `form`, however the page spells its tags.
 Fields form_fields(const std::string& page, const std::string& form) {
   static const std::regex form_tag(R"re(<FORM\b[^>]*>)re", std::regex::icase);
-  static const std::regex hidden(R"re(<INPUT TYPE="hidden" NAME="([^"]*)" VALUE="([^"]*)")re", std::regex::icase);
+  static const std::regex hidden(R"re(<INPUT TYPE="hidden" NAME="([^"]*)" VALUE="([^"]*)")re",
+                                 std::regex::icase);
   Fields out;
-  for (auto it = std::sregex_iterator(page.begin(), page.end(), form_tag); it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), form_tag); it != std::sregex_iterator();
+       ++it) {
     if (lower(it->str()).find("name=\"" + lower(form) + "\"") == std::string::npos) continue;
     size_t from = it->position() + it->length();
     std::string text = page.substr(from, lower(page).find("</form>", from) - from);
@@ -84,7 +87,8 @@ class Pictures : public ::testing::Test {
   bool installed(const std::string& path) const {
     if (path == "/exes/userlogo.gif" || path == "/exes/userlogod.gif") return true;  // the bureau's own
     fs::path rel = fs::path(path).relative_path();
-    fs::path on_disk = *rel.begin() == "exes" ? fs::path(site->root()) / rel : fs::path(site->root()) / "www" / rel;
+    fs::path on_disk =
+        *rel.begin() == "exes" ? fs::path(site->root()) / rel : fs::path(site->root()) / "www" / rel;
     if (fs::is_directory(on_disk.parent_path()))
       for (const auto& e : fs::directory_iterator(on_disk.parent_path()))
         if (lower(e.path().filename().string()) == lower(on_disk.filename().string())) return true;
@@ -124,7 +128,7 @@ TEST_F(Pictures, EveryFileAPageNamesIsInstalled) {
   check("demo sign-in", site->gate("demogate", {}));
 
   const Fields employer = {{"UserID", "ADMIN"}, {"UserPassword", "ADMIN1"}, {"getYear", site->yy},
-                           {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "F"}};
+                           {"xyz", "XYZ"},      {"justbegin", "T"},         {"employee", "F"}};
   harness::CgiResult menu = hub(employer);
   check("main menu", menu);
   Fields wrong = employer;
@@ -156,7 +160,8 @@ TEST_F(Pictures, EveryFileAPageNamesIsInstalled) {
     query.back() = *method;
     harness::CgiResult grid = site->run("wagesheet", link(query));
     check(std::string("payroll grid ") + method, grid);
-    if (*method == 'A') check("payroll totals", site->run("tallyview", post(form_fields(grid.body, "tallyview"))));
+    if (*method == 'A')
+      check("payroll totals", site->run("tallyview", post(form_fields(grid.body, "tallyview"))));
   }
   check("log-off", site->run("portalexit", link(query_of(menu.body, "portalexit.dll?"))));
   EXPECT_EQ(pages, 20);

@@ -1,7 +1,7 @@
 #include "tests/portal/site.h"
 
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <regex>
@@ -39,11 +39,14 @@ Site::Site(std::vector<std::string> years) : dir_("portal") {
   }
 }
 
-std::string Site::year_dir(const std::string& y) const { return root() + "/exes/dlls" + (y.empty() ? yy : y); }
+std::string Site::year_dir(const std::string& y) const {
+  return root() + "/exes/dlls" + (y.empty() ? yy : y);
+}
 std::string Site::data(const std::string& y) const { return root() + "/data/DATA" + (y.empty() ? yy : y); }
 std::string Site::demo(const std::string& y) const { return root() + "/data/DEMO" + (y.empty() ? yy : y); }
 
-harness::CgiResult Site::run(const std::string& program, harness::CgiRequest req, const std::string& y) const {
+harness::CgiResult Site::run(const std::string& program, harness::CgiRequest req,
+                             const std::string& y) const {
   std::string folder = year_dir(y);
   req.executable_path = "/exes/dlls" + (y.empty() ? yy : y) + "/" + program + ".dll";
   harness::RunOptions o;
@@ -103,7 +106,8 @@ std::string title_of(const std::string& page) {
 
 bool has(const std::string& page, const std::string& text) { return page.find(text) != std::string::npos; }
 
-std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string& page, const std::string& form) {
+std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string& page,
+                                                               const std::string& form) {
   std::vector<std::pair<std::string, std::string>> out;
   std::string text = form_text(page, form);
   static const std::regex input(R"re(<INPUT TYPE="hidden" NAME="([^"]*)" VALUE="([^"]*)">)re");
@@ -121,8 +125,11 @@ std::string field(const std::vector<std::pair<std::string, std::string>>& fields
 common::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields) {
   using S = common::PageStateFields;
   common::PageStateFields s;
-  for (auto [member, name] : {std::pair{&S::xxUname, "xxUname"}, {&S::xxUpass, "xxUpass"}, {&S::hregister, "hregister"},
-                              {&S::haddendum, "haddendum"}, {&S::hcompany, "hcompany"}})
+  for (auto [member, name] : {std::pair{&S::xxUname, "xxUname"},
+                              {&S::xxUpass, "xxUpass"},
+                              {&S::hregister, "hregister"},
+                              {&S::haddendum, "haddendum"},
+                              {&S::hcompany, "hcompany"}})
     s.*member = field(fields, name);
   return s;
 }
@@ -216,8 +223,13 @@ void SiteTest::SetUp() {
 }
 
 harness::CgiResult SiteTest::signin(const std::string& user, const std::string& password) const {
-  return site->run("gatehouse", post({{"UserID", user}, {"UserPassword", password}, {"getYear", site->yy},
-                                      {"logbutton.x", "4"}, {"xyz", "XYZ"}, {"justbegin", "T"}, {"employee", "F"}}));
+  return site->run("gatehouse", post({{"UserID", user},
+                                      {"UserPassword", password},
+                                      {"getYear", site->yy},
+                                      {"logbutton.x", "4"},
+                                      {"xyz", "XYZ"},
+                                      {"justbegin", "T"},
+                                      {"employee", "F"}}));
 }
 
 std::string SiteTest::file(const std::string& name) const {

@@ -28,7 +28,8 @@ class Site {
   std::string demo(const std::string& y = {}) const;  // DEMO<yy>
 
   // A program of the year's installation, run in its folder.
-  harness::CgiResult run(const std::string& program, harness::CgiRequest req, const std::string& y = {}) const;
+  harness::CgiResult run(const std::string& program, harness::CgiRequest req,
+                         const std::string& y = {}) const;
   // A sign-in program of the server root, run in the web root.
   harness::CgiResult gate(const std::string& program, harness::CgiRequest req) const;
 
@@ -49,7 +50,8 @@ harness::CgiRequest link(const std::string& query);
 std::string title_of(const std::string& page);
 bool has(const std::string& page, const std::string& text);
 // The hidden fields of the form named `form` (entities decoded), in page order.
-std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string& page, const std::string& form);
+std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string& page,
+                                                               const std::string& form);
 std::string field(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& name);
 // The page state of these five fields (as a menu posts them to its entries).
 common::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields);

@@ -31,12 +31,16 @@ TEST(HubClasses, FirstMatchWins) {
       // The employee form also sends xyz "XYZ".
       {fields({{"employee", "T"}, {"xyz", "XYZ"}, {"UserIDE", "ABC0101"}}), HubRequest::Employee},
       // The staff sign-in page.
-      {fields({{"xyz", "XYZ"}, {"hlocal", "T"}, {"fromhtm", "T"}, {"justbegin", "T"}}), HubRequest::StaffPasswordPage},
+      {fields({{"xyz", "XYZ"}, {"hlocal", "T"}, {"fromhtm", "T"}, {"justbegin", "T"}}),
+       HubRequest::StaffPasswordPage},
       // The hub's own password page: an empty password is still a password post.
-      {fields({{"fromhtm", "F"}, {"hlocal", "T"}, {"xyz", "XYZ"}, {"pass", ""}}), HubRequest::StaffPasswordCheck},
-      {fields({{"fromhtm", "F"}, {"hlocal", "T"}, {"xyz", "XYZ"}, {"pass", "secret"}}), HubRequest::StaffPasswordCheck},
+      {fields({{"fromhtm", "F"}, {"hlocal", "T"}, {"xyz", "XYZ"}, {"pass", ""}}),
+       HubRequest::StaffPasswordCheck},
+      {fields({{"fromhtm", "F"}, {"hlocal", "T"}, {"xyz", "XYZ"}, {"pass", "secret"}}),
+       HubRequest::StaffPasswordCheck},
       // hlocal "T" from the staff page with a password added falls through to the employer sign-in.
-      {fields({{"hlocal", "T"}, {"fromhtm", "T"}, {"pass", "x"}, {"xyz", "XYZ"}}), HubRequest::EmployerSignin},
+      {fields({{"hlocal", "T"}, {"fromhtm", "T"}, {"pass", "x"}, {"xyz", "XYZ"}}),
+       HubRequest::EmployerSignin},
       {fields({{"xyz", "XYZ"}, {"UserID", "ANN"}, {"employee", "F"}}), HubRequest::EmployerSignin},
       {fields({{"xyz", "ZYX"}, {"UserID", "DEMO"}}), HubRequest::DemoSignin},
       {fields({{"hlocal", "W"}, {"haddendum", "ABC"}}), HubRequest::StaffClientCode},
@@ -130,7 +134,8 @@ TEST(MainMenu, EntryFieldsAndDepartmentRule) {
   in.state.haddendum = "ABC";
   std::vector<portal::MenuEntry> e = portal::menu_entries(in);
   ASSERT_EQ(e.size(), 6u);
-  EXPECT_EQ(e[1].fields, (std::vector<std::pair<std::string, std::string>>{{"hssn", "000000000"}, {"Emp_no", "0000"}}));
+  EXPECT_EQ(e[1].fields,
+            (std::vector<std::pair<std::string, std::string>>{{"hssn", "000000000"}, {"Emp_no", "0000"}}));
   EXPECT_EQ(e[2].target, "Choice.dll");
   EXPECT_EQ(e[4].fields[1], (std::pair<std::string, std::string>{"xxServer", "W"}));
   EXPECT_EQ(e[5].target, "statementview.exe");
@@ -165,8 +170,10 @@ TEST(Logoff, ActionAndHomeLink) {
   EXPECT_EQ(portal::logoff_action(false, "", "0"), "L");
   EXPECT_EQ(portal::logoff_action(false, "", "NIL"), "L");
 
-  EXPECT_EQ(portal::home_link("payroll.example.com", "443", "velnor.htm"), "https://payroll.example.com/velnor.htm");
-  EXPECT_EQ(portal::home_link("payroll.example.com", "80", "local.htm"), "http://payroll.example.com/local.htm");
+  EXPECT_EQ(portal::home_link("payroll.example.com", "443", "velnor.htm"),
+            "https://payroll.example.com/velnor.htm");
+  EXPECT_EQ(portal::home_link("payroll.example.com", "80", "local.htm"),
+            "http://payroll.example.com/local.htm");
   EXPECT_EQ(portal::home_link("127.0.0.1", "8080", "velnord.htm"), "http://127.0.0.1:8080/velnord.htm");
   // A Host header that is not a host name does not make the link.
   EXPECT_EQ(portal::home_link("evil.example/\"><script>", "80", "velnor.htm"), "/velnor.htm");

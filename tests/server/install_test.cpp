@@ -58,7 +58,7 @@ TEST(Install, LaysOutAnInstallationAndKeepsTheBureausFilesOnARerun) {
   install::install(o, log);
 
   // Settings: private, with a fresh 256-bit secret.
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat((root / "portal.conf").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   server::Settings s = server::Settings::load((root / "portal.conf").string());
@@ -73,8 +73,10 @@ TEST(Install, LaysOutAnInstallationAndKeepsTheBureausFilesOnARerun) {
     EXPECT_TRUE(fs::exists(year / "wagesheet"));
     EXPECT_FALSE(fs::exists(year / "notaprogram"));
     EXPECT_FALSE(fs::exists(year / "portalgate"));
-    EXPECT_EQ(slurp(year / "PATH.INI"), "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DATA") + yy)).string() + "\r\n");
-    EXPECT_EQ(slurp(year / "PATHDEMO.INI"), "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DEMO") + yy)).string() + "\r\n");
+    EXPECT_EQ(slurp(year / "PATH.INI"),
+              "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DATA") + yy)).string() + "\r\n");
+    EXPECT_EQ(slurp(year / "PATHDEMO.INI"),
+              "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DEMO") + yy)).string() + "\r\n");
     // Read from the ninth character of the line after the header.
     EXPECT_EQ(slurp(year / "VERSION.INI").substr(11 + 8), std::string("20") + yy + ".1\r\n");
     EXPECT_EQ(slurp(root / "www/htms" / (std::string("htms") + yy) / "qanswer.htm"), "help");
@@ -123,8 +125,8 @@ TEST(Pictures, EveryListedPictureIsMadeInItsFormat) {
   if (access("/usr/bin/convert", X_OK) != 0) GTEST_SKIP() << "ImageMagick is not installed";
   Temp t;
   fs::path web = install::default_web_dir();
-  std::string cmd = (web / "pictures/make-pictures").string() + " " + (web / "pictures/pictures.list").string() +
-                    " " + t.dir.string() + " 26 > /dev/null";
+  std::string cmd = (web / "pictures/make-pictures").string() + " " +
+                    (web / "pictures/pictures.list").string() + " " + t.dir.string() + " 26 > /dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
 
   std::ifstream list(web / "pictures/pictures.list");
@@ -138,10 +140,14 @@ TEST(Pictures, EveryListedPictureIsMadeInItsFormat) {
       for (auto at = s->find("{yy}"); at != std::string::npos; at = s->find("{yy}")) s->replace(at, 4, "26");
     std::string bytes = slurp(t.dir / folder / name).substr(0, 8);
     std::string ext = name.substr(name.rfind('.') + 1);
-    if (ext == "gif") EXPECT_EQ(bytes.substr(0, 4), "GIF8") << name;
-    else if (ext == "jpg") EXPECT_EQ(bytes.substr(0, 3), "\xff\xd8\xff") << name;
-    else if (ext == "png") EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
-    else ADD_FAILURE() << "unexpected picture type " << name;
+    if (ext == "gif")
+      EXPECT_EQ(bytes.substr(0, 4), "GIF8") << name;
+    else if (ext == "jpg")
+      EXPECT_EQ(bytes.substr(0, 3), "\xff\xd8\xff") << name;
+    else if (ext == "png")
+      EXPECT_EQ(bytes.substr(1, 3), "PNG") << name;
+    else
+      ADD_FAILURE() << "unexpected picture type " << name;
     ++count;
   }
   EXPECT_GT(count, 0);

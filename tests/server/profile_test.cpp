@@ -74,9 +74,8 @@ TEST(Profile, SectionsAndKeys) {
                {"Authorization", "Basic c2VjcmV0"},
                {"REMOTE_ADDR", "127.0.0.1"},
                {"X-Odd", "one\r\ntwo"}};
-  std::vector<ProfileField> fields = {{"a", "1%2B2", "", 0},
-                                      {"big", "", "/spool/r1/field1.txt", 300},
-                                      {"b", "x", "", 0}};
+  std::vector<ProfileField> fields = {
+      {"a", "1%2B2", "", 0}, {"big", "", "/spool/r1/field1.txt", 300}, {"b", "x", "", 0}};
   std::string p = build_profile(r, {"/spool/r1/output.txt", "/spool/r1/content.txt"}, fields, true);
 
   for (const char *want : {
@@ -127,8 +126,9 @@ TEST(Reply, HeaderParsing) {
   EXPECT_EQ(r->headers[0].second, "/exes/dlls26/gatehouse.dll");
   EXPECT_EQ(r->headers[2].second, "b=2");
 
-  r = parse_program_output("Status: 404 Not Found\r\nContent-Type: application/pdf\r\n"
-                           "Content-Length: 9999\r\nConnection: close\r\n\r\n%PDF");
+  r = parse_program_output(
+      "Status: 404 Not Found\r\nContent-Type: application/pdf\r\n"
+      "Content-Length: 9999\r\nConnection: close\r\n\r\n%PDF");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
   EXPECT_EQ(r->content_type, "application/pdf");

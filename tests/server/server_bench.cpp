@@ -35,7 +35,8 @@ struct Installation {
     std::ofstream(root / "portal.conf") << "port = 0\nthreads = 64\n";
     fs::create_symlink(SERVER_ECHO_PAGE, root / "exes/dlls26/checkdrop");
     server::Settings s = server::Settings::load((root / "portal.conf").string());
-    srv = std::make_unique<server::PortalServer>(server::server_config(s, (root / "portal.conf").string()), s);
+    srv =
+        std::make_unique<server::PortalServer>(server::server_config(s, (root / "portal.conf").string()), s);
     port = srv->bind();
     loop = std::thread([this] { srv->listen(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -71,8 +72,8 @@ void BM_ProgramDirect(benchmark::State &state) {
   c.content_length = 9;
   std::vector<server::ProfileField> fields = {{"a", "1", "", 0}, {"b", "%2B", "", 0}};
   std::ofstream(dir / "content.txt") << "a=1&b=%2B";
-  std::ofstream(dir / "request.ini")
-      << server::build_profile(c, {(dir / "output.txt").string(), (dir / "content.txt").string()}, fields, true);
+  std::ofstream(dir / "request.ini") << server::build_profile(
+      c, {(dir / "output.txt").string(), (dir / "content.txt").string()}, fields, true);
   server::SpawnSpec spec;
   spec.program = (inst.root / "exes/dlls26/checkdrop").string();
   spec.arguments = {(dir / "request.ini").string()};

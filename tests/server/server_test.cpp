@@ -38,7 +38,8 @@ std::string slurp(const fs::path &p) {
 
 std::string unhex(const std::string &h) {
   std::string out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    out += static_cast<char>(std::stoi(h.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -48,8 +49,10 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>> &
   auto enc = [](const std::string &s) {
     std::string o;
     for (unsigned char c : s) {
-      if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_') o += static_cast<char>(c);
-      else if (c == ' ') o += '+';
+      if (std::isalnum(c) || c == '*' || c == '-' || c == '.' || c == '_')
+        o += static_cast<char>(c);
+      else if (c == ' ')
+        o += '+';
       else {
         o += '%';
         o += d[c >> 4];
@@ -86,7 +89,7 @@ Echo parse_echo(const std::string &body) {
 }
 
 class ServerTest : public ::testing::Test {
-protected:
+ protected:
   static inline fs::path root;
   static inline std::unique_ptr<PortalServer> srv;
   static inline std::thread loop;
@@ -158,7 +161,9 @@ TEST_F(ServerTest, PostedValuesReachTheProgramUnchanged) {
       {"trap", "%2526"},
       {"amp", "Smith & Sons"},
       {"eq", "x=y=z"},
-      {"latin", "Gr\xfc\xdf" "e, caf\xe9 \x80 \xa0\xff"},
+      {"latin",
+       "Gr\xfc\xdf"
+       "e, caf\xe9 \x80 \xa0\xff"},
       {"long", std::string(150, 'a') + std::string(150, '%')},
       {"lines", "first line\r\nsecond line\r\n"},
       {"edges", "  padded  "},
@@ -290,8 +295,8 @@ TEST_F(ServerTest, DocumentsNeedTheirCompanysProof) {
     f.hregister = "1";
     f.haddendum = company;
     f.hcompany = "Company_Inc";
-    common::ProofClaims claims =
-        common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full, year, std::time(nullptr));
+    common::ProofClaims claims = common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full,
+                                                   year, std::time(nullptr));
     f.xxUpass = common::issue_proof(*key, claims);
     return common::make_query({f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany});
   };
@@ -323,8 +328,10 @@ TEST_F(ServerTest, OversizeRequestsAreRefused) {
   res = c2.Post(
       "/exes/dlls26/gatehouse.dll",
       [&](size_t offset, httplib::DataSink &sink) {
-        if (offset < big.size()) sink.write(big.data() + offset, std::min<size_t>(8192, big.size() - offset));
-        else sink.done();
+        if (offset < big.size())
+          sink.write(big.data() + offset, std::min<size_t>(8192, big.size() - offset));
+        else
+          sink.done();
         return true;
       },
       "application/x-www-form-urlencoded");
@@ -332,7 +339,8 @@ TEST_F(ServerTest, OversizeRequestsAreRefused) {
   EXPECT_EQ(res->status, 413);
 
   auto c3 = client();
-  res = c3.Get("/exes/dlls26/gatehouse.dll", {{"Cookie", std::string(3000, 'c')}, {"X-More", std::string(3000, 'm')}});
+  res = c3.Get("/exes/dlls26/gatehouse.dll",
+               {{"Cookie", std::string(3000, 'c')}, {"X-More", std::string(3000, 'm')}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 431);
   EXPECT_EQ(request_folders_left(), 0u);

@@ -95,14 +95,16 @@ std::string shown(const engine::Table& t, size_t i) {
   const engine::DbfField& f = t.fields()[i];
   std::string raw(t.raw(i));
   switch (f.type) {
-    case 'C': return trimmed(raw);
+    case 'C':
+      return trimmed(raw);
     case 'D': {
       engine::Date d = engine::Date::from_dtos(raw);
       if (d.blank()) return "";
       std::string s = d.dtos();
       return s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
     }
-    case 'L': return raw == "?" || raw == " " ? "" : t.get(i).logical() ? "T" : "F";
+    case 'L':
+      return raw == "?" || raw == " " ? "" : t.get(i).logical() ? "T" : "F";
     default: {
       size_t a = raw.find_first_not_of(' ');
       return a == std::string::npos ? "" : raw.substr(a);
@@ -127,15 +129,15 @@ int structure(const std::string& path, std::ostream& out) {
       << "code page    " << hex2(t->codepage()) << "\n"
       << "index        ";
   std::string cdx = engine::find_structural_index(path);
-  out << (cdx.empty() ? std::string("none") : cdx) << (t->has_structural_index_flag() ? " (flagged in the header)" : "")
-      << "\n\n";
+  out << (cdx.empty() ? std::string("none") : cdx)
+      << (t->has_structural_index_flag() ? " (flagged in the header)" : "") << "\n\n";
   char line[96];
   std::snprintf(line, sizeof line, "%-4s %-10s %-4s %5s %3s\n", "#", "field", "type", "width", "dec");
   out << line;
   for (size_t i = 0; i < t->fields().size(); ++i) {
     const engine::DbfField& f = t->fields()[i];
-    std::snprintf(line, sizeof line, "%-4zu %-10s %-4c %5u %3u\n", i + 1, f.name.c_str(), f.type, unsigned(f.len),
-                  unsigned(f.dec));
+    std::snprintf(line, sizeof line, "%-4zu %-10s %-4c %5u %3u\n", i + 1, f.name.c_str(), f.type,
+                  unsigned(f.len), unsigned(f.dec));
     out << line;
   }
   return 0;
@@ -177,7 +179,8 @@ int tags(const std::string& path, std::ostream& out) {
   for (size_t i = 0; i < t->tag_count(); ++i) {
     const engine::TagInfo& info = t->tag_info(i);
     engine::cdx::Tag* tag = cdx->find_tag(info.name);
-    out << "\n" << info.name << "\n"
+    out << "\n"
+        << info.name << "\n"
         << "  key   " << info.key_expr << "\n"
         << "  for   " << (info.for_expr.empty() ? "(none)" : info.for_expr) << "\n"
         << "  type  " << engine::type_name(info.key_type) << ", " << info.key_len << " bytes"
@@ -194,8 +197,8 @@ int check(const Args& a, const std::string& path, std::ostream& out) {
     out << path << " has no index file\n";
     return 0;
   }
-  out << "index " << audit.index_path << ": " << audit.check.file_pages << " pages, " << audit.check.free_pages
-      << " free\n";
+  out << "index " << audit.index_path << ": " << audit.check.file_pages << " pages, "
+      << audit.check.free_pages << " free\n";
   for (const std::string& p : audit.check.problems) out << "file: " << p << "\n";
   for (const std::string& p : audit.problems) out << "table: " << p << "\n";
   for (const engine::TagAudit& t : audit.tags) {

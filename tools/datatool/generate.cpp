@@ -32,9 +32,9 @@
 namespace datatool {
 namespace {
 
+using common::layout_of;
 using engine::Date;
 using engine::Decimal;
-using common::layout_of;
 
 Decimal cents(long long c) { return Decimal::from_units(c, 2); }
 Decimal dec(long long units, int scale) { return Decimal::from_units(units, scale); }
@@ -125,16 +125,21 @@ CompanyDef company_abc() {
   c.sdi_pct = 90;
   c.sui_rate = 340000;
   c.local1 = "SF PAYROLL";
-  c.deductions = {{"401K", "D", true}, {"UNIFORM", "I", false}, {"GTL", "M", false},
-                  {"MEDICAL", "D", true}, {"GARNISH", "D", false}};
+  c.deductions = {{"401K", "D", true},
+                  {"UNIFORM", "I", false},
+                  {"GTL", "M", false},
+                  {"MEDICAL", "D", true},
+                  {"GARNISH", "D", false}};
   c.depts = {{1, "Sales", 8810}, {2, "Kitchen", 9079}, {15, "Delivery", 12}};
   c.classes = {{12, "DELIVERY DRIVERS, LOCAL AREA", 25000},
                {8810, "CLERICAL OFFICE EMPLOYEES", 3500},
                {9079, "RESTAURANT / BAKERY", 35000}};
-  c.jobs_list = {{1, 9079, "Main Street Store"}, {2, 8810, "Catering Orders"},
-                 {5, 12, "Wholesale Delivery"}, {6, 0, ""}};
-  c.template_names = {"BAKER, MARY",    "SMITH, JOHN",    "GARCIA, ROSA", "SMITH, JOHN",
-                      "O'BRIEN, PAT",   "DOE (JR), JANE", "NGUYEN, TAM",  "BLANC, REN\xC9"};
+  c.jobs_list = {{1, 9079, "Main Street Store"},
+                 {2, 8810, "Catering Orders"},
+                 {5, 12, "Wholesale Delivery"},
+                 {6, 0, ""}};
+  c.template_names = {"BAKER, MARY",  "SMITH, JOHN",    "GARCIA, ROSA", "SMITH, JOHN",
+                      "O'BRIEN, PAT", "DOE (JR), JANE", "NGUYEN, TAM",  "BLANC, REN\xC9"};
   return c;
 }
 
@@ -157,8 +162,8 @@ CompanyDef company_xyz() {
   c.sui_rate = 240000;
   c.deductions = {{"401K", "D", true}, {"MEDICAL", "D", true}};
   c.classes = {{8810, "CLERICAL OFFICE EMPLOYEES", 3500}, {42, "LANDSCAPE GARDENING", 61000}};
-  c.template_names = {"ADAMS, ALAN",    "PARK, JI-WOO",   "LOPEZ, ELENA", "ADAMS, ALAN",
-                      "O'NEIL, KATE",   "WEST (SR), BOB", "KHAN, OMAR",   "D\xDCRR, ERIKA"};
+  c.template_names = {"ADAMS, ALAN",  "PARK, JI-WOO",   "LOPEZ, ELENA", "ADAMS, ALAN",
+                      "O'NEIL, KATE", "WEST (SR), BOB", "KHAN, OMAR",   "D\xDCRR, ERIKA"};
   return c;
 }
 
@@ -184,7 +189,8 @@ std::vector<CompanyDef> companies_for(const Options& o) {
   if (o.companies.empty()) return all;
   std::vector<CompanyDef> chosen;
   for (const auto& code : o.companies) {
-    auto it = std::find_if(all.begin(), all.end(), [&](const CompanyDef& c) { return c.code == upper(code); });
+    auto it =
+        std::find_if(all.begin(), all.end(), [&](const CompanyDef& c) { return c.code == upper(code); });
     if (it == all.end()) throw std::invalid_argument("no company " + code + " in this folder's set");
     chosen.push_back(*it);
   }
@@ -195,8 +201,8 @@ std::vector<CompanyDef> companies_for(const Options& o) {
 // Employees.
 
 struct StandingDeduction {
-  int slot;      // 1-based
-  char method;   // 'A' amount, 'P' percent of gross
+  int slot;     // 1-based
+  char method;  // 'A' amount, 'P' percent of gross
   Decimal amount, percent, limit;
   int payees = 0;  // agencies of the employee for this slot
 };
@@ -224,31 +230,39 @@ struct Employee {
 };
 
 const std::vector<std::string> LAST = {
-    "ANDERSON", "BROWN",  "CARTER",   "DAVIS",  "EVANS",    "FISHER", "GREEN",  "HARRIS",
-    "IBARRA",   "JONES",  "KELLY",    "LEE",    "MARTINEZ", "NELSON", "ORTIZ",  "PATEL",
-    "QUINN",    "REYES",  "SANCHEZ",  "TAYLOR", "UNDERWOOD", "VARGAS", "WALKER", "YOUNG",
-    "ZIMMER",   "MORGAN", "COOPER",   "BELL",   "RIVERA",   "WARD",   "PRICE",  "HUGHES"};
-const std::vector<std::string> FIRST = {
-    "ALEX",  "BETH",  "CARLOS", "DANA",  "ELI",  "FIONA", "GRACE",  "HENRY", "IRIS", "JACK",
-    "KIM",   "LUIS",  "MAYA",   "NOAH",  "OLGA", "PAUL",  "QUINCY", "RUTH",  "SAM",  "TINA",
-    "UMA",   "VICTOR", "WENDY", "XAVIER", "YARA", "ZOE"};
-const std::vector<std::string> STREETS = {"Oak Ave", "Pine St", "Elm Dr", "Cedar Ln", "Maple Ct",
-                                          "Birch Way", "Lake Blvd", "Hill Rd"};
+    "ANDERSON", "BROWN",  "CARTER",  "DAVIS",  "EVANS",     "FISHER", "GREEN",  "HARRIS",
+    "IBARRA",   "JONES",  "KELLY",   "LEE",    "MARTINEZ",  "NELSON", "ORTIZ",  "PATEL",
+    "QUINN",    "REYES",  "SANCHEZ", "TAYLOR", "UNDERWOOD", "VARGAS", "WALKER", "YOUNG",
+    "ZIMMER",   "MORGAN", "COOPER",  "BELL",   "RIVERA",    "WARD",   "PRICE",  "HUGHES"};
+const std::vector<std::string> FIRST = {"ALEX",   "BETH",  "CARLOS", "DANA", "ELI",  "FIONA", "GRACE",
+                                        "HENRY",  "IRIS",  "JACK",   "KIM",  "LUIS", "MAYA",  "NOAH",
+                                        "OLGA",   "PAUL",  "QUINCY", "RUTH", "SAM",  "TINA",  "UMA",
+                                        "VICTOR", "WENDY", "XAVIER", "YARA", "ZOE"};
+const std::vector<std::string> STREETS = {"Oak Ave",  "Pine St",   "Elm Dr",    "Cedar Ln",
+                                          "Maple Ct", "Birch Way", "Lake Blvd", "Hill Rd"};
 
 Decimal standard_hours(char freq) {
   switch (freq) {
-    case 'W': return dec(4000, 2);
-    case 'B': return dec(8000, 2);
-    case 'S': return dec(8667, 2);
-    default: return dec(17333, 2);
+    case 'W':
+      return dec(4000, 2);
+    case 'B':
+      return dec(8000, 2);
+    case 'S':
+      return dec(8667, 2);
+    default:
+      return dec(17333, 2);
   }
 }
 int periods_per_year(char freq) {
   switch (freq) {
-    case 'W': return 52;
-    case 'B': return 26;
-    case 'S': return 24;
-    default: return 12;
+    case 'W':
+      return 52;
+    case 'B':
+      return 26;
+    case 'S':
+      return 24;
+    default:
+      return 12;
   }
 }
 
@@ -377,8 +391,8 @@ std::vector<Employee> make_employees(const CompanyDef& c, const Options& o, int 
 // Pay calendar.
 
 struct Calendar {
-  std::vector<Date> weekly;               // the first N Fridays of the year
-  std::map<Date, std::set<char>> dates;   // every pay date and the frequencies paid on it
+  std::vector<Date> weekly;              // the first N Fridays of the year
+  std::map<Date, std::set<char>> dates;  // every pay date and the frequencies paid on it
 };
 
 Calendar make_calendar(int year, int payDates) {
@@ -405,10 +419,14 @@ Calendar make_calendar(int year, int payDates) {
 
 int period_days(char freq) {
   switch (freq) {
-    case 'W': return 7;
-    case 'B': return 14;
-    case 'S': return 15;
-    default: return 30;
+    case 'W':
+      return 7;
+    case 'B':
+      return 14;
+    case 'S':
+      return 15;
+    default:
+      return 30;
   }
 }
 
@@ -478,17 +496,43 @@ Check make_check(const CompanyDef& c, Employee& e, const Date& date, Rng& r, int
   Date end = date - 2, begin = end - (period_days(e.freq) - 1);
   char serial[8];
   std::snprintf(serial, sizeof serial, "%05d", nextSerial++);
-  x.set("NAME", e.name).set("EMP_NO", e.emp_no).set("DATE", date.dtoc()).set("PRD_END", end.dtoc())
-      .set("PRD_BGN", begin.dtoc()).set("DEPT", Decimal(e.dept)).set("WCID", Decimal(e.wcid))
-      .set("WCRATE", e.wcrate).set("REGIONLEVY", c.tax_state).set("SUISTATE", c.tax_state)
-      .set("PERIOD", std::string(1, e.freq)).set("SERIAL", std::string(serial))
-      .set("HOURS", hours).set("PAYRATE", e.pay_rate).set("REGPAY", regpay).set("OTRATE", e.ot_rate)
-      .set("HRSOT", ot).set("OTPAY", otpay).set("TIPS", tips).set("PAY3", pay3)
-      .set("CASH_TIPS", r2(tips * dec(4, 1))).set("CHRG_TIPS", tips - r2(tips * dec(4, 1)))
-      .set("GROSS", gross).set("SUI_GR", gross).set("FWSAL", fwsal).set("US_WH", uswh)
-      .set("FICASAL", gross).set("FICA", fica).set("FICADUE", fica).set("MEDSAL", gross)
-      .set("MDCARE", mdcare).set("FUTASAL", futasal).set("STSAL", fwsal).set("ST_WH", stwh)
-      .set("SUISAL", suisal).set("SDISAL", gross).set("SDI", sdi)
+  x.set("NAME", e.name)
+      .set("EMP_NO", e.emp_no)
+      .set("DATE", date.dtoc())
+      .set("PRD_END", end.dtoc())
+      .set("PRD_BGN", begin.dtoc())
+      .set("DEPT", Decimal(e.dept))
+      .set("WCID", Decimal(e.wcid))
+      .set("WCRATE", e.wcrate)
+      .set("REGIONLEVY", c.tax_state)
+      .set("SUISTATE", c.tax_state)
+      .set("PERIOD", std::string(1, e.freq))
+      .set("SERIAL", std::string(serial))
+      .set("HOURS", hours)
+      .set("PAYRATE", e.pay_rate)
+      .set("REGPAY", regpay)
+      .set("OTRATE", e.ot_rate)
+      .set("HRSOT", ot)
+      .set("OTPAY", otpay)
+      .set("TIPS", tips)
+      .set("PAY3", pay3)
+      .set("CASH_TIPS", r2(tips * dec(4, 1)))
+      .set("CHRG_TIPS", tips - r2(tips * dec(4, 1)))
+      .set("GROSS", gross)
+      .set("SUI_GR", gross)
+      .set("FWSAL", fwsal)
+      .set("US_WH", uswh)
+      .set("FICASAL", gross)
+      .set("FICA", fica)
+      .set("FICADUE", fica)
+      .set("MEDSAL", gross)
+      .set("MDCARE", mdcare)
+      .set("FUTASAL", futasal)
+      .set("STSAL", fwsal)
+      .set("ST_WH", stwh)
+      .set("SUISAL", suisal)
+      .set("SDISAL", gross)
+      .set("SDI", sdi)
       .set("ACC_VACHRS", e.ytd.vac_hrs + vacHrs);
   for (int s = 1; s <= 18; ++s)
     if (!k.ded[s].is_zero()) x.set("DED" + std::to_string(s), k.ded[s]);
@@ -545,8 +589,7 @@ Record voided(const Record& src, const std::string& check) {
 // ---------------------------------------------------------------------------------
 // Tables.
 
-void emit_table(TableSink& sink, const char* name, const std::string& code,
-                const std::vector<Record>& rows) {
+void emit_table(TableSink& sink, const char* name, const std::string& code, const std::vector<Record>& rows) {
   sink.begin(layout_of(name), common::table_file_stem(name, code));
   for (const auto& r : rows) sink.add(r);
   sink.end();
@@ -563,23 +606,49 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
   // Company settings.
   {
     Record co = rec("_CO");
-    co.set("NAME", c.legal).set("TITLE", c.title).set("ADDR", c.addr).set("CITY", c.city)
-        .set("STATE", c.state).set("ZIP", c.zip).set("FEDID", c.fedid).set("SUI_ID", c.sui_id)
-        .set("PAYPERIOD", std::string("W")).set("PRD_DAYS", Decimal(6)).set("S_STATE", c.tax_state)
-        .set("S_STAFFGAT", c.local1).set("SUIRATE", dec(c.sui_rate, 5))
-        .set("TRAINRT", dec(10000, 5)).set("SDIRATE", Decimal()).set("HOLD_SDI", c.sdi_pct > 0)
-        .set("PAY_EE_SDI", false).set("MULTISTAT", c.multistate).set("USEDEPTS", c.departments)
-        .set("USEJOB", c.jobs).set("JOB_WC", false).set("USEMEALS", c.tips).set("USETIPS", c.tips)
-        .set("USE_WC", true).set("DIR_DEP", c.direct_deposit).set("P_DRAFT", c.drafted)
-        .set("IFPTO", true).set("PRTHEAD", true).set("PDFCHECKS", false)
-        .set("PGMOPTIONS", std::string(240, 'N')).set("PRT_VAC_T", std::string("A"))
-        .set("VAC_ACR_RT", Decimal(40)).set("VAC_START", Decimal(90)).set("SIC_ACR_RT", Decimal(24))
-        .set("SIC_START", Decimal(90)).set("MSG1", std::string("Thank you for your hard work."))
-        .set("DPAY3", std::string("BONUS")).set("DPAY4", std::string("COMMISSION"));
+    co.set("NAME", c.legal)
+        .set("TITLE", c.title)
+        .set("ADDR", c.addr)
+        .set("CITY", c.city)
+        .set("STATE", c.state)
+        .set("ZIP", c.zip)
+        .set("FEDID", c.fedid)
+        .set("SUI_ID", c.sui_id)
+        .set("PAYPERIOD", std::string("W"))
+        .set("PRD_DAYS", Decimal(6))
+        .set("S_STATE", c.tax_state)
+        .set("S_STAFFGAT", c.local1)
+        .set("SUIRATE", dec(c.sui_rate, 5))
+        .set("TRAINRT", dec(10000, 5))
+        .set("SDIRATE", Decimal())
+        .set("HOLD_SDI", c.sdi_pct > 0)
+        .set("PAY_EE_SDI", false)
+        .set("MULTISTAT", c.multistate)
+        .set("USEDEPTS", c.departments)
+        .set("USEJOB", c.jobs)
+        .set("JOB_WC", false)
+        .set("USEMEALS", c.tips)
+        .set("USETIPS", c.tips)
+        .set("USE_WC", true)
+        .set("DIR_DEP", c.direct_deposit)
+        .set("P_DRAFT", c.drafted)
+        .set("IFPTO", true)
+        .set("PRTHEAD", true)
+        .set("PDFCHECKS", false)
+        .set("PGMOPTIONS", std::string(240, 'N'))
+        .set("PRT_VAC_T", std::string("A"))
+        .set("VAC_ACR_RT", Decimal(40))
+        .set("VAC_START", Decimal(90))
+        .set("SIC_ACR_RT", Decimal(24))
+        .set("SIC_START", Decimal(90))
+        .set("MSG1", std::string("Thank you for your hard work."))
+        .set("DPAY3", std::string("BONUS"))
+        .set("DPAY4", std::string("COMMISSION"));
     for (size_t s = 0; s < c.deductions.size(); ++s) {
       std::string n = std::to_string(s + 1);
       co.set("DNAME" + n, std::string(c.deductions[s].caption))
-          .set("TYPE" + n, std::string(c.deductions[s].type)).set("XDED" + n, true);
+          .set("TYPE" + n, std::string(c.deductions[s].type))
+          .set("XDED" + n, true);
     }
     emit_table(sink, "_CO", c.code, {co});
   }
@@ -588,13 +657,22 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
   {
     std::vector<Record> rows;
     if (c.multistate) {
-      struct St { const char* st; const char* id; long long sui; const char* loc1; };
+      struct St {
+        const char* st;
+        const char* id;
+        long long sui;
+        const char* loc1;
+      };
       for (St s : {St{"NV", "NV-100234", 295000, ""}, St{"AZ", "AZ-554433", 200000, "PHX-0042"}}) {
         Record r = rec("_STCO");
-        r.set("STATE", std::string(s.st)).set("STATEID", std::string(s.id))
-            .set("SUI_ID", std::string(s.id) + "U").set("ST_DP_TYPE", std::string("M"))
-            .set("UI_DP_TYPE", std::string("Q")).set("SUIRATE", dec(s.sui, 5))
-            .set("TRAINRT", dec(5000, 5)).set("LOC1ID", std::string(s.loc1));
+        r.set("STATE", std::string(s.st))
+            .set("STATEID", std::string(s.id))
+            .set("SUI_ID", std::string(s.id) + "U")
+            .set("ST_DP_TYPE", std::string("M"))
+            .set("UI_DP_TYPE", std::string("Q"))
+            .set("SUIRATE", dec(s.sui, 5))
+            .set("TRAINRT", dec(5000, 5))
+            .set("LOC1ID", std::string(s.loc1));
         rows.push_back(r);
       }
       rows.push_back(rec("_STCO"));
@@ -622,10 +700,14 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
     }
     emit_table(sink, "_WCID", c.code, rows);
     Record wc = rec("_WCCO");
-    wc.set("WCCOID", std::string("0001")).set("POLICYNO", "WC-" + std::to_string(year) + "-00871")
-        .set("PAYTO", std::string("STATE COMP INSURANCE FUND")).set("PAYADDR", std::string("PO BOX 8192"))
-        .set("PAYCITY", std::string("Pleasanton")).set("PAYSTATE", std::string("CA"))
-        .set("PAYZIP", std::string("94588")).set("WCMODRATE", Decimal(90));
+    wc.set("WCCOID", std::string("0001"))
+        .set("POLICYNO", "WC-" + std::to_string(year) + "-00871")
+        .set("PAYTO", std::string("STATE COMP INSURANCE FUND"))
+        .set("PAYADDR", std::string("PO BOX 8192"))
+        .set("PAYCITY", std::string("Pleasanton"))
+        .set("PAYSTATE", std::string("CA"))
+        .set("PAYZIP", std::string("94588"))
+        .set("WCMODRATE", Decimal(90));
     emit_table(sink, "_WCCO", c.code, {wc});
   }
 
@@ -637,7 +719,9 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
       for (const auto& d : e.deds)
         for (int p = 1; p <= d.payees; ++p) {
           Record r = rec("_MDED");
-          r.set("EMP_NO", e.emp_no).set("NAME", e.name).set("PAYEENO", Decimal(p))
+          r.set("EMP_NO", e.emp_no)
+              .set("NAME", e.name)
+              .set("PAYEENO", Decimal(p))
               .set("PAYEE", std::string(agencies[(p - 1) % 2]));
           rows.push_back(r);
         }
@@ -689,14 +773,22 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
           if (d.slot == s && d.payees > 0) sd = &d;
         if (!sd || k.ded[s].is_zero()) continue;
         Record item = rec("_DED");
-        item.set("EMP_NO", e.emp_no).set("TYPE", "D" + std::to_string(s)).set("AMT", k.ded[s])
-            .set("CKDATE", date.dtoc()).set("DATEDUE", (date + 7).dtoc());
+        item.set("EMP_NO", e.emp_no)
+            .set("TYPE", "D" + std::to_string(s))
+            .set("AMT", k.ded[s])
+            .set("CKDATE", date.dtoc())
+            .set("DATEDUE", (date + 7).dtoc());
         ded.push_back(item);
         Record paid = rec("_DED");
-        paid.set("EMP_NO", e.emp_no).set("TYPE", "P" + std::to_string(s)).set("AMT", -k.ded[s])
-            .set("CKDATE", date.dtoc()).set("CKNO", "G" + std::to_string(nextCheck++))
-            .set("PAYEE", std::string("STATE DISBURSEMENT UNIT")).set("ADDR", std::string("PO BOX 989067"))
-            .set("CSZ", std::string("WEST SACRAMENTO CA 95798")).set("DATEDUE", (date + 7).dtoc());
+        paid.set("EMP_NO", e.emp_no)
+            .set("TYPE", "P" + std::to_string(s))
+            .set("AMT", -k.ded[s])
+            .set("CKDATE", date.dtoc())
+            .set("CKNO", "G" + std::to_string(nextCheck++))
+            .set("PAYEE", std::string("STATE DISBURSEMENT UNIT"))
+            .set("ADDR", std::string("PO BOX 989067"))
+            .set("CSZ", std::string("WEST SACRAMENTO CA 95798"))
+            .set("DATEDUE", (date + 7).dtoc());
         ded.push_back(paid);
       }
       if (c.jobs && e.pay_type == 'H') {
@@ -704,9 +796,15 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
         for (const auto& j : c.jobs_list)
           if (j.wcid == e.wcid && j.desc[0]) job = &j;
         Record line = rec("_JOBD");
-        line.set("DATE", date.dtoc()).set("JOBID", Decimal(job->id)).set("EMP_NO", e.emp_no)
-            .set("NAME", e.name).set("DEPT", Decimal(e.dept)).set("WCID", Decimal(e.wcid))
-            .set("WCRATE", e.wcrate).set("UNITS", k.hours).set("GROSS", k.gross)
+        line.set("DATE", date.dtoc())
+            .set("JOBID", Decimal(job->id))
+            .set("EMP_NO", e.emp_no)
+            .set("NAME", e.name)
+            .set("DEPT", Decimal(e.dept))
+            .set("WCID", Decimal(e.wcid))
+            .set("WCRATE", e.wcrate)
+            .set("UNITS", k.hours)
+            .set("GROSS", k.gross)
             .set("OTPAY", k.otpay)
             .set("TIPS", k.tips);
         jobd.push_back(line);
@@ -715,7 +813,8 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
     }
     if (checks == 0) continue;
     std::string ck = date.dtoc(), due = (date + 3).dtoc();
-    auto item = [&](const char* table, const std::string& type, const Decimal& amt, const std::string& payee) {
+    auto item = [&](const char* table, const std::string& type, const Decimal& amt,
+                    const std::string& payee) {
       Record r = rec(table);
       r.set("TYPE", type).set("AMT", amt).set("CKDATE", ck);
       if (std::string(table) != "_DRFT") r.set("DATEDUE", due).set("PAYEE", payee);
@@ -758,8 +857,11 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
   }
   // A bill for a date without payroll.
   Record setup = rec("_TAX");
-  setup.set("TYPE", std::string("BILL")).set("AMT", cents(7500)).set("CKDATE", Date::from_ymd(year, 1, 2).dtoc())
-      .set("PAYEE", bureau).set("DATEDUE", Date::from_ymd(year, 1, 9).dtoc());
+  setup.set("TYPE", std::string("BILL"))
+      .set("AMT", cents(7500))
+      .set("CKDATE", Date::from_ymd(year, 1, 2).dtoc())
+      .set("PAYEE", bureau)
+      .set("DATEDUE", Date::from_ymd(year, 1, 9).dtoc());
   tax.push_back(setup);
 
   emit_table(sink, "_DET", c.code, det);
@@ -773,8 +875,11 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
     if (c.jobs)
       for (const auto& j : c.jobs_list) {
         Record r = rec("_JOBM");
-        r.set("JOBID", Decimal(j.id)).set("SUB", Decimal()).set("WCID", Decimal(j.wcid))
-            .set("JOBDESC", std::string(j.desc)).set("YTDCOST", jobCost[j.id]);
+        r.set("JOBID", Decimal(j.id))
+            .set("SUB", Decimal())
+            .set("WCID", Decimal(j.wcid))
+            .set("JOBDESC", std::string(j.desc))
+            .set("YTDCOST", jobCost[j.id]);
         rows.push_back(r);
       }
     emit_table(sink, "_JOBM", c.code, rows);
@@ -785,26 +890,57 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
     std::vector<Record> rows;
     for (const auto& e : emps) {
       Record m = rec("_MAST");
-      m.set("EMP_NO", e.emp_no).set("NAME", e.name).set("SSN", e.ssn).set("DEPT", Decimal(e.dept))
-          .set("WCID", Decimal(e.wcid)).set("TITLE", e.title).set("ADDRESS", e.address)
-          .set("CITY", e.city).set("STATE", e.state).set("ZIP", e.zip).set("PHONE", e.phone)
-          .set("EMAIL", e.email).set("GENDER", e.gender).set("BIRTHDATE", e.birth)
-          .set("STARTDATE", e.hired.dtoc()).set("PERIOD", std::string(1, e.period))
-          .set("PAYTYPE", std::string(1, e.pay_type)).set("PAYRATE", e.pay_rate)
-          .set("OTRATE", e.ot_rate).set("HOURS1", e.pay_type == 'H' ? e.std_hours : Decimal())
-          .set("TIPPED", e.tipped).set("STATUS", e.married ? std::string("MM") : std::string("SS"))
+      m.set("EMP_NO", e.emp_no)
+          .set("NAME", e.name)
+          .set("SSN", e.ssn)
+          .set("DEPT", Decimal(e.dept))
+          .set("WCID", Decimal(e.wcid))
+          .set("TITLE", e.title)
+          .set("ADDRESS", e.address)
+          .set("CITY", e.city)
+          .set("STATE", e.state)
+          .set("ZIP", e.zip)
+          .set("PHONE", e.phone)
+          .set("EMAIL", e.email)
+          .set("GENDER", e.gender)
+          .set("BIRTHDATE", e.birth)
+          .set("STARTDATE", e.hired.dtoc())
+          .set("PERIOD", std::string(1, e.period))
+          .set("PAYTYPE", std::string(1, e.pay_type))
+          .set("PAYRATE", e.pay_rate)
+          .set("OTRATE", e.ot_rate)
+          .set("HOURS1", e.pay_type == 'H' ? e.std_hours : Decimal())
+          .set("TIPPED", e.tipped)
+          .set("STATUS", e.married ? std::string("MM") : std::string("SS"))
           .set("EXEMPT", e.married ? std::string("0202") : std::string("0101"))
-          .set("REGIONLEVY", c.tax_state).set("SUISTATE", c.tax_state).set("EICTABLE", std::string("N"))
+          .set("REGIONLEVY", c.tax_state)
+          .set("SUISTATE", c.tax_state)
+          .set("EICTABLE", std::string("N"))
           .set("TAXOPTIONS", std::string(11, 'N'))
           .set("EOPTIONS", (e.confidential ? std::string("Y") : std::string("N")) + std::string(9, 'N'))
-          .set("W4_NEW", e.index % 2 == 1).set("PRT_VAC_T", std::string("E")).set("PRT_SIC_T", std::string("A"))
-          .set("PRTVSSTUB", true).set("VAC_ACR_RT", Decimal(80)).set("VAC_HR_RT", dec(385, 4))
-          .set("ACC_VACHRS", e.ytd.vac_hrs).set("VACPRIOR", cents(1600)).set("SIC_ACR_RT", Decimal(24))
-          .set("SICKPRIOR", cents(800)).set("SIC_RESET", true).set("VAC_RESET", false)
-          .set("WEB_PASS", e.web_pass).set("YTDGROSS", e.ytd.gross).set("YFWSAL", e.ytd.fwsal)
-          .set("YFICADUE", e.ytd.fica).set("YTDUSWH", e.ytd.uswh).set("YTDFICA", e.ytd.fica)
-          .set("YTDMDCARE", e.ytd.mdcare).set("YTDSTWH", e.ytd.stwh).set("YTDSDI", e.ytd.sdi)
-          .set("YTDTIPS", e.ytd.tips).set("YTDOTHER", e.ytd.other);
+          .set("W4_NEW", e.index % 2 == 1)
+          .set("PRT_VAC_T", std::string("E"))
+          .set("PRT_SIC_T", std::string("A"))
+          .set("PRTVSSTUB", true)
+          .set("VAC_ACR_RT", Decimal(80))
+          .set("VAC_HR_RT", dec(385, 4))
+          .set("ACC_VACHRS", e.ytd.vac_hrs)
+          .set("VACPRIOR", cents(1600))
+          .set("SIC_ACR_RT", Decimal(24))
+          .set("SICKPRIOR", cents(800))
+          .set("SIC_RESET", true)
+          .set("VAC_RESET", false)
+          .set("WEB_PASS", e.web_pass)
+          .set("YTDGROSS", e.ytd.gross)
+          .set("YFWSAL", e.ytd.fwsal)
+          .set("YFICADUE", e.ytd.fica)
+          .set("YTDUSWH", e.ytd.uswh)
+          .set("YTDFICA", e.ytd.fica)
+          .set("YTDMDCARE", e.ytd.mdcare)
+          .set("YTDSTWH", e.ytd.stwh)
+          .set("YTDSDI", e.ytd.sdi)
+          .set("YTDTIPS", e.ytd.tips)
+          .set("YTDOTHER", e.ytd.other);
       if (!e.ended.blank() && e.period == 'T') m.set("ENDDATE", e.ended.dtoc());
       if (e.direct_deposit)
         m.set("DP1", pad("FIRST NATIONAL BANK", 20) + " 121000358 " + pad("00" + e.emp_no + "77123", 17) +
@@ -813,7 +949,9 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
       for (const auto& d : e.deds) {
         std::string n = std::to_string(d.slot);
         pcntof[static_cast<size_t>(d.slot) - 1] = d.method;
-        m.set("DED" + n, d.amount).set("PCNT" + n, d.percent).set("LMT" + n, d.limit)
+        m.set("DED" + n, d.amount)
+            .set("PCNT" + n, d.percent)
+            .set("LMT" + n, d.limit)
             .set("TDATE" + n, d.limit.is_zero() ? Decimal() : e.ytd.ded[d.slot]);
         if (d.payees) payees.replace(static_cast<size_t>(d.slot - 1) * 4, 4, "0001");
       }
@@ -824,8 +962,11 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
     }
     // An employee record the desktop deleted.
     Record gone = rec("_MAST");
-    gone.set("EMP_NO", std::string("0100")).set("NAME", std::string("REMOVED, RECORD"))
-        .set("PERIOD", std::string("W")).set("PAYTYPE", std::string("H")).set_deleted();
+    gone.set("EMP_NO", std::string("0100"))
+        .set("NAME", std::string("REMOVED, RECORD"))
+        .set("PERIOD", std::string("W"))
+        .set("PAYTYPE", std::string("H"))
+        .set_deleted();
     rows.push_back(gone);
     emit_table(sink, "_MAST", c.code, rows);
   }
@@ -838,10 +979,17 @@ void emit_company(const CompanyDef& c, const Options& o, int year, TableSink& si
       Date when = cal.weekly[std::min(i, cal.weekly.size() - 1)] + 3;
       Record r = rec("_CHGS");
       std::string oldRate = e.pay_rate.str(15, 2), newRate = (e.pay_rate + Decimal(2)).str(15, 2);
-      r.set("EMP_NO", e.emp_no).set("NAME", e.name).set("DEPT", Decimal(e.dept))
-          .set("SSN", e.ssn).set("USRNAME", std::string("ADMIN")).set("WAGO_WEB", std::string("W"))
-          .set("DATECHG", when).set("TIMECHG", std::string("10:15:0") + std::to_string(i))
-          .set("OLDVALUE", oldRate).set("NEWVALUE", newRate).set("DIFFER", Decimal(-2).str(15, 2))
+      r.set("EMP_NO", e.emp_no)
+          .set("NAME", e.name)
+          .set("DEPT", Decimal(e.dept))
+          .set("SSN", e.ssn)
+          .set("USRNAME", std::string("ADMIN"))
+          .set("WAGO_WEB", std::string("W"))
+          .set("DATECHG", when)
+          .set("TIMECHG", std::string("10:15:0") + std::to_string(i))
+          .set("OLDVALUE", oldRate)
+          .set("NEWVALUE", newRate)
+          .set("DIFFER", Decimal(-2).str(15, 2))
           .set("DESCRIPT", std::string("Employee Pay Rate (192.0.2.10)"));
       rows.push_back(r);
     }
@@ -904,15 +1052,21 @@ void generate(const Options& o, TableSink& sink) {
   // Bureau settings and state rates.
   {
     Record p = rec("PRTAX");
-    p.set("PGMNAME", std::string("O'Neil Payroll Services")).set("ACH_3RD_PT", false)
-        .set("FUTARATE", dec(600, 5)).set("FICARATE", dec(6200, 5)).set("MEDRATE", dec(1450, 5))
+    p.set("PGMNAME", std::string("O'Neil Payroll Services"))
+        .set("ACH_3RD_PT", false)
+        .set("FUTARATE", dec(600, 5))
+        .set("FICARATE", dec(6200, 5))
+        .set("MEDRATE", dec(1450, 5))
         .set("MISC1", std::string("Questions about your pay? Call (916) 555-0199."))
         .set("MISC2", std::string("Direct deposit is available to every employee."));
     emit_table(sink, "PRTAX", "", {p});
     std::vector<Record> states;
-    struct S { const char* st; long long sdi, er; };
-    for (S s : {S{"AK", 0, 0}, S{"AZ", 0, 0}, S{"CA", 9000, 0}, S{"MA", 0, 0}, S{"MO", 0, 0},
-                S{"NM", 0, 0}, S{"NV", 0, 0}, S{"NY", 5000, 0}, S{"OR", 0, 0}, S{"TX", 0, 0}}) {
+    struct S {
+      const char* st;
+      long long sdi, er;
+    };
+    for (S s : {S{"AK", 0, 0}, S{"AZ", 0, 0}, S{"CA", 9000, 0}, S{"MA", 0, 0}, S{"MO", 0, 0}, S{"NM", 0, 0},
+                S{"NV", 0, 0}, S{"NY", 5000, 0}, S{"OR", 0, 0}, S{"TX", 0, 0}}) {
       Record r = rec("PRSTATES");
       r.set("STATE", std::string(s.st)).set("SDI_RATE", dec(s.sdi, 4)).set("ER_SDI_RT", dec(s.er, 4));
       states.push_back(r);
@@ -926,17 +1080,27 @@ void generate(const Options& o, TableSink& sink) {
     int n = 0;
     for (const auto& c : cos) {
       Record r = rec("PAYARCUS");
-      r.set("PAYID", c.code).set("COMPANY", c.title).set("CUST_ID", "C" + zero4(++n))
-          .set("L_NAME", upper(c.contact_last)).set("F_NAME", upper(c.contact_first))
-          .set("PHONE", c.phone).set("PAYDATE1", Decimal(15)).set("PAYDATE2", Decimal(30))
-          .set("WEEK_PAY", true).set("CURRENT", std::string("Y")).set("CALLDAY", Decimal(5))
+      r.set("PAYID", c.code)
+          .set("COMPANY", c.title)
+          .set("CUST_ID", "C" + zero4(++n))
+          .set("L_NAME", upper(c.contact_last))
+          .set("F_NAME", upper(c.contact_first))
+          .set("PHONE", c.phone)
+          .set("PAYDATE1", Decimal(15))
+          .set("PAYDATE2", Decimal(30))
+          .set("WEEK_PAY", true)
+          .set("CURRENT", std::string("Y"))
+          .set("CALLDAY", Decimal(5))
           .set("ACTIVE", std::string("Y"));
       rows.push_back(r);
     }
     if (!o.demo) {
       Record r = rec("PAYARCUS");
-      r.set("PAYID", std::string("OLD")).set("COMPANY", std::string("Old Customer Inc"))
-          .set("CUST_ID", std::string("C0099")).set("WEEK_PAY", false).set("CURRENT", std::string("N"))
+      r.set("PAYID", std::string("OLD"))
+          .set("COMPANY", std::string("Old Customer Inc"))
+          .set("CUST_ID", std::string("C0099"))
+          .set("WEEK_PAY", false)
+          .set("CURRENT", std::string("N"))
           .set("ACTIVE", std::string("N"));
       rows.push_back(r);
     }
@@ -948,12 +1112,18 @@ void generate(const Options& o, TableSink& sink) {
     std::vector<Record> users, staff;
     for (const auto& cr : creds) {
       if (cr.kind == "user") {
-        const CompanyDef& c = *std::find_if(cos.begin(), cos.end(), [&](const CompanyDef& d) { return d.code == cr.company; });
+        const CompanyDef& c =
+            *std::find_if(cos.begin(), cos.end(), [&](const CompanyDef& d) { return d.code == cr.company; });
         Record r = rec("webusers");
-        r.set("PAYID", cr.company).set("WEB_ID", common::WEBENCRYPT(upper(cr.name)))
-            .set("WEB_PSWD", common::WEBENCRYPT(upper(cr.password))).set("RIGHTS", cr.rights)
-            .set("DEPT_ACC", cr.depts).set("ACTIVE", cr.active).set("LOGIN", false)
-            .set("COMPANY", c.title).set("CONTACT", c.contact_first + " " + c.contact_last)
+        r.set("PAYID", cr.company)
+            .set("WEB_ID", common::WEBENCRYPT(upper(cr.name)))
+            .set("WEB_PSWD", common::WEBENCRYPT(upper(cr.password)))
+            .set("RIGHTS", cr.rights)
+            .set("DEPT_ACC", cr.depts)
+            .set("ACTIVE", cr.active)
+            .set("LOGIN", false)
+            .set("COMPANY", c.title)
+            .set("CONTACT", c.contact_first + " " + c.contact_last)
             .set("PHONE", c.phone);
         users.push_back(r);
       } else if (cr.kind == "staff") {

@@ -14,11 +14,11 @@ namespace datatool {
 struct Options {
   std::string year = "26";  // the payroll year, two digits
   uint64_t seed = 1;
-  int employees = 8;   // per company; the first eight cover every kind of employee
-  int pay_dates = 6;   // weekly pay dates of history from the first Friday of the year
-  bool demo = false;   // the demo site's folder: company DEM and the demo users
+  int employees = 8;                   // per company; the first eight cover every kind of employee
+  int pay_dates = 6;                   // weekly pay dates of history from the first Friday of the year
+  bool demo = false;                   // the demo site's folder: company DEM and the demo users
   std::vector<std::string> companies;  // codes to generate; empty: every company of the set
-  bool desktop_tags = true;  // the desktop product's own tags beside the portal's
+  bool desktop_tags = true;            // the desktop product's own tags beside the portal's
   // When set, the name of every company's first employee (0101) in the master and its
   // history: tests use it to see how pages show a stored name (markup, quotes).
   std::string first_employee_name;

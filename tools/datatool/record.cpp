@@ -29,11 +29,16 @@ const std::unordered_map<std::string, int>& index_of(const common::TableLayout& 
 
 bool fits(char fieldType, const engine::Value& v) {
   switch (fieldType) {
-    case 'C': return v.is_char();
-    case 'N': return v.is_number();
-    case 'L': return v.is_logical();
-    case 'D': return v.is_date();
-    default: return false;
+    case 'C':
+      return v.is_char();
+    case 'N':
+      return v.is_number();
+    case 'L':
+      return v.is_logical();
+    case 'D':
+      return v.is_date();
+    default:
+      return false;
   }
 }
 

@@ -1,16 +1,16 @@
 #include "tools/install/layout.h"
 
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
-#include <filesystem>
 #include <spawn.h>
-#include <stdexcept>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
 
 #include "server/programs.h"
 #include "server/request_folder.h"
@@ -72,9 +72,13 @@ void write_settings(const Options &o, std::ostream &log) {
   std::string text =
       "# Settings of this portal installation (key = value). Keep this file private:\n"
       "# it holds the installation secret that signs every sign-in proof.\n"
-      "secret = " + random_hex(32) + "\n"
+      "secret = " +
+      random_hex(32) +
+      "\n"
       "listen_address = 127.0.0.1\n"
-      "port = " + (o.port.empty() ? std::string("8080") : o.port) + "\n"
+      "port = " +
+      (o.port.empty() ? std::string("8080") : o.port) +
+      "\n"
       "# seconds a page program may run before it is stopped\n"
       "program_timeout = 120\n"
       "max_body_bytes = 8388608\n"
@@ -166,8 +170,7 @@ void make_data_folders(const Options &o, const std::string &yy, std::ostream &lo
 void write_ini_files(const Options &o, const fs::path &folder, const std::string &yy) {
   fs::path data = fs::path(o.root) / "data";
   write_new(folder / "PATH.INI", "[PATHS]\r\ndbfpath=" + (data / ("DATA" + yy)).string() + "\r\n", 0644);
-  write_new(folder / "PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + (data / ("DEMO" + yy)).string() + "\r\n",
-            0644);
+  write_new(folder / "PATHDEMO.INI", "[PATHS]\r\ndbfpath=" + (data / ("DEMO" + yy)).string() + "\r\n", 0644);
   std::string version = o.version_text.empty() ? "20" + yy + ".1" : o.version_text;
   // The readers take the text from the ninth character of the line on.
   write_new(folder / "VERSION.INI", "[VERSION]\r\nversion=" + version + "\r\n", 0644);
@@ -217,8 +220,7 @@ void install(const Options &given, std::ostream &log) {
 
   if (o.pictures) {
     std::vector<std::string> args = {(fs::path(o.web_dir) / "pictures" / "make-pictures").string(),
-                                     (fs::path(o.web_dir) / "pictures" / "pictures.list").string(),
-                                     o.root};
+                                     (fs::path(o.web_dir) / "pictures" / "pictures.list").string(), o.root};
     args.insert(args.end(), o.years.begin(), o.years.end());
     log.flush();
     if (run(args) != 0) fail("the pictures could not be made (is ImageMagick installed?)");

@@ -59,18 +59,32 @@ Args parse(int argc, char** argv) {
       if (i + 1 >= argc) usage(o + " needs a value");
       return argv[++i];
     };
-    if (o == "--dir") a.dir = value();
-    else if (o == "--year") { a.options.year = value(); a.year_given = true; }
-    else if (o == "--seed") a.options.seed = static_cast<uint64_t>(number("--seed", value()));
-    else if (o == "--employees") a.options.employees = static_cast<int>(number("--employees", value()));
-    else if (o == "--paydates") a.options.pay_dates = static_cast<int>(number("--paydates", value()));
-    else if (o == "--company") { a.company = value(); a.options.companies.push_back(a.company); }
-    else if (o == "--demo") a.options.demo = true;
-    else if (o == "--no-desktop-tags") a.options.desktop_tags = false;
-    else if (o == "--print-users") a.print_users = true;
-    else if (o == "--employee-name") a.options.first_employee_name = value();
-    else if (o == "--seconds") a.seconds = number("--seconds", value());
-    else usage("unknown option " + o);
+    if (o == "--dir")
+      a.dir = value();
+    else if (o == "--year") {
+      a.options.year = value();
+      a.year_given = true;
+    } else if (o == "--seed")
+      a.options.seed = static_cast<uint64_t>(number("--seed", value()));
+    else if (o == "--employees")
+      a.options.employees = static_cast<int>(number("--employees", value()));
+    else if (o == "--paydates")
+      a.options.pay_dates = static_cast<int>(number("--paydates", value()));
+    else if (o == "--company") {
+      a.company = value();
+      a.options.companies.push_back(a.company);
+    } else if (o == "--demo")
+      a.options.demo = true;
+    else if (o == "--no-desktop-tags")
+      a.options.desktop_tags = false;
+    else if (o == "--print-users")
+      a.print_users = true;
+    else if (o == "--employee-name")
+      a.options.first_employee_name = value();
+    else if (o == "--seconds")
+      a.seconds = number("--seconds", value());
+    else
+      usage("unknown option " + o);
   }
   return a;
 }
@@ -79,9 +93,10 @@ void print_users(const datatool::Options& o) {
   std::printf("%-8s %-4s %-10s %-10s %-6s %-10s %s\n", "kind", "co", "name", "password", "rights", "depts",
               "active");
   for (const auto& c : datatool::credentials(o))
-    std::printf("%-8s %-4s %-10s %-10s %-6s %-10s %s\n", c.kind.c_str(), c.company.empty() ? "-" : c.company.c_str(),
-                c.name.c_str(), c.password.c_str(), c.rights.empty() ? "-" : c.rights.c_str(),
-                c.depts.empty() ? "-" : c.depts.c_str(), c.active ? "yes" : "no");
+    std::printf("%-8s %-4s %-10s %-10s %-6s %-10s %s\n", c.kind.c_str(),
+                c.company.empty() ? "-" : c.company.c_str(), c.name.c_str(), c.password.c_str(),
+                c.rights.empty() ? "-" : c.rights.c_str(), c.depts.empty() ? "-" : c.depts.c_str(),
+                c.active ? "yes" : "no");
 }
 
 volatile sig_atomic_t stop = 0;

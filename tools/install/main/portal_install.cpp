@@ -22,13 +22,20 @@ int main(int argc, char **argv) {
       }
       return argv[++i];
     };
-    if (a == "--root") o.root = value();
-    else if (a == "--bin") o.bin_dir = value();
-    else if (a == "--web") o.web_dir = value();
-    else if (a == "--port") o.port = value();
-    else if (a == "--version") o.version_text = value();
-    else if (a == "--copy") o.copy_programs = true;
-    else if (a == "--no-pictures") o.pictures = false;
+    if (a == "--root")
+      o.root = value();
+    else if (a == "--bin")
+      o.bin_dir = value();
+    else if (a == "--web")
+      o.web_dir = value();
+    else if (a == "--port")
+      o.port = value();
+    else if (a == "--version")
+      o.version_text = value();
+    else if (a == "--copy")
+      o.copy_programs = true;
+    else if (a == "--no-pictures")
+      o.pictures = false;
     else if (a == "--years") {
       std::stringstream list(value());
       for (std::string y; std::getline(list, y, ',');)
