@@ -1,5 +1,16 @@
 # Small helpers shared by every folder.
 
+# portal_subfolders() : adds every folder below the calling one that has a
+# CMakeLists.txt, so that a new folder needs no line elsewhere.
+function(portal_subfolders)
+  file(GLOB children LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
 # portal_library(<name> [DEPS libs...]) : a static library of every .cpp in the
 # calling folder (subfolders excluded), headers included as "<folder>/x.h".
 function(portal_library name)
