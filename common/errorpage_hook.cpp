@@ -5,11 +5,11 @@
 
 #include "common/locking.h"
 #include "common/pages.h"
-#include "common/proof.h"
 #include "framework/files.h"
 #include "framework/output.h"
 #include "framework/process.h"
 #include "framework/text.h"
+#include "proof/proof.h"
 
 namespace common {
 
@@ -38,7 +38,7 @@ IndexRepair erase_damaged_indexes(const std::string& folder, std::string_view co
   for (const char* name : {"WEBLOC.CDX", "WEBLOCLG.CDX", "WEBLOG.CDX", "WEBUSERS.CDX"})
     if (std::optional<std::string> path = framework::find_file_nocase(folder, name))
       if (::unlink(path->c_str()) == 0) ++r.portal;
-  if (!valid_company_code(company_code)) return r;
+  if (!proof::valid_company_code(company_code)) return r;
   std::string prefix = framework::ascii_upper(company_code) + "_";
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return r;
@@ -61,7 +61,7 @@ void install_hub_error_handling() {
     framework::Process& p = framework::P();
     // The files are open: close them before they are erased.
     workspace().close_all();
-    bool code_known = valid_company_code(p.CUSERID);
+    bool code_known = proof::valid_company_code(p.CUSERID);
     IndexRepair r = erase_damaged_indexes(p.NETDIR, code_known ? p.CUSERID : std::string());
     if (code_known) {
       if (r.company == 0) return;  // nothing of the company's to rebuild: the error page

@@ -43,14 +43,14 @@ PageState read_page_state(const framework::FieldList& fields, std::string_view q
 
   if (!query.empty() && !s.sign_in_post) {
     s.from_query = true;
-    std::vector<std::string> values = read_query(query, format.size());
+    std::vector<std::string> values = proof::read_query(query, format.size());
     for (size_t i = 0; i < format.size(); ++i) s.query.emplace_back(std::string(format[i]), values[i]);
     s.xxUname = s.query_value("xxUname");
     s.xxUpass = s.query_value("xxUpass");
     s.hregister = s.query_value("hregister");
     s.haddendum = s.query_value("haddendum");
     s.hcompany = s.query_value("hcompany");
-    read_employee_link(s);
+    proof::read_employee_link(s);
     return s;
   }
   s.xxUname = posted(fields, "xxUname");
@@ -77,10 +77,10 @@ std::string entry_method(std::string_view query_string) {
 
 // ---- writers ----
 
-std::string page_state_query(const PageStateFields& f, const std::vector<std::string>& more) {
+std::string page_state_query(const proof::PageStateFields& f, const std::vector<std::string>& more) {
   std::vector<std::string> v = {f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany};
   v.insert(v.end(), more.begin(), more.end());
-  return make_query(v);
+  return proof::make_query(v);
 }
 
 std::string hidden_field(std::string_view name, std::string_view value) {
@@ -88,7 +88,7 @@ std::string hidden_field(std::string_view name, std::string_view value) {
          framework::html_attr(value) + "\">";
 }
 
-std::string page_state_hidden_fields(const PageStateFields& f) {
+std::string page_state_hidden_fields(const proof::PageStateFields& f) {
   return hidden_field("xxUname", f.xxUname) + hidden_field("xxUpass", f.xxUpass) +
          hidden_field("hregister", f.hregister) + hidden_field("haddendum", f.haddendum) +
          hidden_field("hcompany", f.hcompany);
@@ -130,7 +130,7 @@ PageState& READ_PAGE_STATE(const QueryFormat& format) {
   const PageState& st = s.state;
   p.XUNAME = st.xxUname;
   if (st.employee == "T") {
-    std::optional<EmployeeIdentity> id = employee_identity(st);
+    std::optional<proof::EmployeeIdentity> id = proof::employee_identity(st);
     p.XUPASS = id ? id->proof : std::string();
   } else {
     p.XUPASS = st.xxUpass;
@@ -138,10 +138,10 @@ PageState& READ_PAGE_STATE(const QueryFormat& format) {
   p.LREGISTER = st.hregister;
   std::string code = st.haddendum;
   if (st.employee == "T" && code.empty()) {
-    std::optional<EmployeeIdentity> id = employee_identity(st);
+    std::optional<proof::EmployeeIdentity> id = proof::employee_identity(st);
     if (id) code = id->company;
   }
-  p.CUSERID = valid_company_code(code) ? code : std::string();
+  p.CUSERID = proof::valid_company_code(code) ? code : std::string();
   p.CADDENDUM = p.CUSERID.empty() ? std::string() : p.CUSERID + "_";
   return s.state;
 }

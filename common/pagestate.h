@@ -8,7 +8,7 @@
 //   PUT(page_state_hidden_fields(s));                          // inside a form
 //
 // The fields (hidden in every page of a signed-in user; names matched ignoring case):
-// xxUname (the stored, scrambled user name), xxUpass (the sign-in proof, proof.h),
+// xxUname (the stored, scrambled user name), xxUpass (the sign-in proof, proof/proof.h),
 // hregister ("1" registered data, "0" demo), haddendum (the company code), hcompany (the
 // company name with "_" for blanks, "*" at its end for bureau staff); an employee's
 // pages add employee "T", UserIDE, UserPasswordE (the employee's proof), GetYearE,
@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "common/proof.h"
 #include "framework/request.h"
+#include "proof/proof.h"
 
 namespace common {
 
@@ -47,7 +47,7 @@ extern const QueryFormat EMPLOYEE_RECORD_QUERY;
 // regionlevy, offsetdesk, depositsetup, withholdform, leavebook, sidewage.
 extern const QueryFormat EMPLOYEE_TAB_QUERY;
 
-struct PageState : PageStateFields {
+struct PageState : proof::PageStateFields {
   std::string GetYearE, Client;
   bool from_query = false;    // the state came from the query string
   bool sign_in_post = false;  // a post of a sign-in form (xyz "XYZ" or "ZYX")
@@ -69,11 +69,11 @@ std::string entry_method(std::string_view query_string);
 // ---- writers ----
 
 // The page-state query: the five fields, each encoded, joined with "|"; `more` follow.
-std::string page_state_query(const PageStateFields& f, const std::vector<std::string>& more = {});
+std::string page_state_query(const proof::PageStateFields& f, const std::vector<std::string>& more = {});
 // <INPUT TYPE="hidden" NAME="name" VALUE="value"> with the value escaped.
 std::string hidden_field(std::string_view name, std::string_view value);
 // The five page-state fields as hidden fields.
-std::string page_state_hidden_fields(const PageStateFields& f);
+std::string page_state_hidden_fields(const proof::PageStateFields& f);
 // The employee sign-in fields (employee, GetYearE, UserIDE, UserPasswordE, Client).
 std::string employee_hidden_fields(const PageState& s);
 
@@ -90,8 +90,8 @@ std::string company_state_text(std::string_view title);
 
 // The sign-in as CHECK_SIGNIN established it.
 struct Signin {
-  SigninKind kind = SigninKind::Employer;
-  ProofStage stage = ProofStage::Full;
+  proof::SigninKind kind = proof::SigninKind::Employer;
+  proof::ProofStage stage = proof::ProofStage::Full;
   std::string subject;       // stored user or staff name, or the employee number
   std::string company;       // the verified company code ("" for the staff stage)
   std::string rights;        // "0".."9"; "" for an employee

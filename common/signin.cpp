@@ -41,15 +41,15 @@ bool rights_allow(std::string_view rights, Function f) {
   return false;
 }
 
-std::optional<ProofKey> installation_key() {
-  return ProofKey::from_hex(framework::setting(proof_keys::kSecret));
+std::optional<proof::ProofKey> installation_key() {
+  return proof::ProofKey::from_hex(framework::setting(proof::keys::kSecret));
 }
 
 int64_t proof_max_age() {
-  std::string text = framework::setting(proof_keys::kMaxAgeMinutes);
+  std::string text = framework::setting(proof::keys::kMaxAgeMinutes);
   char* end = nullptr;
   long long minutes = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || minutes <= 0) return kDefaultProofMaxAge;
+  if (text.empty() || *end != '\0' || minutes <= 0) return proof::kDefaultProofMaxAge;
   return minutes * 60;
 }
 
@@ -70,19 +70,21 @@ bool staff_access_code_accepts(std::string_view typed) {
          CRYPTO_memcmp(code.data(), given.data(), code.size()) == 0;
 }
 
-std::string issue_signin_proof(const PageStateFields& outgoing, SigninKind kind, ProofStage stage) {
-  std::optional<ProofKey> key = installation_key();
+std::string issue_signin_proof(const proof::PageStateFields& outgoing, proof::SigninKind kind,
+                               proof::ProofStage stage) {
+  std::optional<proof::ProofKey> key = installation_key();
   if (!key)
     throw engine::RtError(
         "BASE", engine::EG_ARG, 0,
         "The installation has no usable secret (setting \"secret\", 32 or more hex digits)");
-  return issue_proof(*key, claims_of(outgoing, kind, stage, framework::P().WYEAR, std::time(nullptr)));
+  return proof::issue_proof(
+      *key, proof::claims_of(outgoing, kind, stage, framework::P().WYEAR, std::time(nullptr)));
 }
 
-StateCheck check_state_of_process(const PageStateFields& state, bool accept_limited) {
-  std::optional<ProofKey> key = installation_key();
-  return check_page_state(state, key ? &*key : nullptr, framework::P().WYEAR, std::time(nullptr),
-                          proof_max_age(), StateCheckOptions{.accept_limited = accept_limited});
+proof::StateCheck check_state_of_process(const proof::PageStateFields& state, bool accept_limited) {
+  std::optional<proof::ProofKey> key = installation_key();
+  return proof::check_page_state(state, key ? &*key : nullptr, framework::P().WYEAR, std::time(nullptr),
+                                 proof_max_age(), proof::StateCheckOptions{.accept_limited = accept_limited});
 }
 
 const char* fault_name(RecordFault f) {
@@ -137,16 +139,16 @@ RecordFault staff_fault(engine::Workspace& ws, std::string_view subject, const s
 
 }  // namespace
 
-RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, const ProofClaims& claims,
-                                 const std::string& data_folder) {
+RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas,
+                                 const proof::ProofClaims& claims, const std::string& data_folder) {
   RecordCheck r;
   r.signin.kind = claims.kind;
   r.signin.stage = claims.stage;
   r.signin.subject = claims.subject;
   r.signin.company = claims.company;
   switch (claims.kind) {
-    case SigninKind::Employer:
-    case SigninKind::Demo: {
+    case proof::SigninKind::Employer:
+    case proof::SigninKind::Demo: {
       engine::Table* users = ws.find(areas.NUSERS);
       if (!users) {
         r.fault = RecordFault::NoTable;
@@ -167,13 +169,13 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, 
         break;
       }
       if (rights.empty()) rights = "1";
-      r.signin.rights = claims.kind == SigninKind::Demo ? "9" : rights;
+      r.signin.rights = claims.kind == proof::SigninKind::Demo ? "9" : rights;
       r.signin.user_record = rec;
       r.usedepts = company_uses_departments(ws.find(areas.NCOMPANY));
       r.depts = load_allowed_depts(*users, rec, r.usedepts, ws.find(areas.NDEPARTMENT));
       break;
     }
-    case SigninKind::Staff: {
+    case proof::SigninKind::Staff: {
       r.fault = staff_fault(ws, claims.subject, data_folder);
       if (r.fault != RecordFault::None) break;
       r.signin.rights = "9";
@@ -181,7 +183,7 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, 
       r.depts.how = DeptFill::NoLimit;
       break;
     }
-    case SigninKind::Employee: {
+    case proof::SigninKind::Employee: {
       engine::Table* master = ws.find(areas.NMASTER);
       if (!master) {
         r.fault = RecordFault::NoTable;
@@ -198,12 +200,13 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, 
 Signin CHECK_SIGNIN(const SigninNeeds& needs) {
   framework::CallFrame frame("CHECK_SIGNIN");
   Session& s = session();
-  StateCheck c = check_state_of_process(s.state, needs.accept_limited);
+  proof::StateCheck c = check_state_of_process(s.state, needs.accept_limited);
   if (!c || !(needs.kinds & kind_bit(c.claims.kind))) USER_ERROR();
   // A table that cannot be read is an error of its own (the error page), not a refusal.
   RecordCheck r = check_signin_records(workspace(), work_areas(), c.claims, framework::P().NETDIR);
   if (r.fault != RecordFault::None) USER_ERROR();
-  if (r.signin.kind != SigninKind::Employee && !rights_allow(r.signin.rights, needs.function)) USER_ERROR();
+  if (r.signin.kind != proof::SigninKind::Employee && !rights_allow(r.signin.rights, needs.function))
+    USER_ERROR();
   s.signin = r.signin;
   s.ADEPTSOK = r.depts.depts;
   s.LLOCAL = r.signin.staff;

@@ -5,7 +5,7 @@
 //
 //   1. before any table is opened (check_state_of_process): the proof's form and MAC
 //      under the installation secret, its age, its kind against the page state, the
-//      company code's and the payroll year's form (proof.h);
+//      company code's and the payroll year's form (proof/proof.h);
 //   2. after OPEN_FILES (CHECK_SIGNIN): the record behind the proof: the web user (E, D)
 //      in webusers, active; the staff member (S) in webloc; the employee (P) in the
 //      company's employee master.
@@ -25,8 +25,8 @@
 
 #include "common/opener.h"
 #include "common/pagestate.h"
-#include "common/proof.h"
 #include "common/webusers.h"
+#include "proof/proof.h"
 
 namespace common {
 
@@ -45,8 +45,11 @@ enum class Function {
 bool rights_allow(std::string_view rights, Function f);
 
 // Sign-in kinds a program serves, as a bit set.
-inline constexpr unsigned kind_bit(SigninKind k) {
-  return k == SigninKind::Employer ? 1u : k == SigninKind::Demo ? 2u : k == SigninKind::Staff ? 4u : 8u;
+inline constexpr unsigned kind_bit(proof::SigninKind k) {
+  return k == proof::SigninKind::Employer ? 1u
+         : k == proof::SigninKind::Demo   ? 2u
+         : k == proof::SigninKind::Staff  ? 4u
+                                          : 8u;
 }
 inline constexpr unsigned WEB_KINDS = 1u | 2u | 4u;  // employer, demo, bureau staff
 inline constexpr unsigned EMPLOYEE_KIND = 8u;
@@ -60,7 +63,7 @@ struct SigninNeeds {
 
 // The installation secret of this process's settings, or nothing when it is missing or
 // not usable.
-std::optional<ProofKey> installation_key();
+std::optional<proof::ProofKey> installation_key();
 // The proof's maximum age in seconds (setting proof_max_age_minutes).
 int64_t proof_max_age();
 
@@ -85,12 +88,12 @@ bool staff_access_code_set();
 // The proof the login hub hands out for the page state it writes next (`outgoing`): bound
 // to its fields, this installation's payroll year (WYEAR) and the current time. An
 // installation without a usable secret signs nobody in: that is an error (the error page).
-std::string issue_signin_proof(const PageStateFields& outgoing, SigninKind kind,
-                               ProofStage stage = ProofStage::Full);
+std::string issue_signin_proof(const proof::PageStateFields& outgoing, proof::SigninKind kind,
+                               proof::ProofStage stage = proof::ProofStage::Full);
 
 // The table-free half for `state` with this process's secret, payroll year (WYEAR) and
 // clock.
-StateCheck check_state_of_process(const PageStateFields& state, bool accept_limited = false);
+proof::StateCheck check_state_of_process(const proof::PageStateFields& state, bool accept_limited = false);
 
 // Why the record half refuses.
 enum class RecordFault { None, NoTable, NoUser, Inactive, NoStaff, NoEmployee };
@@ -105,8 +108,8 @@ struct RecordCheck {
 
 // The record half on explicit tables, for verified `claims`. `data_folder` is where
 // webloc is opened for a staff sign-in.
-RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas, const ProofClaims& claims,
-                                 const std::string& data_folder);
+RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas,
+                                 const proof::ProofClaims& claims, const std::string& data_folder);
 
 // Both halves for the process (the tables of OPEN_FILES open): on success the sign-in is
 // kept in session() with ADEPTSOK, LLOCAL, CRIGHTS and USEDEPTS; on refusal USER_ERROR.

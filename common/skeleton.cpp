@@ -118,7 +118,7 @@ int run_page(int argc, char** argv, const PageOptions& options, const PageWork& 
     // The proof, the company code and the payroll year are checked before any table is
     // opened: the opener creates, packs and re-indexes tables, which nobody may set off
     // without a valid sign-in.
-    StateCheck check = check_state_of_process(s.state, options.signin.accept_limited);
+    proof::StateCheck check = check_state_of_process(s.state, options.signin.accept_limited);
     if (!check || !(options.signin.kinds & kind_bit(check.claims.kind))) USER_ERROR();
 
     if (options.before_open) options.before_open();
@@ -126,7 +126,7 @@ int run_page(int argc, char** argv, const PageOptions& options, const PageWork& 
     std::string problem = OPEN_FILES(options.open_mode);
     if (problem != " ") {
       ws.close_all();
-      DBFPROBLEM(problem, check.claims.kind == SigninKind::Staff ? "T" : "L");
+      DBFPROBLEM(problem, check.claims.kind == proof::SigninKind::Staff ? "T" : "L");
     }
 
     Signin signin = CHECK_SIGNIN(options.signin);

@@ -162,8 +162,9 @@ void FILL_ALLOWED_DEPTS_ARRAY(std::string_view user_name, std::string_view proof
   PageState state = s.state;
   state.xxUname = std::string(user_name);
   state.xxUpass = std::string(proof);
-  StateCheck check = check_state_of_process(state);
-  if (!check || (check.claims.kind != SigninKind::Employer && check.claims.kind != SigninKind::Demo))
+  proof::StateCheck check = check_state_of_process(state);
+  if (!check ||
+      (check.claims.kind != proof::SigninKind::Employer && check.claims.kind != proof::SigninKind::Demo))
     USER_ERROR();
   engine::Table* users = ws.find(areas.NUSERS);
   if (!users) USER_ERROR();

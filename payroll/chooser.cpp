@@ -139,7 +139,7 @@ void write_page(const Choices& c, const std::string& message, const std::string&
 
 }  // namespace
 
-std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate,
+std::string payroll_query(const proof::PageStateFields& ps, const std::string& paydate,
                           const std::string& enddate, const std::string& startdate, const std::string& filter,
                           const std::string& method) {
   return common::page_state_query(ps, {"F", paydate, enddate, startdate, filter, "F", method});

@@ -12,12 +12,12 @@
 
 #include <string>
 
-#include "common/proof.h"
+#include "proof/proof.h"
 
 namespace payroll {
 
 // The payroll query that opens the grid.
-std::string payroll_query(const common::PageStateFields& ps, const std::string& paydate,
+std::string payroll_query(const proof::PageStateFields& ps, const std::string& paydate,
                           const std::string& enddate, const std::string& startdate, const std::string& filter,
                           const std::string& method);
 

@@ -19,10 +19,10 @@
 #include <functional>
 #include <string>
 
-#include "common/proof.h"
 #include "framework/output.h"
 #include "payroll/grid_context.h"
 #include "payroll/grid_state.h"
+#include "proof/proof.h"
 
 namespace payroll {
 
@@ -31,7 +31,7 @@ struct DialogContext {
   const GridTables& tables;
   const Access& access;
   const GridState& state;
-  const common::PageStateFields& ps;
+  const proof::PageStateFields& ps;
   const Posted& post;
   std::string year;     // WYEAR
   std::string browser;  // YUSERAGENT

@@ -21,7 +21,6 @@
 
 #include "common/locking.h"
 #include "common/opener.h"
-#include "common/proof.h"
 #include "engine/workspace.h"
 #include "framework/output.h"
 #include "framework/request.h"
@@ -29,6 +28,7 @@
 #include "payroll/grid_dialogs.h"
 #include "payroll/grid_rows.h"
 #include "payroll/grid_state.h"
+#include "proof/proof.h"
 
 namespace payroll {
 
@@ -68,7 +68,7 @@ struct GridRequest {
   framework::OutputPage& out;
   const framework::FieldList& fields;
   std::string query;  // the Query String ("NIL" for none)
-  common::PageStateFields ps;
+  proof::PageStateFields ps;
   Access access;
   std::string year;         // WYEAR
   std::string browser;      // "FF" or "IE"

@@ -21,29 +21,29 @@
 #include <functional>
 #include <string>
 
-#include "common/proof.h"
 #include "framework/output.h"
 #include "payroll/grid_context.h"
 #include "payroll/grid_rows.h"
 #include "payroll/grid_sort.h"
 #include "payroll/grid_state.h"
+#include "proof/proof.h"
 
 namespace payroll {
 
 struct GridPage {
   GridPage(framework::OutputPage& o, const GridTables& t, const Access& a, const GridState& s,
-           const common::PageStateFields& p)
+           const proof::PageStateFields& p)
       : out(o), tables(t), access(a), state(s), ps(p) {}
 
   framework::OutputPage& out;
   const GridTables& tables;
   const Access& access;
   const GridState& state;
-  const common::PageStateFields& ps;  // the five page-state fields of the request
-  std::string year;                   // WYEAR
-  std::string browser;                // YUSERAGENT: "FF" or "IE"
-  size_t dept_count = 0;              // rows of <code>_DEPT (the submit right)
-  long count = 0;                     // rows of the payroll (hrecords)
+  const proof::PageStateFields& ps;  // the five page-state fields of the request
+  std::string year;                  // WYEAR
+  std::string browser;               // YUSERAGENT: "FF" or "IE"
+  size_t dept_count = 0;             // rows of <code>_DEPT (the submit right)
+  long count = 0;                    // rows of the payroll (hrecords)
   SortPreference sort;
   // The inner-page banner with the client bar.
   std::function<void(framework::OutputPage&)> banner;

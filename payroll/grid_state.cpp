@@ -68,7 +68,7 @@ GridState read_grid_state(const framework::FieldList& posted, std::string_view q
   if (!query.empty()) {
     s.from_query = true;
     s.method = std::string(1, query.back());
-    std::vector<std::string> v = common::read_query(query, GRID_QUERY.size());
+    std::vector<std::string> v = proof::read_query(query, GRID_QUERY.size());
     s.newmark = v[5];
     s.deleted = v[5] == "X";
     s.given_workdate = v[6];

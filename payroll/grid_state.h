@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/proof.h"
 #include "framework/request.h"
+#include "proof/proof.h"
 
 namespace payroll {
 

@@ -14,16 +14,16 @@
 #include <string>
 #include <string_view>
 
-#include "common/proof.h"
 #include "framework/output.h"
 #include "framework/request.h"
 #include "payroll/grid_context.h"
+#include "proof/proof.h"
 
 namespace payroll {
 
 struct ReviewFrame {
   framework::OutputPage& out;
-  const common::PageStateFields& ps;
+  const proof::PageStateFields& ps;
   std::string year;     // WYEAR: pictures and help pages of /htms/htms<yy>/
   std::string browser;  // "FF" or "IE"
 

@@ -31,7 +31,7 @@ namespace portal {
 
 namespace {
 
-using common::SigninKind;
+using proof::SigninKind;
 
 framework::OutputPage& out() { return framework::P().NHOUT; }
 engine::Workspace& ws() { return common::workspace(); }
@@ -77,7 +77,7 @@ std::string site_home(std::string_view register_flag) {
 // ---- the sign-in's outcome and the menu ----
 
 struct Outcome {
-  common::PageStateFields state;  // the outgoing page state, proof included
+  proof::PageStateFields state;  // the outgoing page state, proof included
   common::Signin signin;
   common::DeptResult depts;
   bool usedepts = false;
@@ -185,7 +185,7 @@ void web_signin(bool demo) {
   }
 
   // Only a well-formed company code may name the company's tables.
-  p.CUSERID = common::valid_company_code(code) ? code : std::string();
+  p.CUSERID = proof::valid_company_code(code) ? code : std::string();
   p.CADDENDUM = p.CUSERID.empty() ? std::string() : p.CUSERID + "_";
   open_company_or_refuse("L");
   engine::Table& users = ws()[areas().NUSERS];
@@ -222,7 +222,7 @@ void web_signin(bool demo) {
   SigninKind kind = demo ? SigninKind::Demo : SigninKind::Employer;
   o.state.xxUpass = common::issue_signin_proof(o.state, kind);
   o.signin = {
-      kind, common::ProofStage::Full, stored_id, code, demo ? "9" : (rights.empty() ? "1" : rights), false,
+      kind, proof::ProofStage::Full, stored_id, code, demo ? "9" : (rights.empty() ? "1" : rights), false,
       rec};
   show_menu(o);
 }
@@ -299,7 +299,7 @@ void staff_password_check() {
   if (!rec && !by_access_code)
     NOTICE_PAGE("Wagora Web - Forced Local User Log-off (no Local User Password)", "1", "wronglogin.jpg",
                 {"The staff password was not accepted."}, kStaffHome);
-  common::PageStateFields st;
+  proof::PageStateFields st;
   if (by_access_code) {
     st.xxUname = std::string(common::STAFF_ACCESS_SUBJECT);
   } else {
@@ -308,7 +308,7 @@ void staff_password_check() {
   }
   st.hregister = "1";
   // Good only for the next post: the client code.
-  st.xxUpass = common::issue_signin_proof(st, SigninKind::Staff, common::ProofStage::Limited);
+  st.xxUpass = common::issue_signin_proof(st, SigninKind::Staff, proof::ProofStage::Limited);
   staff_form_page("Wagora Web - Local User ID retreival", "labelclientcode.jpg",
                   "Client code:", text_input("text", "haddendum", 3),
                   common::hidden_field("hregister", st.hregister) + common::hidden_field("hcompany", "") +
@@ -320,8 +320,8 @@ void staff_client_code() {
   framework::Process& p = framework::P();
   use_data_folder("1");
   common::PageState& st = common::READ_PAGE_STATE();
-  common::StateCheck check = common::check_state_of_process(st, true);
-  if (!check || check.claims.kind != SigninKind::Staff || check.claims.stage != common::ProofStage::Limited)
+  proof::StateCheck check = common::check_state_of_process(st, true);
+  if (!check || check.claims.kind != SigninKind::Staff || check.claims.stage != proof::ProofStage::Limited)
     common::USER_ERROR();
   engine::Area NLOCPAS = open_webloc();
   if (!NLOCPAS) INFORMATION_PAGE({"Error [2639]", "Cannot open WEBLOC file"}, "OPEN ERROR", "/staffgate.dll");
@@ -377,7 +377,7 @@ void staff_client_code() {
   o.state.haddendum = code;
   o.state.hcompany = common::company_state_text(name) + "*";
   o.state.xxUpass = common::issue_signin_proof(o.state, SigninKind::Staff);
-  o.signin = {SigninKind::Staff, common::ProofStage::Full, st.xxUname, code, "9", true, 0};
+  o.signin = {SigninKind::Staff, proof::ProofStage::Full, st.xxUname, code, "9", true, 0};
   o.depts.how = common::DeptFill::NoLimit;
   o.usedepts = common::company_uses_departments(&company);
   o.server_stage = "W";
@@ -413,12 +413,12 @@ void return_to_menu() {
   framework::Process& p = framework::P();
   common::PageState& st = common::READ_PAGE_STATE();
   use_data_folder(st.hregister);
-  if (!common::valid_company_code(st.haddendum)) {
+  if (!proof::valid_company_code(st.haddendum)) {
     if (st.hregister == "0") REGISTRATION_PAGE(posted("UserID"));
     out().write("<HTML>\r\n<BODY>\r\n</BODY>\r\n</HTML>\r\n");
     end_request();
   }
-  common::StateCheck check = common::check_state_of_process(st);
+  proof::StateCheck check = common::check_state_of_process(st);
   if (!check || check.claims.kind == SigninKind::Employee) common::USER_ERROR();
   bool staff = check.claims.kind == SigninKind::Staff;
   open_company_or_refuse(staff ? "T" : "L");

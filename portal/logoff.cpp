@@ -94,9 +94,9 @@ int run(int argc, char** argv) {
   if (action == "Q") return 0;
 
   use_data_folder(st.employee == "T" ? "1" : st.hregister);
-  common::StateCheck check = common::check_state_of_process(st);
+  proof::StateCheck check = common::check_state_of_process(st);
   if (!check) common::USER_ERROR();
-  bool employee = check.claims.kind == common::SigninKind::Employee;
+  bool employee = check.claims.kind == proof::SigninKind::Employee;
   // Web users and staff need only the portal's tables; an employee's record is in the
   // company's employee master.
   std::string problem = common::OPEN_FILES(employee ? 0 : 1);

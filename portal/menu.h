@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "common/pages.h"
-#include "common/proof.h"
+#include "proof/proof.h"
 
 namespace framework {
 class OutputPage;
@@ -31,15 +31,15 @@ namespace portal {
 
 // What the login hub established for the request.
 struct MenuInput {
-  common::PageStateFields state;  // outgoing xxUname, xxUpass (the proof), hregister, haddendum, hcompany
-  std::string rights;             // CRIGHTS
-  bool staff = false;             // LLOCAL: verified bureau staff
-  bool usedepts = false;          // the company works with departments
-  bool has_departments = false;   // the user has at least one allowed department
-  bool administrator = false;     // not staff, and the user's record in this company has rights "0"
-  std::string server_stage;       // xxServer: "T" staff, "W" the client-code stage, "F" none
-  std::string year;               // the payroll year
-  std::string user_agent;         // "FF" or "IE"
+  proof::PageStateFields state;  // outgoing xxUname, xxUpass (the proof), hregister, haddendum, hcompany
+  std::string rights;            // CRIGHTS
+  bool staff = false;            // LLOCAL: verified bureau staff
+  bool usedepts = false;         // the company works with departments
+  bool has_departments = false;  // the user has at least one allowed department
+  bool administrator = false;    // not staff, and the user's record in this company has rights "0"
+  std::string server_stage;      // xxServer: "T" staff, "W" the client-code stage, "F" none
+  std::string year;              // the payroll year
+  std::string user_agent;        // "FF" or "IE"
 };
 
 struct MenuEntry {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "common/proof.h"
+#include "proof/proof.h"
 #include "server/settings.h"
 
 namespace server {
@@ -24,21 +24,19 @@ bool same_code(const std::string &a, const std::string &b) {
 
 bool document_allowed(const DocumentRequest &request) {
   if (request.company_code.empty() || !request.settings) return false;
-  std::optional<std::string> secret = request.settings->get(std::string(common::proof_keys::kSecret));
+  std::optional<std::string> secret = request.settings->get(std::string(proof::keys::kSecret));
   if (!secret) return false;
-  std::optional<common::ProofKey> key = common::ProofKey::from_hex(*secret);
+  std::optional<proof::ProofKey> key = proof::ProofKey::from_hex(*secret);
   if (!key) return false;
-  int64_t max_age = common::kDefaultProofMaxAge;
+  int64_t max_age = proof::kDefaultProofMaxAge;
   try {
-    long long minutes =
-        request.settings->number_or(std::string(common::proof_keys::kMaxAgeMinutes), max_age / 60);
+    long long minutes = request.settings->number_or(std::string(proof::keys::kMaxAgeMinutes), max_age / 60);
     if (minutes > 0) max_age = minutes * 60;
   } catch (const std::exception &) {
     // A setting that is not a number leaves the default.
   }
-  common::PageStateFields state = common::page_state_from_query(request.query);
-  common::StateCheck check =
-      common::check_page_state(state, &*key, request.year, std::time(nullptr), max_age);
+  proof::PageStateFields state = proof::page_state_from_query(request.query);
+  proof::StateCheck check = proof::check_page_state(state, &*key, request.year, std::time(nullptr), max_age);
   return check && same_code(check.claims.company, request.company_code);
 }
 

@@ -4,7 +4,7 @@
 // is handed out only to a request that carries a valid sign-in proof for that
 // company in its page-state query (the text after "?"): the proof must verify
 // under the installation secret for the company code and the year folder, and
-// not be older than the proof's maximum age (common/proof.h). The server holds
+// not be older than the proof's maximum age (proof/proof.h). The server holds
 // no tables, so the user record is not looked at; the proof's company is.
 #pragma once
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "common/proof.h"
 #include "framework/settings.h"
 #include "framework/text.h"
+#include "proof/proof.h"
 #include "tests/portal/site.h"
 
 namespace {
@@ -131,37 +131,37 @@ TEST_F(HubIndexRepair, OtherErrorsOfTheHubShowItsErrorPage) {
 TEST_F(HubIndexRepair, AnEmployeesLogOffIsAccepted) {
   // The employee's log-off link: the sign-in id in the name field, the employee's proof,
   // register "1", no employee field. Nothing of a web user's record is written.
-  std::optional<common::ProofKey> key =
-      common::ProofKey::from_hex(framework::Settings::load(site->root() + "/portal.conf").get("secret"));
+  std::optional<proof::ProofKey> key =
+      proof::ProofKey::from_hex(framework::Settings::load(site->root() + "/portal.conf").get("secret"));
   ASSERT_TRUE(key);
-  common::PageStateFields f;
+  proof::PageStateFields f;
   f.employee = "T";
   f.UserIDE = "ABC0101";
   f.haddendum = "ABC";
   f.hregister = "1";
   f.hcompany = "ACME_TOOLS";
   std::string proof =
-      common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full,
-                                                  site->yy, std::time(nullptr) - 5));
+      proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
+                                                site->yy, std::time(nullptr) - 5));
   std::vector<Row> users_before = rows(site->data(), "webusers");
-  std::string query = common::make_query({"ABC0101", proof, "1", "ABC", "ACME_TOOLS", "L"});
+  std::string query = proof::make_query({"ABC0101", proof, "1", "ABC", "ACME_TOOLS", "L"});
   harness::CgiResult r = site->run("portalexit", link(query));
   EXPECT_EQ(title_of(r.body), "Wagora WEB - Loging Off B") << r.body.substr(0, 2000);
   EXPECT_EQ(rows(site->data(), "webusers"), users_before);
 
   // Another employee's number with that proof, or an employee who does not exist.
   for (const char* id : {"ABC0102", "ABC9999"}) {
-    std::string forged = common::make_query({id, proof, "1", "ABC", "ACME_TOOLS", "L"});
+    std::string forged = proof::make_query({id, proof, "1", "ABC", "ACME_TOOLS", "L"});
     EXPECT_EQ(title_of(site->run("portalexit", link(forged)).body),
               "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION")
         << id;
   }
   f.UserIDE = "ABC9999";
   std::string unknown =
-      common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full,
-                                                  site->yy, std::time(nullptr)));
+      proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
+                                                site->yy, std::time(nullptr)));
   EXPECT_EQ(title_of(site->run("portalexit",
-                               link(common::make_query({"ABC9999", unknown, "1", "ABC", "ACME_TOOLS", "L"})))
+                               link(proof::make_query({"ABC9999", unknown, "1", "ABC", "ACME_TOOLS", "L"})))
                          .body),
             "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION");
 }

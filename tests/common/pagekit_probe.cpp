@@ -37,6 +37,7 @@
 #include "framework/text.h"
 
 using namespace common;
+using namespace proof;
 using framework::PUT;
 
 namespace {

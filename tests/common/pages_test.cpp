@@ -22,6 +22,7 @@
 #include "tests/harness/cgi_harness.h"
 
 using namespace common;
+using namespace proof;
 using framework::EndRequest;
 using framework::P;
 

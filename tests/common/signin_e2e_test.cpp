@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "common/proof.h"
 #include "common/scramble.h"
 #include "common/skeleton.h"
 #include "common/webusers.h"
 #include "engine/table.h"
 #include "framework/files.h"
 #include "framework/text.h"
+#include "proof/proof.h"
 #include "tests/harness/cgi_harness.h"
 #include "tools/datatool/folder.h"
 
 using namespace common;
+using namespace proof;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "tests/harness/cgi_harness.h"
 
 using namespace common;
+using namespace proof;
 
 namespace {
 

@@ -141,7 +141,7 @@ class Payroll {
 
   harness::TempDir root_{"export-bench"};
   std::string data_, exes_, settings_;
-  common::PageStateFields user_;
+  proof::PageStateFields user_;
   std::vector<std::pair<std::string, std::string>> saved_;
 };
 

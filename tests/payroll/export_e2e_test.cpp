@@ -25,7 +25,7 @@ namespace payroll {
 namespace {
 
 namespace fs = std::filesystem;
-using common::PageStateFields;
+using proof::PageStateFields;
 
 using test::read_back;
 using test::ReadBack;

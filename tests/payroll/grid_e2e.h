@@ -42,7 +42,7 @@ class GridE2e : public ::testing::Test {
 
   std::string data() const { return root_.file("data/DATA26"); }
 
-  static common::PageStateFields state(const std::string& user, const std::string& code = "ABC") {
+  static proof::PageStateFields state(const std::string& user, const std::string& code = "ABC") {
     return signed_in(user, code, std::time(nullptr) - 5);
   }
   // A link to the grid with this query.

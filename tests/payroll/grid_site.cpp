@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "common/proof.h"
 #include "common/scramble.h"
 #include "common/skeleton.h"
 #include "engine/error.h"
+#include "proof/proof.h"
 #include "tools/datatool/folder.h"
 
 namespace payroll::test {
@@ -40,15 +40,15 @@ harness::CgiResult run_in_site(const harness::TempDir& root, const std::string& 
   return harness::run_cgi(program, req, o);
 }
 
-common::PageStateFields signed_in(const std::string& user, const std::string& code, std::time_t issued) {
-  common::PageStateFields f;
+proof::PageStateFields signed_in(const std::string& user, const std::string& code, std::time_t issued) {
+  proof::PageStateFields f;
   f.xxUname = common::WEBENCRYPT(user);
   f.hregister = "1";
   f.haddendum = code;
   f.hcompany = code == "ABC" ? "ACME_BAKERY_COMPANY" : "XYLO_YARD_WORKS";
-  f.xxUpass = common::issue_proof(
-      *common::ProofKey::from_hex(kSiteSecret),
-      common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full, "26", issued));
+  f.xxUpass = proof::issue_proof(
+      *proof::ProofKey::from_hex(kSiteSecret),
+      proof::claims_of(f, proof::SigninKind::Employer, proof::ProofStage::Full, "26", issued));
   return f;
 }
 

@@ -29,7 +29,7 @@ harness::CgiResult run_in_site(const harness::TempDir& root, const std::string& 
 
 // The page state of `user` signed in to company `code` (ABC, or XYZ), its proof issued
 // at `issued`.
-common::PageStateFields signed_in(const std::string& user, const std::string& code, std::time_t issued);
+proof::PageStateFields signed_in(const std::string& user, const std::string& code, std::time_t issued);
 
 // A workspace on the data folder with the pages' engine settings.
 void use_data(engine::Workspace& ws, const std::string& data);

@@ -87,7 +87,7 @@ class PageTest : public GridFixture {
   }
   static bool has(const std::string& page, const std::string& s) { return page.find(s) != std::string::npos; }
 
-  common::PageStateFields ps;
+  proof::PageStateFields ps;
   Access access;
   Clock clock;
   GridDialogs dialogs;

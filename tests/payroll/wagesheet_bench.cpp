@@ -26,7 +26,7 @@ constexpr int kPaychecks = 250;
 struct Installation {
   harness::TempDir root{"wagesheet-bench"};
   std::string exes, data, settings;
-  common::PageStateFields state;
+  proof::PageStateFields state;
   std::vector<std::string> emp_nos;  // the employees with a paycheck
 
   Installation() {

@@ -23,7 +23,7 @@ namespace payroll {
 namespace {
 
 namespace fs = std::filesystem;
-using common::PageStateFields;
+using proof::PageStateFields;
 
 class Wagesheet : public test::GridE2e {
  protected:

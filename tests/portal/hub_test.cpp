@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "common/pagestate.h"
-#include "common/proof.h"
 #include "common/scramble.h"
 #include "common/signin.h"
 #include "common/webusers.h"
 #include "engine/date.h"
+#include "proof/proof.h"
 #include "tests/portal/site.h"
 
 namespace {
@@ -358,7 +358,7 @@ TEST_F(Hub, ReturnsToTheMenuByPostAndByLink) {
   harness::CgiResult r = hub(post(st));
   EXPECT_EQ(title_of(r.body), kMenu);
   EXPECT_EQ(entries(r.body), (std::vector<std::string>{"newe", "chge"}));
-  common::PageStateFields s = state_struct(st);
+  proof::PageStateFields s = state_struct(st);
   r = hub(link(common::page_state_query(s)));
   EXPECT_EQ(title_of(r.body), kMenu);
   // The query wins over posted fields.
@@ -497,18 +497,18 @@ TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
     return hub(post(f));
   };
   auto employee_query = [&](const std::string& id, const std::string& code) {
-    common::PageStateFields f;
+    proof::PageStateFields f;
     f.employee = "T";
     f.UserIDE = id;
     f.haddendum = code;
     f.hregister = "1";
     f.hcompany = "Acme_Bakery_Company";
-    std::optional<common::ProofKey> key = common::ProofKey::from_hex(setting_of(conf, "secret"));
+    std::optional<proof::ProofKey> key = proof::ProofKey::from_hex(setting_of(conf, "secret"));
     EXPECT_TRUE(key);
     f.xxUpass =
-        common::issue_proof(*key, common::claims_of(f, common::SigninKind::Employee, common::ProofStage::Full,
-                                                    site->yy, std::time(nullptr)));
-    return common::make_query({id, f.xxUpass, "1", code, f.hcompany, "L"});
+        proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
+                                                  site->yy, std::time(nullptr)));
+    return proof::make_query({id, f.xxUpass, "1", code, f.hcompany, "L"});
   };
   struct Case {
     std::string who, query, title, home;

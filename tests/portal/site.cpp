@@ -122,9 +122,9 @@ std::string field(const std::vector<std::pair<std::string, std::string>>& fields
   return "<absent>";
 }
 
-common::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields) {
-  using S = common::PageStateFields;
-  common::PageStateFields s;
+proof::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields) {
+  using S = proof::PageStateFields;
+  proof::PageStateFields s;
   for (auto [member, name] : {std::pair{&S::xxUname, "xxUname"},
                               {&S::xxUpass, "xxUpass"},
                               {&S::hregister, "hregister"},

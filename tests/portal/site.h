@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "common/proof.h"
+#include "proof/proof.h"
 #include "tests/harness/cgi_harness.h"
 
 namespace portal_test {
@@ -54,7 +54,7 @@ std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string
                                                                const std::string& form);
 std::string field(const std::vector<std::pair<std::string, std::string>>& fields, const std::string& name);
 // The page state of these five fields (as a menu posts them to its entries).
-common::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields);
+proof::PageStateFields state_struct(const std::vector<std::pair<std::string, std::string>>& fields);
 // The form's Action.
 std::string form_action(const std::string& page, const std::string& form);
 // The names of the forms of a page, in order.

@@ -4,14 +4,15 @@
 
 #include <ctime>
 
-#include "common/proof.h"
 #include "common/scramble.h"
+#include "proof/proof.h"
 #include "server/document_access.h"
 #include "server/settings.h"
 
 namespace {
 
 using namespace common;
+using namespace proof;
 
 const std::string kSecret(64, 'c');
 

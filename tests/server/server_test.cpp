@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "common/proof.h"
+#include "proof/proof.h"
 #include "server/http_server.h"
 #include "server/settings.h"
 
@@ -287,18 +287,18 @@ TEST_F(ServerTest, StaticFilesAndRefusals) {
 
 // A generated document goes only with a proof of its company for its year.
 TEST_F(ServerTest, DocumentsNeedTheirCompanysProof) {
-  auto key = common::ProofKey::from_hex("00112233445566778899aabbccddeeff");
+  auto key = proof::ProofKey::from_hex("00112233445566778899aabbccddeeff");
   ASSERT_TRUE(key);
   auto query = [&](const std::string &company, const std::string &year) {
-    common::PageStateFields f;
+    proof::PageStateFields f;
     f.xxUname = "ANN";
     f.hregister = "1";
     f.haddendum = company;
     f.hcompany = "Company_Inc";
-    common::ProofClaims claims = common::claims_of(f, common::SigninKind::Employer, common::ProofStage::Full,
-                                                   year, std::time(nullptr));
-    f.xxUpass = common::issue_proof(*key, claims);
-    return common::make_query({f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany});
+    proof::ProofClaims claims =
+        proof::claims_of(f, proof::SigninKind::Employer, proof::ProofStage::Full, year, std::time(nullptr));
+    f.xxUpass = proof::issue_proof(*key, claims);
+    return proof::make_query({f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany});
   };
   auto c = client();
   auto res = c.Get("/exes/dlls26/ABC_0105C.pdf?" + query("ABC", "26"));

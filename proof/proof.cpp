@@ -1,10 +1,10 @@
-#include "common/proof.h"
+#include "proof/proof.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
-namespace common {
+namespace proof {
 
 namespace {
 
@@ -375,4 +375,4 @@ void read_employee_link(PageStateFields& f) {
   }
 }
 
-}  // namespace common
+}  // namespace proof

@@ -33,7 +33,7 @@
 #include <string_view>
 #include <vector>
 
-namespace common {
+namespace proof {
 
 enum class SigninKind : char { Employer = 'E', Demo = 'D', Staff = 'S', Employee = 'P' };
 enum class ProofStage : char { Full = 'F', Limited = 'C' };
@@ -50,10 +50,10 @@ class ProofKey {
 };
 
 // Settings keys of the proof and their defaults.
-namespace proof_keys {
+namespace keys {
 inline constexpr std::string_view kSecret = "secret";
 inline constexpr std::string_view kMaxAgeMinutes = "proof_max_age_minutes";
-}  // namespace proof_keys
+}  // namespace keys
 inline constexpr int64_t kDefaultProofMaxAge = 12 * 60 * 60;  // seconds
 
 // What a proof binds.
@@ -175,4 +175,4 @@ PageStateFields page_state_from_query(std::string_view query);
 // sign-in.
 void read_employee_link(PageStateFields& f);
 
-}  // namespace common
+}  // namespace proof

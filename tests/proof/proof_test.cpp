@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "common/proof.h"
 #include "common/scramble.h"
+#include "proof/proof.h"
 
-using namespace common;
+using common::WEBENCRYPT;
+using namespace proof;
 
 namespace {
 
