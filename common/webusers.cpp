@@ -7,6 +7,7 @@
 #include "common/pagestate.h"
 #include "common/scramble.h"
 #include "common/signin.h"
+#include "common/tables.h"
 #include "framework/errorsys.h"
 #include "framework/process.h"
 #include "framework/text.h"
@@ -15,45 +16,16 @@ namespace common {
 
 namespace {
 
-// Keeps a table's record (and, when asked, the selected work area) across a walk.
-class KeepRecord {
- public:
-  explicit KeepRecord(engine::Table& t) : t_(t), recno_(t.recno()) {}
-  ~KeepRecord() {
-    try {
-      t_.go_to(recno_);
-    } catch (...) {
-      // The walk's own error is the one that matters.
-    }
-  }
-  KeepRecord(const KeepRecord&) = delete;
-  KeepRecord& operator=(const KeepRecord&) = delete;
-
- private:
-  engine::Table& t_;
-  uint32_t recno_;
-};
-
 std::string four_digits(long long n) {
   char buf[24];
   std::snprintf(buf, sizeof buf, "%04lld", n);
   return buf;
 }
 
-// The text of a character field without its padding.
-std::string field_text(const engine::Table& t, std::string_view name) {
-  return std::string(framework::trim(t.get_string(name)));
-}
-
-size_t field_width(const engine::Table& t, std::string_view name) {
-  int i = t.field_index(name);
-  return i < 0 ? 0 : t.fields()[static_cast<size_t>(i)].len;
-}
-
 }  // namespace
 
 uint32_t find_web_user(engine::Table& users, std::string_view web_id, std::string_view company) {
-  KeepRecord keep(users);
+  KeepPlace keep(users);
   for (users.go_top(); !users.eof(); users.skip()) {
     // WEB_ID is compared with its stored padding cut: a C 10 field holding a ten-character
     // scramble has none, and a shorter stored value is matched exactly as it was written.
@@ -71,7 +43,7 @@ std::string staff_subject(std::string_view localuser) {
 
 uint32_t find_staff(engine::Table& webloc, std::string_view subject) {
   if (subject.empty()) return 0;
-  KeepRecord keep(webloc);
+  KeepPlace keep(webloc);
   for (webloc.go_top(); !webloc.eof(); webloc.skip())
     if (staff_subject(webloc.get_string("LOCALUSER")) == subject) return webloc.recno();
   return 0;
@@ -84,24 +56,33 @@ std::vector<std::string> cut_dept_list(std::string_view dept_acc) {
   return out;
 }
 
-std::string all_departments_text(engine::Table& departments) {
-  KeepRecord keep(departments);
-  // Department-number order is the order of the tag deptname (STR(DEPTID,4,0)); sorting
-  // by that text here gives it whichever order the table is in.
-  std::vector<std::pair<std::string, long long>> rows;
+std::vector<Department> departments_in_order(engine::Table& departments) {
+  KeepPlace keep(departments);
+  struct Row {
+    std::string key;
+    Department dept;
+  };
+  std::vector<Row> rows;
   for (departments.go_top(); !departments.eof(); departments.skip()) {
     engine::Decimal id = departments.get_number("DEPTID");
-    rows.emplace_back(id.str(4, 0), id.to_int());
+    rows.push_back({id.str(4, 0), {four_digits(id.to_int()), field_text(departments, "DEPDESC")}});
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.key < b.key; });
+  std::vector<Department> out;
+  out.reserve(rows.size());
+  for (Row& r : rows) out.push_back(std::move(r.dept));
+  return out;
+}
+
+std::string all_departments_text(engine::Table& departments) {
   std::string text;
-  for (const auto& r : rows) text += four_digits(r.second);
+  for (const Department& d : departments_in_order(departments)) text += d.code;
   return text;
 }
 
 DeptResult load_allowed_depts(engine::Table& users, uint32_t user_record, bool usedepts,
                               engine::Table* departments) {
-  KeepRecord keep(users);
+  KeepPlace keep(users);
   DeptResult r;
   users.go_to(user_record);
   r.depts = cut_dept_list(users.get_string("DEPT_ACC"));
@@ -134,7 +115,7 @@ DeptResult load_allowed_depts(engine::Table& users, uint32_t user_record, bool u
 
 bool company_uses_departments(engine::Table* company) {
   if (!company || !company->has_field("USEDEPTS")) return false;
-  KeepRecord keep(*company);
+  KeepPlace keep(*company);
   company->go_top();
   return !company->eof() && company->get_logical("USEDEPTS");
 }
@@ -171,7 +152,7 @@ void FILL_ALLOWED_DEPTS_ARRAY(std::string_view user_name, std::string_view proof
   uint32_t rec = find_web_user(*users, check.claims.subject, check.claims.company);
   if (!rec) USER_ERROR();
   {
-    KeepRecord keep(*users);
+    KeepPlace keep(*users);
     users->go_to(rec);
     if (!users->get_logical("ACTIVE")) USER_ERROR();
   }

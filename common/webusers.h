@@ -35,6 +35,13 @@ uint32_t find_staff(engine::Table& webloc, std::string_view subject);
 
 // DEPT_ACC cut into four-character pieces (the trimmed text; a shorter tail is a piece).
 std::vector<std::string> cut_dept_list(std::string_view dept_acc);
+// One department of the company: DEPTID as four digits, DEPDESC trimmed.
+struct Department {
+  std::string code, description;
+};
+// The company's departments in department-number order (the order of the tag deptname,
+// STR(DEPTID,4,0), whichever order the table is in). The table's position is restored.
+std::vector<Department> departments_in_order(engine::Table& departments);
 // Every department of the company as DEPT_ACC writes them: each DEPTID as four digits,
 // in department-number order. The table's position is restored.
 std::string all_departments_text(engine::Table& departments);

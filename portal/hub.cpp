@@ -11,6 +11,7 @@
 #include "common/scramble.h"
 #include "common/signin.h"
 #include "common/skeleton.h"
+#include "common/tables.h"
 #include "common/webusers.h"
 #include "engine/table.h"
 #include "framework/errorsys.h"
@@ -29,6 +30,8 @@ using framework::html_attr;
 
 namespace portal {
 
+using common::field_text;
+
 namespace {
 
 using proof::SigninKind;
@@ -36,31 +39,6 @@ using proof::SigninKind;
 framework::OutputPage& out() { return framework::P().NHOUT; }
 engine::Workspace& ws() { return common::workspace(); }
 common::WorkAreas& areas() { return common::work_areas(); }
-
-std::string field_text(const engine::Table& t, std::string_view name) {
-  return t.has_field(name) ? std::string(framework::trim(t.get_string(name))) : std::string();
-}
-
-// Keeps a table's order and record across a walk in record order.
-class RecordOrder {
- public:
-  explicit RecordOrder(engine::Table& t) : t_(t), order_(t.order()), recno_(t.recno()) { t.set_order(""); }
-  ~RecordOrder() {
-    try {
-      t_.set_order(order_);
-      t_.go_to(recno_);
-    } catch (...) {
-      // The walk's own error is the one that matters.
-    }
-  }
-  RecordOrder(const RecordOrder&) = delete;
-  RecordOrder& operator=(const RecordOrder&) = delete;
-
- private:
-  engine::Table& t_;
-  std::string order_;
-  uint32_t recno_;
-};
 
 std::string posted(std::string_view name) {
   const std::string* v = framework::P().AFIELDARRAY.find(name);
@@ -351,7 +329,7 @@ void staff_client_code() {
   std::string name;
   {
     engine::Table& users = ws()[areas().NUSERS];
-    RecordOrder keep(users);
+    common::KeepPlace keep(users, common::KeepPlace::kRecordOrder);
     for (users.go_top(); !users.eof(); users.skip()) {
       if (framework::trim_right(users.get_string("PAYID")) != code) continue;
       if (!users.get_logical("ACTIVE"))
@@ -538,7 +516,7 @@ bool same_secret(std::string_view a, std::string_view b) {
 }
 
 uint32_t find_credentials(engine::Table& users, std::string_view web_id, std::string_view web_pswd) {
-  RecordOrder keep(users);
+  common::KeepPlace keep(users, common::KeepPlace::kRecordOrder);
   web_id = framework::trim_right(web_id);
   web_pswd = framework::trim_right(web_pswd);
   for (users.go_top(); !users.eof(); users.skip()) {
@@ -550,7 +528,7 @@ uint32_t find_credentials(engine::Table& users, std::string_view web_id, std::st
 }
 
 uint32_t find_staff_password(engine::Table& webloc, std::string_view scrambled) {
-  RecordOrder keep(webloc);
+  common::KeepPlace keep(webloc, common::KeepPlace::kRecordOrder);
   scrambled = framework::trim_right(scrambled);
   uint32_t found = 0;
   for (webloc.go_top(); !webloc.eof(); webloc.skip())
@@ -560,7 +538,7 @@ uint32_t find_staff_password(engine::Table& webloc, std::string_view scrambled) 
 }
 
 bool company_has_administrator(engine::Table& users, std::string_view company) {
-  RecordOrder keep(users);
+  common::KeepPlace keep(users, common::KeepPlace::kRecordOrder);
   for (users.go_top(); !users.eof(); users.skip())
     if (framework::trim_right(users.get_string("PAYID")) == company &&
         framework::trim(users.get_string("RIGHTS")) == "0")

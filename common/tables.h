@@ -1,0 +1,58 @@
+// Small helpers of the programs that read and walk tables: a field's text without its
+// padding, a field's width, and keeping a table's place across a walk.
+//
+//   common::KeepPlace keep(users, common::KeepPlace::kRecordOrder);
+//   for (users.go_top(); !users.eof(); users.skip()) ...
+//
+// The table's active order and current record are put back when the walk's scope ends,
+// also when the walk ends with an error (which is then the error that matters: a failure
+// to restore is not reported over it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "engine/table.h"
+#include "framework/text.h"
+
+namespace common {
+
+// The text of a character field trimmed of blanks at both ends; "" when the table has no
+// such field.
+inline std::string field_text(const engine::Table& t, std::string_view name) {
+  return t.has_field(name) ? std::string(framework::trim(t.get_string(name))) : std::string();
+}
+
+// The width of a field; 0 when the table has no such field.
+inline size_t field_width(const engine::Table& t, std::string_view name) {
+  int i = t.field_index(name);
+  return i < 0 ? 0 : t.fields()[static_cast<size_t>(i)].len;
+}
+
+class KeepPlace {
+ public:
+  static constexpr bool kRecordOrder = true;
+  // With `record_order`, the walk is in record order until the place is put back.
+  explicit KeepPlace(engine::Table& t, bool record_order = false)
+      : t_(t), order_(t.order()), recno_(t.recno()) {
+    if (record_order) t.set_order("");
+  }
+  ~KeepPlace() {
+    try {
+      t_.set_order(order_);
+      t_.go_to(recno_);
+    } catch (...) {
+      // The walk's own error is the one that matters.
+    }
+  }
+  KeepPlace(const KeepPlace&) = delete;
+  KeepPlace& operator=(const KeepPlace&) = delete;
+
+ private:
+  engine::Table& t_;
+  std::string order_;
+  uint32_t recno_;
+};
+
+}  // namespace common
