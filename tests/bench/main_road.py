@@ -8,6 +8,8 @@ main road's page programs directly, one request at a time, through the CGI runne
 program from fork to wait4):
 
   login check     gatehouse, employer sign-in (ADMIN of ABC)
+  user list       accountadmin, the administrator's list of the company's web users
+  user save       accountadmin, a user's change saved (the password kept)
   chooser         Choice, the payroll entry's pay date and layout
   grid, new rows  wagesheet, first request of a pay date: a paycheck per weekly employee
   grid page       wagesheet, line layout of the same payroll
@@ -41,6 +43,8 @@ REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 # (key, label) of each measured step, in the order of the road
 STEPS = [
     ("login", "login check (gatehouse)"),
+    ("admin", "user list (accountadmin)"),
+    ("admin_save", "user save (accountadmin)"),
     ("chooser", "chooser (Choice)"),
     ("grid_new", "grid, new rows (wagesheet)"),
     ("grid", "grid page, line (wagesheet)"),
@@ -178,6 +182,15 @@ class Road:
                  ("UserPassword", "ADMIN1"), ("getYear", self.year), ("logbutton.x", "5"), ("logbutton.y", "5")]
         for _ in range(runs):
             menu = self.run("login", "gatehouse", "POST", fields=login, expect="Main Menu")
+        admin = values(form(menu, "accountadmin1"))
+        for _ in range(runs):
+            users = self.run("admin", "accountadmin", "POST", fields=admin, expect="Payroll Reports")
+            change = self.run("admin", "accountadmin", "POST", fields=values(form(users, "payroll"), "usrchange"),
+                              record=False, expect="usrsaveChange")
+            saved = self.run("admin_save", "accountadmin", "POST",
+                             fields=values(form(change, "payroll"), "usrsaveChange"), expect="usrnew")
+            if "Nothing saved" in saved:
+                raise RuntimeError("the user save failed:\n" + saved[:4000])
         choice = values(form(menu, "choice"))
         for _ in range(runs):
             chooser = self.run("chooser", "Choice", "POST", fields=choice, expect="choice")
