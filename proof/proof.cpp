@@ -337,7 +337,8 @@ std::string query_field(std::string_view value) {
     if (is_alnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~') {
       out += ch;
     } else {
-      out += '%';
+      // "%25": the framework's fixed decoding leaves the "%" of our escape.
+      out += "%25";
       out += "0123456789ABCDEF"[c >> 4];
       out += "0123456789ABCDEF"[c & 15];
     }
@@ -352,6 +353,22 @@ std::string make_query(const std::vector<std::string>& values) {
     q += query_field(values[i]);
   }
   return q;
+}
+
+PageStateFields page_state_from_url_query(std::string_view query) {
+  std::string text;
+  text.reserve(query.size());
+  for (size_t i = 0; i < query.size(); ++i) {
+    if (query[i] == '+') {
+      text += ' ';
+    } else if (query.substr(i, 3) == "%25") {
+      text += '%';
+      i += 2;
+    } else {
+      text += query[i];
+    }
+  }
+  return page_state_from_query(text);
 }
 
 PageStateFields page_state_from_query(std::string_view query) {

@@ -155,21 +155,36 @@ StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::
 
 // ---- queries ----
 
-// The query reader rule: the query trimmed; each field but the last is the text up to
-// the next "|" (with no "|" left it is empty and the rest is kept); the last takes all
-// that remains. Each field is then percent-decoded (writers encode "|", "%" and the
-// like inside values).
+// A value travels in a link in two layers, and each is undone once:
+//   writer   every byte but letters, digits and "-._~" becomes %XX (so no value holds a
+//            "|", and the link is plain ASCII that browsers pass on unchanged), then
+//            every "%" of that becomes "%25";
+//   request  the framework's fixed decoding turns each "%25" back into "%" (it decodes
+//            the Query String like every line of the request profile);
+//   reader   read_query splits that text and percent-decodes each field.
+// So the framework's decoding never reaches into a value, and every byte comes back as
+// it was written ("50%2F50 Co" stays "50%2F50 Co").
+
+// The query reader rule, on the Query String as the framework decoded it: the query
+// trimmed; each field but the last is the text up to the next "|" (with no "|" left it
+// is empty and the rest is kept); the last takes all that remains. Each field is then
+// percent-decoded.
 std::vector<std::string> read_query(std::string_view query, size_t fields);
 
-// One query field as a writer puts it: percent-encoded so that it cannot hold a "|".
+// One query field as a writer puts it (both layers above).
 std::string query_field(std::string_view value);
 // Fields joined with "|", each encoded.
 std::string make_query(const std::vector<std::string>& values);
 
 // The page-state query's fields in order: xxUname, xxUpass, hregister, haddendum,
-// hcompany.
+// hcompany. `query` as the framework decoded it.
 inline constexpr size_t kPageStateFields = 5;
 PageStateFields page_state_from_query(std::string_view query);
+// The same from a query as it came in the URL (the web server, before any program):
+// first what the framework's decoding does that the reader's own decoding would not
+// do again ("+" becomes a blank, "%25" a "%"), so that the fields are exactly those
+// the programs read.
+PageStateFields page_state_from_url_query(std::string_view query);
 // An employee's links carry the sign-in id in the name field and the employee's proof in
 // the proof field: when the proof is an employee's, the fields are read as an employee
 // sign-in.

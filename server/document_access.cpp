@@ -35,7 +35,8 @@ bool document_allowed(const DocumentRequest &request) {
   } catch (const std::exception &) {
     // A setting that is not a number leaves the default.
   }
-  proof::PageStateFields state = proof::page_state_from_query(request.query);
+  // Read as the page programs read it from their request profile.
+  proof::PageStateFields state = proof::page_state_from_url_query(request.query);
   proof::StateCheck check = proof::check_page_state(state, &*key, request.year, std::time(nullptr), max_age);
   return check && same_code(check.claims.company, request.company_code);
 }

@@ -314,7 +314,7 @@ TEST(PageState, ReadersAndWriters) {
   f.hregister = "1";
   f.haddendum = "ABC";
   f.hcompany = "ACME_*";
-  EXPECT_EQ(read_page_state({}, page_state_query(f)).xxUname, "A|B\"");
+  EXPECT_EQ(read_page_state({}, framework::format_msg_data(page_state_query(f))).xxUname, "A|B\"");
   EXPECT_EQ(page_state_query(f, {"L"}).substr(page_state_query(f).size()), "|L");
   EXPECT_EQ(page_state_hidden_fields(f),
             "<INPUT TYPE=\"hidden\" NAME=\"xxUname\" VALUE=\"A|B&quot;\">"

@@ -15,6 +15,7 @@
 #include "common/signin.h"
 #include "common/webusers.h"
 #include "engine/date.h"
+#include "framework/request.h"
 #include "proof/proof.h"
 #include "tests/portal/site.h"
 
@@ -372,6 +373,30 @@ TEST_F(Hub, ReturnsToTheMenuByPostAndByLink) {
       "ACTIVE", "F");
   r = hub(post(st));
   EXPECT_TRUE(has(r.body, "CANNOT PROCEEDE!"));
+}
+
+// A link's page state reaches the hub exactly as the writer put it, through the
+// framework's decoding of the request profile, whatever characters its values hold.
+TEST_F(Hub, ALinksPageStateComesBackAsItWasWritten) {
+  update(
+      site->data(), "webusers", [](const Row& u) { return u.at("WEB_ID") == common::WEBENCRYPT("CLERK"); },
+      "WEB_ID", common::WEBENCRYPT("50%2F+|&"));
+  harness::CgiResult menu = signin("50%2F+|&", "CLERK1");
+  ASSERT_EQ(title_of(menu.body), kMenu) << menu.body.substr(0, 2000);
+  proof::PageStateFields s = state_struct(state_of(menu.body));
+  s.hcompany = "50%2F50_Co_+_%25_|_\"<>_\xC9";
+  harness::CgiResult r = hub(link(common::page_state_query(s)));
+  ASSERT_EQ(title_of(r.body), kMenu) << r.body.substr(0, 2000);
+  EXPECT_TRUE(has(r.body, "Client: 50%2F50 CO + %25 | \"&lt;&gt; \xC9"))
+      << r.body.substr(r.body.find("class=\"client\""), 120);
+  // The menu passes the state on unchanged, in its forms and in its links.
+  Fields st = state_of(r.body);
+  EXPECT_EQ(field(st, "hcompany"), s.hcompany);
+  EXPECT_EQ(field(st, "xxUname"), s.xxUname);
+  std::string exit = link_target(r.body, "portalexit.dll?");
+  std::vector<std::string> back =
+      proof::read_query(framework::format_msg_data(exit.substr(exit.find('?') + 1)), 6);
+  EXPECT_EQ(back, (std::vector<std::string>{s.xxUname, s.xxUpass, "1", "ABC", s.hcompany, "L"}));
 }
 
 TEST_F(Hub, AStateWithoutACompanyGetsNoMenu) {

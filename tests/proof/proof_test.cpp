@@ -1,12 +1,15 @@
 // The sign-in proof and the table-free half of the sign-in check, and the query reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "common/scramble.h"
+#include "framework/request.h"
 #include "proof/proof.h"
 
 using common::WEBENCRYPT;
@@ -286,11 +289,45 @@ TEST(Query, ReaderRule) {
       {"50%|%zz|%4", 3, {"50%", "%zz", "%4"}},
   };
   for (const Case& c : cases) EXPECT_EQ(read_query(c.query, c.fields), c.want) << c.query;
+}
 
-  std::vector<std::string> values = {WEBENCRYPT("A|B C"), "1a2b", "1", "ABC", "O'NEIL_&_SONS_*"};
-  std::string q = make_query(values);
-  EXPECT_EQ(std::count(q.begin(), q.end(), '|'), 4);
-  EXPECT_EQ(read_query(q, 5), values);
+// What a writer puts in a link comes back to the reader exactly, after the framework's
+// fixed decoding of the request profile in between, whatever the value holds.
+TEST(Query, EveryCharacterComesBackThroughTheRequestsDecoding) {
+  std::string every;
+  for (int c = 1; c < 256; ++c) every += static_cast<char>(c);
+  const std::vector<std::string> values = {
+      "50%2F50 Co",                          // an escape of the framework's list inside a value
+      "%25%2B%20%7C%zz%4",                   // more of them, and broken ones
+      "+ plus, blank, slash / and tilde ~",  // the framework's list as plain characters
+      "A|B\"<>[]{}\\^`?=&;:#@*!$'(),",       // separators and what browsers escape
+      "CAF\xC9 \xFF\x80",                    // Windows-1252 letters and high bytes
+      "\x01\t\r\n",                          // control characters
+      WEBENCRYPT("O'NEIL&|%"),               // a stored user name
+      every,
+      "",
+  };
+  const std::string q = make_query(values);
+  for (char c : q)
+    EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c)) ||
+                std::string_view("-._~%|").find(c) != std::string_view::npos)
+        << "a link holds " << int(static_cast<unsigned char>(c));
+  EXPECT_EQ(std::count(q.begin(), q.end(), '|'), static_cast<long>(values.size() - 1));
+  EXPECT_EQ(read_query(framework::format_msg_data(q), values.size()), values);
+  // The company name of the page state, upper-cased for the page as always.
+  PageStateFields f =
+      page_state_from_query(framework::format_msg_data(make_query({"ANN", "p", "1", "ABC", "50%2F50_Co"})));
+  EXPECT_EQ(f.hcompany, "50%2F50_Co");
+  // The web server reads a link's state before any program: the same fields.
+  for (size_t i = 0; i < values.size(); ++i) {
+    const std::string link =
+        make_query({values[i], "1EF0", "1", "ABC", values[values.size() - 1 - i]}) + "+%2F";
+    PageStateFields program = page_state_from_query(framework::format_msg_data(link));
+    PageStateFields server = page_state_from_url_query(link);
+    EXPECT_EQ(server.xxUname, program.xxUname) << i;
+    EXPECT_EQ(server.hcompany, program.hcompany) << i;
+    EXPECT_EQ(server.haddendum, "ABC");
+  }
 }
 
 TEST(Query, PageStateQueryOfAnEmployeeLink) {
