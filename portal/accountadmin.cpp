@@ -739,7 +739,7 @@ int accountadmin_main(int argc, char** argv) {
   common::PageOptions options;
   options.name = "accountadmin";
   options.signin.kinds =
-      common::kind_bit(common::SigninKind::Employer) | common::kind_bit(common::SigninKind::Demo);
+      common::kind_bit(proof::SigninKind::Employer) | common::kind_bit(proof::SigninKind::Demo);
   options.signin.function = common::Function::Any;
   return common::run_page(argc, argv, options, [](common::Page& page) { Admin(page).run(); });
 }
