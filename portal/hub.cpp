@@ -364,24 +364,40 @@ void staff_client_code() {
 
 // ---- the temporary demo identification ----
 
-// The registration program of this installation creates no temporary users, so no
-// temporary identification can be completed here; and an unauthenticated post must not
-// set a password. The checks that write nothing still answer as they always have.
+// The registration program hands a visitor's temporary demo user over with its stored
+// (scrambled) name and password; the visitor's own password replaces the temporary one.
+// Knowing the stored pair is knowing the temporary user's credentials, so nobody else's
+// password can be set this way; the pair is compared as the sign-in compares.
 void temporary_demo() {
   framework::Process& p = framework::P();
   use_data_folder("0");
   std::string problem = common::OPEN_FILES(1);
   if (problem != " ") common::DBFPROBLEM("DIR: " + p.NETDIR + " " + problem);
-  std::string password = typed_credential(p.AFIELDARRAY, "password");
-  if (find_credentials(ws()[areas().NUSERS], common::WEBENCRYPT(typed_credential(p.AFIELDARRAY, "username")),
-                       common::WEBENCRYPT(password)))
+  engine::Table& users = ws()[areas().NUSERS];
+  const std::string shown_user = posted("username");
+  const std::string new_password = common::WEBENCRYPT(typed_credential(p.AFIELDARRAY, "password"));
+  if (find_credentials(users, common::WEBENCRYPT(typed_credential(p.AFIELDARRAY, "username")), new_password))
     NOTICE_PAGE("Wagora Web - Cannot accept Demo USer ID", "0", "", {"This user name cannot be used."},
                 "/velnord.htm");
-  if (password.empty())
+  if (typed_credential(p.AFIELDARRAY, "password").empty())
     NOTICE_PAGE("Wagora Web - Passwords Empty or not the same", "0", "", {"Please enter the password twice."},
                 "/velnord.htm");
-  NOTICE_PAGE("Wagora Web - Database Problem Creating Demo Passwords from Temporary", "0", "",
-              {"No temporary identification was found.", "Demo users are registered by the bureau."},
+  const std::string stored_name = posted("xxUname"), stored_password = posted("xxUpass");
+  uint32_t rec = stored_name.empty() || stored_password.empty()
+                     ? 0
+                     : find_credentials(users, stored_name, stored_password);
+  if (!rec)
+    NOTICE_PAGE("Wagora Web - Database Problem Creating Demo Passwords from Temporary", "0", "",
+                {"The temporary identification was not found."}, "/velnord.htm");
+  users.go_to(rec);
+  if (!common::lock_record(ws(), 3, areas().NUSERS))
+    NOTICE_PAGE("Wagora Web - Database Problem Creating Demo Passwords from Temporary", "0", "",
+                {"The temporary identification is in use.", "Nothing was changed; please try again."},
+                "/velnord.htm");
+  users.put("WEB_PSWD", engine::Value(new_password));
+  users.commit();
+  users.unlock_record(rec);
+  NOTICE_PAGE("Wagora Web - Identification Created", "0", "", {"Your demo identification: " + shown_user},
               "/velnord.htm");
 }
 

@@ -431,22 +431,47 @@ TEST_F(Hub, AStateWithoutACompanyGetsNoMenu) {
   EXPECT_EQ(rows(site->demo(), "webusers"), before);
 }
 
-TEST_F(Hub, ATemporaryDemoIdentificationSetsNoPassword) {
-  std::vector<Row> before = rows(site->demo(), "webusers");
-  auto temp = [&](const std::string& user, const std::string& password) {
-    return title_of(hub(post({{"tempid", "T"},
-                              {"tempinput", "T"},
-                              {"username", user},
-                              {"password", password},
-                              {"xxUname", common::WEBENCRYPT("DEMO")},
-                              {"xxUpass", common::WEBENCRYPT("DEMO")}}))
-                        .body);
+TEST_F(Hub, ATemporaryDemoIdentificationSetsTheVisitorsPassword) {
+  // The registration program's temporary user, handed over with its stored forms.
+  const std::string temp_id = common::WEBENCRYPT("TMP00042"), temp_password = common::WEBENCRYPT("T8X2");
+  update(
+      site->demo(), "webusers",
+      [](const Row& u) { return u.at("WEB_ID") == common::WEBENCRYPT("DEMOADMIN"); }, "WEB_ID", temp_id);
+  update(
+      site->demo(), "webusers", [&](const Row& u) { return u.at("WEB_ID") == temp_id; }, "WEB_PSWD",
+      temp_password);
+  std::vector<Row> before = rows(site->demo(), "webusers"), registered = rows(site->data(), "webusers");
+  auto temp = [&](const std::string& user, const std::string& password, const std::string& stored_password) {
+    return hub(post({{"tempid", "T"},
+                     {"tempinput", "T"},
+                     {"username", user},
+                     {"password", password},
+                     {"xxUname", temp_id},
+                     {"xxUpass", stored_password}}));
   };
-  EXPECT_EQ(temp("DEMO", "DEMO"), "Wagora Web - Cannot accept Demo USer ID");
-  EXPECT_EQ(temp("NEWUSER", ""), "Wagora Web - Passwords Empty or not the same");
-  EXPECT_EQ(temp("NEWUSER", "NEWPASS"),
+  EXPECT_EQ(title_of(temp("DEMO", "DEMO", temp_password).body), "Wagora Web - Cannot accept Demo USer ID");
+  EXPECT_EQ(title_of(temp("TMP00042", "", temp_password).body),
+            "Wagora Web - Passwords Empty or not the same");
+  EXPECT_EQ(title_of(temp("TMP00042", "Mine77", common::WEBENCRYPT("GUESS")).body),
             "Wagora Web - Database Problem Creating Demo Passwords from Temporary");
   EXPECT_EQ(rows(site->demo(), "webusers"), before);
+
+  harness::CgiResult r = temp("TMP00042", "Mine77", temp_password);
+  EXPECT_EQ(title_of(r.body), "Wagora Web - Identification Created");
+  EXPECT_TRUE(has(r.body, "TMP00042"));
+  EXPECT_FALSE(has(r.body, "Mine77"));
+  EXPECT_FALSE(has(r.body, "MINE77"));
+  int changed = 0;
+  for (const Row& u : rows(site->demo(), "webusers"))
+    if (u.at("WEB_ID") == temp_id) {
+      EXPECT_EQ(u.at("WEB_PSWD"), common::WEBENCRYPT("MINE77"));
+      ++changed;
+    }
+  EXPECT_EQ(changed, 1);
+  // The visitor signs in with the new password; the temporary one is gone.
+  EXPECT_EQ(title_of(demo_signin("tmp00042", "mine77").body), kMenu);
+  EXPECT_NE(title_of(demo_signin("TMP00042", "T8X2").body), kMenu);
+  EXPECT_EQ(rows(site->data(), "webusers"), registered);  // only the demo data is touched
 }
 
 // ---- log-off ----
