@@ -170,11 +170,13 @@ int tags(const std::string& path, std::ostream& out) {
     return 0;
   }
   engine::Settings s;
-  auto t = open_table(path, s);  // the key types, from the expressions over its fields
-  engine::cdx::OpenOptions o;
-  o.read_only = true;
-  o.use_mmap = false;
-  auto cdx = engine::cdx::Cdx::open(cdx_path, o);
+  auto t = open_table(path, s);
+  // The table's own handle on its index knows each tag's key type (from the key expression
+  // over the table's fields); a numeric or date tag read as character keys would look out
+  // of order.
+  auto* index = dynamic_cast<engine::CdxIndexFile*>(t->index_file());
+  engine::cdx::Cdx* cdx = index ? index->file() : nullptr;
+  if (!cdx) throw std::runtime_error(cdx_path + " could not be opened as the table's index");
   out << "index " << cdx_path << ": " << t->tag_count() << (t->tag_count() == 1 ? " tag\n" : " tags\n");
   for (size_t i = 0; i < t->tag_count(); ++i) {
     const engine::TagInfo& info = t->tag_info(i);

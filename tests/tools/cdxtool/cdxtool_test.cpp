@@ -105,6 +105,30 @@ TEST_F(CdxTool, CheckFindsWhatTheIndexLeftBehind) {
   EXPECT_NE(out.str().find("the index does not agree with the records"), std::string::npos);
 }
 
+// An index written by another engine, with numeric (GROSS) and date (HIRED) tags: each is
+// read with its own key type, so none looks out of order, and each count is that engine's.
+TEST_F(CdxTool, TagsOfThePeerFixtureWithTheirKeyCounts) {
+  const std::string peer = std::string(SOURCE_DIR) + "/tests/fixtures/peer-cdx";
+  for (const char* f : {"TESTA.dbf", "TESTA.cdx"}) fs::copy_file(peer + "/" + f, dir + "/" + f);
+  ASSERT_EQ(run({"tags", dir + "/TESTA"}), 0) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_NE(out.str().find(": 6 tags\n"), std::string::npos) << out.str();
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"NAMES", "character, 30 bytes\n  keys  3000\n"},
+      {"EMP_NO", "character, 4 bytes\n  keys  2824\n"},
+      {"DEPT_NAME", "keys  1884\n"},
+      {"DATES", "keys  2824\n"},
+      {"GROSS", "numeric, 8 bytes\n  keys  3000\n"},
+      {"HIRED", "date, 8 bytes\n  keys  3000\n"},
+  };
+  for (const auto& [tag, text] : want) {
+    size_t at = out.str().find("\n" + tag + "\n");
+    ASSERT_NE(at, std::string::npos) << tag << "\n" << out.str();
+    size_t end = out.str().find("\n\n", at + 1);
+    EXPECT_NE(out.str().substr(at, end - at + 1).find(text), std::string::npos) << tag << "\n" << out.str();
+  }
+}
+
 TEST_F(CdxTool, RefusesWhatItCannotDo) {
   const std::vector<std::vector<std::string>> bad = {
       {},
