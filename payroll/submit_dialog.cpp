@@ -137,7 +137,7 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
     z.tips = tips;
     z.income = income_deductions(r, co);
     z.deductions = other_deductions(r, co);
-    z.check = gross + tips + z.income - z.deductions;
+    z.check = gross + z.income - z.deductions;  // the gross holds the tips already
     if (z.check.sign() > 0) return;
     z.department = department_text(g.D(), find_employee(g.M(), r.emp_no));
     w.zero_checks.push_back(std::move(z));

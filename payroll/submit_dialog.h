@@ -23,7 +23,9 @@ namespace payroll {
 
 struct ZeroCheck {
   std::string name, emp_no, department;  // department: "CODE <n> <description>", or two blanks
-  Decimal gross, tips, deductions, income, check;
+  Decimal gross, tips, deductions, income;
+  // gross + income - deductions: the gross holds the tips already, so they count once.
+  Decimal check;
 };
 
 struct SubmitWarnings {

@@ -327,6 +327,13 @@ TEST_F(Submit, AnOrdinaryCompanysConfirmationListsItsOwnPaychecks) {
     ASSERT_TRUE(t.lock_record());
     t.put("SSNO", engine::Value("   -  -    "));
     t.unlock_all();
+    // Tips of 40.00 and a deduction of 60.00, without hours: a check of -20.00.
+    ASSERT_TRUE(t.seek(engine::Value("0103"), true));
+    ASSERT_TRUE(t.lock_record());
+    t.put("CASH_TIPS", engine::Value(Decimal(40)));
+    t.put("TIPS", engine::Value(Decimal(40)));
+    t.put("DED1", engine::Value(Decimal(60)));
+    t.unlock_all();
   }
   std::string confirmation = grid(post(admin, "wagesheet", "B", {{"batchsend.x", "7"}})).body;
   EXPECT_TRUE(has(confirmation, "Submitting file: XYZ_0122.RDY"));
@@ -336,17 +343,21 @@ TEST_F(Submit, AnOrdinaryCompanysConfirmationListsItsOwnPaychecks) {
   ASSERT_NE(zero, std::string::npos) << confirmation;
   const std::string listed = confirmation.substr(zero, confirmation.find("</TABLE>", zero) - zero);
   int entries = 0;
-  for (const Paycheck& p : rows("XYZ")) {  // as the confirmation left their gross
+  for (const Paycheck& p : rows("XYZ")) {  // as the confirmation left their gross, tips in it
     Decimal deductions;
-    for (int n = 1; n <= kSlots; ++n) deductions += p.ded[n];
-    const Decimal check = p.gross + p.tips - deductions;
+    for (int n = 1; n <= kSlots; ++n) deductions += p.ded[n];  // no income slots at XYZ
+    const Decimal check = p.gross - deductions;
+    if (p.emp_no == "0103") {
+      EXPECT_EQ(p.gross, Decimal(40));
+      EXPECT_EQ(check, Decimal(-20));
+    }
     const std::string row = "<TR><TD>" + rtrim(p.name) + "</TD><TD>" + p.emp_no + "</TD><TD>  </TD>";
     EXPECT_EQ(has(listed, row), check.sign() <= 0) << p.emp_no << " " << check.to_fixed(2);
     if (check.sign() > 0) continue;
     ++entries;
     EXPECT_TRUE(has(listed, "<TD ALIGN=\"right\">" + picture(check, "#,###,###.##") + "</TD></TR>"));
   }
-  EXPECT_GE(entries, 1);  // 0103, without hours
+  EXPECT_GE(entries, 1);  // 0103
 
   const size_t ssn = confirmation.find("Employees with invalid or missing SSN:");
   ASSERT_NE(ssn, std::string::npos);
