@@ -8,6 +8,7 @@
 
 #include "common/locking.h"
 #include "common/pages.h"
+#include "common/webpass.h"
 #include "engine/error.h"
 #include "engine/table.h"
 #include "framework/errorsys.h"
@@ -101,14 +102,17 @@ const char* fault_name(RecordFault f) {
       return "no such staff member";
     case RecordFault::NoEmployee:
       return "no such employee";
+    case RecordFault::NoWebAccess:
+      return "employee's web access changed";
   }
   return "?";
 }
 
 namespace {
 
-bool employee_exists(engine::Table& master, std::string_view number) {
-  if (number.empty()) return false;
+// The WEB_PASS of the employee's record; nothing when the master has no such employee.
+std::optional<std::string> employee_web_pass(engine::Table& master, std::string_view number) {
+  if (number.empty()) return std::nullopt;
   uint32_t recno = master.recno();
   std::string order = master.order();
   bool found = false;
@@ -116,12 +120,31 @@ bool employee_exists(engine::Table& master, std::string_view number) {
     found = master.seek(engine::Value(std::string(number)), true) &&
             framework::trim_right(master.get_string("EMP_NO")) == number;
   } else {
-    for (master.go_top(); !master.eof() && !found; master.skip())
-      found = framework::trim_right(master.get_string("EMP_NO")) == number;
+    for (master.go_top(); !master.eof(); master.skip())
+      if ((found = framework::trim_right(master.get_string("EMP_NO")) == number)) break;
   }
+  std::optional<std::string> pass;
+  if (found) pass = master.has_field("WEB_PASS") ? master.get_string("WEB_PASS") : std::string();
   master.set_order(order);
   master.go_to(recno);
-  return found;
+  return pass;
+}
+
+// Whether an employee's proof of `stage` still stands on the stored password: a full proof
+// while the password is one the employee uses, the limited proof of the password change
+// while it is an initial one. A password reset or access disabled since ends the sign-in.
+bool web_access_stands(std::string_view web_pass, proof::ProofStage stage) {
+  switch (web_pass_state(web_pass)) {
+    case WebPassState::Legacy:
+    case WebPassState::Chosen:
+      return stage == proof::ProofStage::Full;
+    case WebPassState::Initial:
+      return stage == proof::ProofStage::Limited;
+    case WebPassState::None:
+    case WebPassState::Disabled:
+      return false;
+  }
+  return false;
 }
 
 // Whether the staff sign-in of `subject` still stands: the staff member is in webloc, or
@@ -189,7 +212,11 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas,
         r.fault = RecordFault::NoTable;
         break;
       }
-      if (!employee_exists(*master, claims.subject)) r.fault = RecordFault::NoEmployee;
+      std::optional<std::string> pass = employee_web_pass(*master, claims.subject);
+      if (!pass)
+        r.fault = RecordFault::NoEmployee;
+      else if (!web_access_stands(*pass, claims.stage))
+        r.fault = RecordFault::NoWebAccess;
       r.depts.how = DeptFill::NoLimit;
       break;
     }

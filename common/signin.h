@@ -8,7 +8,9 @@
 //      company code's and the payroll year's form (proof/proof.h);
 //   2. after OPEN_FILES (CHECK_SIGNIN): the record behind the proof: the web user (E, D)
 //      in webusers, active; the staff member (S) in webloc; the employee (P) in the
-//      company's employee master.
+//      company's employee master, whose web password still is the kind the proof stands
+//      on (webpass.h): a full proof a password the employee uses, the limited proof of
+//      the password change an initial one.
 //
 // Rights and allowed departments come only from that check: a posted "*", rights code
 // or flag counts for nothing. A request that does not verify, or whose rights do not
@@ -96,7 +98,15 @@ std::string issue_signin_proof(const proof::PageStateFields& outgoing, proof::Si
 proof::StateCheck check_state_of_process(const proof::PageStateFields& state, bool accept_limited = false);
 
 // Why the record half refuses.
-enum class RecordFault { None, NoTable, NoUser, Inactive, NoStaff, NoEmployee };
+enum class RecordFault {
+  None,
+  NoTable,
+  NoUser,
+  Inactive,
+  NoStaff,
+  NoEmployee,
+  NoWebAccess,  // the employee's password was reset, set or disabled since the proof
+};
 const char* fault_name(RecordFault f);
 
 struct RecordCheck {

@@ -12,6 +12,7 @@
 #include "common/opener.h"
 #include "common/scramble.h"
 #include "common/signin.h"
+#include "common/webpass.h"
 #include "common/webusers.h"
 #include "engine/error.h"
 #include "engine/table.h"
@@ -50,8 +51,15 @@ class Tables : public ::testing::Test {
     for (int d : {15, 1, 2}) add("ABC_DEPT", [&](engine::Table& t) { t.put("DEPTID", engine::Value(d)); });
     add("ABC_CO", [](engine::Table& t) { t.put("USEDEPTS", engine::Value(true)); });
     add("webloc", [](engine::Table& t) { t.put("LOCALUSER", engine::Value("Staff")); });
-    for (const char* no : {"0101", "0102"})
-      add("ABC_MAST", [&](engine::Table& t) { t.put("EMP_NO", engine::Value(no)); });
+    // 0101 without web access, 0102 with a password in the clear, 0103 an initial one.
+    proof::ProofKey key = *proof::ProofKey::from_hex(std::string(64, 'a'));
+    for (auto [no, pass] : {std::pair<const char*, std::string>{"0101", ""},
+                            {"0102", "EMP0102"},
+                            {"0103", common::web_pass_form(key, "START1", true)}})
+      add("ABC_MAST", [&](engine::Table& t) {
+        t.put("EMP_NO", engine::Value(no));
+        t.put("WEB_PASS", engine::Value(pass));
+      });
     areas_.NUSERS = ws_.open("webusers");
     areas_.NDEPARTMENT = ws_.open("ABC_DEPT");
     areas_.NCOMPANY = ws_.open("ABC_CO");
@@ -83,6 +91,10 @@ class Tables : public ::testing::Test {
   std::string dept_acc(uint32_t rec) {
     users().go_to(rec);
     return std::string(framework::trim(users().get_string("DEPT_ACC")));
+  }
+  static ProofClaims limited(ProofClaims c) {
+    c.stage = proof::ProofStage::Limited;
+    return c;
   }
   ProofClaims claims(SigninKind kind, std::string subject, std::string company = "ABC") {
     ProofClaims c;
@@ -195,6 +207,18 @@ TEST_F(Tables, RecordHalfOfTheSignInCheck) {
       {"staff gone", claims(SigninKind::Staff, staff_subject("OTHER")), RecordFault::NoStaff, "", {}},
       {"employee", claims(SigninKind::Employee, "0102"), RecordFault::None, "", {}},
       {"employee without zeros", claims(SigninKind::Employee, "102"), RecordFault::NoEmployee, "", {}},
+      {"employee without web access", claims(SigninKind::Employee, "0101"), RecordFault::NoWebAccess, "", {}},
+      {"employee to change an initial password",
+       claims(SigninKind::Employee, "0103"),
+       RecordFault::NoWebAccess,
+       "",
+       {}},
+      {"password change stage", limited(claims(SigninKind::Employee, "0103")), RecordFault::None, "", {}},
+      {"password change stage, password set",
+       limited(claims(SigninKind::Employee, "0102")),
+       RecordFault::NoWebAccess,
+       "",
+       {}},
   };
   for (const Case& c : cases) {
     RecordCheck r = check_signin_records(ws_, areas_, c.claims, dir_.path());
