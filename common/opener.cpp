@@ -72,6 +72,12 @@ void create_once(const engine::Settings& settings, engine::IndexDriver* driver, 
   place(tmp, path);
 }
 
+// The tables of an employee's own sign-in (mode 2).
+bool employee_table(const SetEntry& e) {
+  std::string_view t = e.table;
+  return t == "_CO" || t == "_MAST";
+}
+
 class Opener {
  public:
   Opener(Workspace& ws, std::string_view code, WorkAreas& areas) : ws_(ws), code_(code), areas_(areas) {}
@@ -83,6 +89,7 @@ class Opener {
     for (const SetEntry& e : table_set()) {
       bool company = e.table[0] == '_';
       if (company && mode == 1) break;
+      if (mode == 2 && !employee_table(e)) continue;
       if (company && !valid_code(code_))
         return fail(" Does not exist", code_ + std::string(e.table) + ".dbf");
       std::string problem = open_one(e, mode);
@@ -112,7 +119,7 @@ class Opener {
     // a. Missing: create the portal's own tables, otherwise fail.
     bool fresh = false;
     if (path.empty()) {
-      if (!e.created) {
+      if (!e.created || mode == 2) {
         if (std::string(e.table) == "webusers") return fail(" - No file WEBUSERS.DBF ", fileName);
         return fail(" Does not exist", fileName);
       }
@@ -124,7 +131,7 @@ class Opener {
     }
 
     // b. A table with tags whose index file is missing gets every tag rebuilt.
-    if (e.rebuilt && !layout.tags.empty() && !has_index(path)) {
+    if (mode != 2 && e.rebuilt && !layout.tags.empty() && !has_index(path)) {
       engine::Area a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
       if (!a)
         return fail(std::string(" Cannot open EXCLUSIVELY for indexing") + (e.lenient_index ? ".." : ""),

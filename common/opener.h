@@ -81,7 +81,10 @@ bool held_elsewhere(const std::string& path, const engine::Settings& settings);
 // This process's table variables (its work areas are workspace(), locking.h).
 WorkAreas& work_areas();
 
-// open_files() for the page state's company (CUSERID); mode 1 stops after PAYARCUS.
+// open_files() for the page state's company (CUSERID); mode 1 stops after PAYARCUS;
+// mode 2 opens only the company's settings and employee master, shared, and creates,
+// rebuilds and packs nothing (an employee's sign-in, checked before any other table may
+// be touched).
 std::string OPEN_FILES(int mode = 0);
 std::string GETNAME(std::string_view empNo);
 int OPEN_FORPDF(std::string_view suffix);

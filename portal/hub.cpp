@@ -24,6 +24,7 @@
 #include "portal/menu.h"
 #include "portal/pages.h"
 #include "portal/registration.h"
+#include "portal/selfservice.h"
 #include "portal/start.h"
 
 using framework::html_attr;
@@ -406,6 +407,8 @@ void temporary_demo() {
 void return_to_menu() {
   framework::Process& p = framework::P();
   common::PageState& st = common::READ_PAGE_STATE();
+  // A link back from an employee's page carries the employee's proof.
+  if (st.employee == "T") EMPLOYEE_SELF_SERVICE();
   use_data_folder(st.hregister);
   if (!proof::valid_company_code(st.haddendum)) {
     if (st.hregister == "0") REGISTRATION_PAGE(posted("UserID"));
@@ -445,10 +448,8 @@ int run(int argc, char** argv) {
   framework::Process& p = framework::P();
   switch (classify(p.AFIELDARRAY)) {
     case HubRequest::Employee:
-      // Employees sign in here once their self-service is built; until then no
-      // employee sign-in verifies.
-      use_data_folder("1");
-      common::USER_ERROR();
+      EMPLOYEE_SELF_SERVICE();
+      break;
     case HubRequest::StaffPasswordPage:
       staff_password_page();
       break;

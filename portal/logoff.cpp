@@ -94,14 +94,17 @@ int run(int argc, char** argv) {
   if (action == "Q") return 0;
 
   use_data_folder(st.employee == "T" ? "1" : st.hregister);
-  proof::StateCheck check = common::check_state_of_process(st);
+  // An employee may log off from the page that asks for a new password, whose proof is
+  // the limited one of that stage.
+  proof::StateCheck check = common::check_state_of_process(st, true);
   if (!check) common::USER_ERROR();
   bool employee = check.claims.kind == proof::SigninKind::Employee;
+  if (!employee && check.claims.stage != proof::ProofStage::Full) common::USER_ERROR();
   // Web users and staff need only the portal's tables; an employee's record is in the
   // company's employee master.
-  std::string problem = common::OPEN_FILES(employee ? 0 : 1);
+  std::string problem = common::OPEN_FILES(employee ? 2 : 1);
   if (problem != " ") common::DBFPROBLEM("");
-  common::Signin signin = common::CHECK_SIGNIN({.kinds = common::ALL_KINDS});
+  common::Signin signin = common::CHECK_SIGNIN({.kinds = common::ALL_KINDS, .accept_limited = employee});
   // An employee has no web-user record whose flag could be cleared.
   if (!employee) clear_login(signin.company);
   common::workspace().close_all();

@@ -234,16 +234,6 @@ TEST_F(Hub, AnUnknownDemoUserGetsTheRegistrationPageWithoutThePassword) {
   EXPECT_TRUE(rows(site->demo(), "weblog").empty());
 }
 
-TEST_F(Hub, EmployeeSignInsDoNotVerifyYet) {
-  harness::CgiResult r = hub(post({{"UserIDE", "ABC0101"},
-                                   {"UserPasswordE", "EMP0101"},
-                                   {"getYearE", site->yy},
-                                   {"xyz", "XYZ"},
-                                   {"justbegin", "T"},
-                                   {"employee", "T"}}));
-  EXPECT_EQ(title_of(r.body), kWrong);
-}
-
 TEST_F(Hub, StaffSignInInThreeStages) {
   harness::CgiResult r = hub(post({{"xyz", "XYZ"}, {"hlocal", "T"}, {"fromhtm", "T"}, {"justbegin", "T"}}));
   EXPECT_EQ(title_of(r.body), "Wagora Web - Local User Login");
