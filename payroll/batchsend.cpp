@@ -92,7 +92,7 @@ class Submission {
 
   ~Submission() {
     try {
-      release();
+      release(LeftBecause::NotWritten);
     } catch (...) {
       // Ending anyway; the locks go with the process.
     }
@@ -180,17 +180,25 @@ class Submission {
   }
 
   // Gives the held paychecks up: they stay in the current payroll as they were.
-  void release() {
+  void release(LeftBecause because) {
     engine::Table& t = g_.T();
     for (const Held& h : held_) {
       t.unlock_record(h.recno);
-      pending_.push_back(h.recno);
+      given_up_.push_back({h.recno, because});
     }
     held_.clear();
   }
 
   bool holding() const { return !held_.empty(); }
+  // The paychecks whose lock was refused, to be tried again.
   std::vector<uint32_t> take_pending() { return std::exchange(pending_, {}); }
+
+  // Every paycheck that was not exported, and why, in the order met.
+  std::vector<std::pair<uint32_t, LeftBecause>> left_out() const {
+    std::vector<std::pair<uint32_t, LeftBecause>> v = given_up_;
+    for (uint32_t recno : pending_) v.push_back({recno, LeftBecause::InUse});
+    return v;
+  }
 
  private:
   void merge_into(ExportWriter& w) {
@@ -222,6 +230,7 @@ class Submission {
   const RateScale scale_;
   std::vector<Held> held_;
   std::vector<uint32_t> pending_;
+  std::vector<std::pair<uint32_t, LeftBecause>> given_up_;
 };
 
 std::string folder_of(const GridTables& g) {
@@ -278,26 +287,55 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
           r.outcome = SubmitOutcome::CannotOpen;
           return r;
         }
-        s.release();  // the first round went out; what is left stays in the payroll
+        s.release(LeftBecause::ExportHeld);  // the first round went out; the rest stays
         break;
       }
       s.remove(r);
     }
   } catch (const engine::RtError& e) {
-    s.release();
+    s.release(LeftBecause::NotWritten);
+    r.problem = e.description + (e.filename.empty() ? "" : " (" + engine::base_name(e.filename) + ")");
     if (r.written == 0) {
       r.outcome = SubmitOutcome::Failed;
-      r.problem = e.description + (e.filename.empty() ? "" : " (" + engine::base_name(e.filename) + ")");
       return r;
     }
-    r.problem = e.description;  // the first round went out
   }
-  for (uint32_t recno : s.take_pending()) {
+  for (const auto& [recno, because] : s.left_out()) {
     t.go_to(recno);
-    r.left.push_back(rtrim(read_paycheck(t).name));
+    r.left.push_back({rtrim(read_paycheck(t).name), because});
   }
   r.outcome = r.written > 0 ? SubmitOutcome::Submitted : SubmitOutcome::Failed;
   return r;
+}
+
+std::vector<std::string> left_out_lines(const SubmitResult& r) {
+  std::vector<std::string> lines;
+  for (LeftBecause because : {LeftBecause::InUse, LeftBecause::ExportHeld, LeftBecause::NotWritten}) {
+    std::string names;
+    size_t n = 0;
+    for (const LeftOut& l : r.left)
+      if (l.because == because) {
+        names += (names.empty() ? "" : ", ") + l.name;
+        ++n;
+      }
+    if (!n) continue;
+    const std::string count = std::to_string(n) + " paycheck(s) ";
+    switch (because) {
+      case LeftBecause::InUse:
+        lines.push_back(count + "were in use by another user and are still in the current payroll: " + names +
+                        ". Please submit them again.");
+        break;
+      case LeftBecause::ExportHeld:
+        lines.push_back(count + "could not be added to the export file, which another program was using; " +
+                        "they are still in the current payroll: " + names + ". Please submit them again.");
+        break;
+      case LeftBecause::NotWritten:
+        lines.push_back(count + "could not be written into the export file (" + r.problem +
+                        "); they are still in the current payroll: " + names + ".");
+        break;
+    }
+  }
+  return lines;
 }
 
 // ---- the program ---------------------------------------------------------------------
@@ -320,14 +358,7 @@ void write_submitted_page(const ReviewFrame& f, PayrollDates d, const SubmitResu
   s += common::layer("SubmittedDetail", 200, 240,
                      picture_link(f, detail_href(f, d, "", ""), "ButDetailReport.gif", "Detailed report"));
   std::string notice;
-  if (!r.left.empty()) {
-    std::string names;
-    for (const std::string& n : r.left) names += (names.empty() ? "" : ", ") + n;
-    notice = std::to_string(r.left.size()) +
-             " paycheck(s) were in use by another user and are still in the current payroll: " + names +
-             ". Please submit them again.";
-  }
-  if (!r.problem.empty()) notice += (notice.empty() ? "" : " ") + r.problem;
+  for (const std::string& line : left_out_lines(r)) notice += (notice.empty() ? "" : " ") + line;
   int top = 290;
   if (!notice.empty()) {
     s += common::layer(
@@ -376,7 +407,9 @@ void BATCHSEND() {
           "Submitting Operation Failed!",
           "RDY file is: " + r.name + ", Data file is: " + req.code + "_TEXT.DBF",
           "Please, try again, or contact your Administrator"};
-      if (!r.problem.empty()) lines.push_back(r.problem);
+      std::vector<std::string> left = left_out_lines(r);
+      if (left.empty() && !r.problem.empty()) lines.push_back(r.problem);
+      lines.insert(lines.end(), left.begin(), left.end());
       common::WARNSOMETHINGWRONG(lines, s.state.hcompany);
     }
     case SubmitOutcome::Submitted:

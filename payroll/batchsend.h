@@ -37,15 +37,27 @@ enum class SubmitOutcome {
   Failed,      // the export could not be written: nothing removed
 };
 
+// Why a paycheck was not exported; it stays in the current payroll as it was.
+enum class LeftBecause {
+  InUse,       // another user or program held the paycheck
+  ExportHeld,  // the export of that name was in use by another program
+  NotWritten,  // the export could not be written (SubmitResult::problem says why)
+};
+
+struct LeftOut {
+  std::string name;
+  LeftBecause because = LeftBecause::InUse;
+};
+
 struct SubmitResult {
   SubmitOutcome outcome = SubmitOutcome::Failed;
-  std::string name;               // "ABC_0615.RDY"
-  std::string paydate;            // DATE of the first paycheck
-  PayrollTotals totals;           // of the paychecks submitted
-  int written = 0;                // paychecks written into the export (new records and merged)
-  int removed = 0;                // paychecks removed from the current payroll
-  std::vector<std::string> left;  // names of paychecks another user held: still in the payroll
-  std::string problem;            // why the export could not be written
+  std::string name;           // "ABC_0615.RDY"
+  std::string paydate;        // DATE of the first paycheck
+  PayrollTotals totals;       // of the paychecks submitted
+  int written = 0;            // paychecks written into the export (new records and merged)
+  int removed = 0;            // paychecks removed from the current payroll
+  std::vector<LeftOut> left;  // paychecks not exported: still in the payroll
+  std::string problem;        // why the export could not be written
 };
 
 struct SubmitRequest {
@@ -57,6 +69,9 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
 
 // Rows of the company's department table (the submit right compares with it).
 size_t company_departments(const GridTables& g);
+
+// The lines that name the paychecks left out and why, one line per reason.
+std::vector<std::string> left_out_lines(const SubmitResult& r);
 
 // The program's work inside the page skeleton: the submit right, the submission, and
 // its page.

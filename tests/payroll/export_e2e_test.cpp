@@ -15,6 +15,7 @@
 #include "common/pagestate.h"
 #include "common/skeleton.h"
 #include "engine/workspace.h"
+#include "framework/escape.h"
 #include "payroll/paycheck.h"
 #include "payroll/picture.h"
 #include "tests/harness/cgi_harness.h"
@@ -309,6 +310,34 @@ TEST_F(Submit, APaycheckInUseStaysInThePayrollAndEveryOtherGoes) {
   EXPECT_EQ(b.count, 6);
   EXPECT_EQ(b.of("0105").at("TIPS"), "12.50");
   EXPECT_TRUE(rows().empty());
+}
+
+// When nothing could be exported because another process holds the paychecks, the page
+// says which and why instead of a bare failure.
+TEST_F(Submit, APaycheckInUseIsNamedEvenWhenNothingCouldBeSubmitted) {
+  PageStateFields admin = state("ADMIN");
+  // The monthly payroll: one paycheck.
+  grid(get(common::page_state_query(admin, {"F", "01/22/26", "01/18/26", "01/12/26", "M", "F", "B"})));
+  ASSERT_EQ(rows().size(), 1u);
+  const Paycheck only = rows()[0];
+  harness::CgiResult r;
+  {
+    engine::Workspace other;
+    common::set_engine_defaults(other);
+    other.settings.default_folder = data();
+    engine::Table& t = other[other.open("ABC_TEXT")];
+    t.go_top();
+    ASSERT_TRUE(t.lock_record());
+    r = run(BATCHSEND_PROGRAM, post(admin, "batchsend", "B", {{"AllSave.x", "12"}}));
+    t.unlock_all();
+  }
+  EXPECT_TRUE(has(r, "Submitting Operation Failed!")) << r.body.substr(0, 3000);
+  EXPECT_TRUE(has(r, "1 paycheck(s) were in use by another user and are still in the current payroll: " +
+                         framework::html_text(rtrim(only.name))))
+      << r.body.substr(0, 3000);
+  EXPECT_TRUE(no_export_files());
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0].gross, only.gross);
 }
 
 // XYZ keeps neither departments nor job cost: the confirmation lists the paychecks

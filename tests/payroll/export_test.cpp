@@ -268,6 +268,24 @@ TEST_F(Export, AnExportHeldByTheDesktopIsNotTouched) {
   EXPECT_EQ(read_back(rdy, text().path()).count, 2);
 }
 
+TEST_F(Export, APayrollWhosePaychecksAreAllHeldSaysWhichAndWhy) {
+  uint32_t ann = paycheck("0101", "ANN", 1), bob = paycheck("0102", "BOB", 3);
+  auto other = engine::Table::open(text().path(), engine::OpenMode::Shared, ws.settings, &driver);
+  for (uint32_t rec : {ann, bob}) {
+    other->go_to(rec);
+    ASSERT_TRUE(other->lock_record());
+  }
+  SubmitResult r = submit();
+  EXPECT_EQ(r.outcome, SubmitOutcome::Failed);
+  EXPECT_EQ(r.written, 0);
+  ASSERT_EQ(r.left.size(), 2u);
+  EXPECT_EQ(r.left[0].name, "ANN");
+  EXPECT_EQ(r.left[1].name, "BOB");
+  EXPECT_EQ(r.left[1].because, LeftBecause::InUse);
+  EXPECT_EQ(live_rows(), 2u);
+  EXPECT_FALSE(fs::exists(path("ABC_0615.RDY")));
+}
+
 TEST_F(Export, APaycheckHeldByAnotherUserStaysInThePayroll) {
   paycheck("0101", "ANN", 1);
   uint32_t bob = paycheck("0102", "BOB", 3);
@@ -279,7 +297,12 @@ TEST_F(Export, APaycheckHeldByAnotherUserStaysInThePayroll) {
   SubmitResult r = submit();
   ASSERT_EQ(r.outcome, SubmitOutcome::Submitted);
   EXPECT_EQ(r.written, 2);
-  EXPECT_EQ(r.left, std::vector<std::string>{"BOB"});
+  ASSERT_EQ(r.left.size(), 1u);
+  EXPECT_EQ(r.left[0].name, "BOB");
+  EXPECT_EQ(r.left[0].because, LeftBecause::InUse);
+  EXPECT_EQ(left_out_lines(r),
+            std::vector<std::string>{"1 paycheck(s) were in use by another user and are still "
+                                     "in the current payroll: BOB. Please submit them again."});
   ASSERT_EQ(live_rows(), 1u);
   EXPECT_EQ(rtrim(rows()[0].name), "BOB");
 
