@@ -132,13 +132,15 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, const
   const LockScheme& s = settings.locks;
   if (!try_lock(t->fd_, share_lock(s), mode == OpenMode::Exclusive, path.c_str())) return nullptr;
   t->read_header();
-  if (mode == OpenMode::Exclusive &&
-      !try_lock(t->fd_, file_lock(s, t->hdr_.header_len, t->hdr_.record_len), true, path.c_str()))
-    return nullptr;
   t->blank_.assign(t->hdr_.record_len, ' ');
   t->rec_ = t->blank_.data();
   t->recno_ = t->count_ + 1;
   t->attach_indexes(driver);
+  // Where this handle's locks go depends on whether the table has a structural index,
+  // which is settled now for the life of the handle.
+  t->indexed_locks_ = t->index_ || !t->orphan_index_.empty();
+  if (mode == OpenMode::Exclusive && !try_lock(t->fd_, file_lock(s, t->lock_shape()), true, path.c_str()))
+    return nullptr;
   return t;
 }
 
@@ -679,9 +681,14 @@ bool Table::lock_record(uint32_t recno) {
   if (recno > count_ && !exclusive()) refresh_count();
   if (recno > count_) return false;  // no such record (the end-of-file position)
   if (!exclusive() && !file_locked_ && !locked_.count(recno)) {
-    if (!try_lock(fd_, record_lock(settings_.locks, recno), true, path_.c_str())) return false;
+    LockRange r = record_lock(settings_.locks, lock_shape(), recno);
+    if (!try_lock(fd_, r, true, path_.c_str())) {
+      note_refusal(r, recno);
+      return false;
+    }
   }
   locked_.insert(recno);
+  met_held_records_.erase(recno);
   if (exclusive()) return true;
   // What we hold the lock for must be what is on disk now.
   if (recno == recno_ && !eof_) {
@@ -701,13 +708,27 @@ bool Table::is_locked(uint32_t recno) const {
 
 void Table::unlock_record(uint32_t recno) {
   if (!locked_.erase(recno) || exclusive() || file_locked_) return;
-  unlock(fd_, record_lock(settings_.locks, recno));
+  unlock(fd_, record_lock(settings_.locks, lock_shape(), recno));
+}
+
+void Table::note_refusal(LockRange wanted, uint32_t recno) {
+  std::optional<LockRange> by = conflicting_lock(fd_, wanted, true);
+  if (!by) return;  // released meanwhile
+  if (!wanted.covers(*by))
+    met_held_table_ = true;
+  else if (recno > 0)
+    met_held_records_.insert(recno);
 }
 
 bool Table::lock_file() {
   if (exclusive() || file_locked_) return file_locked_ = true;
-  if (!try_lock(fd_, file_lock(settings_.locks, hdr_.header_len, hdr_.record_len), true, path_.c_str()))
+  LockRange whole = file_lock(settings_.locks, lock_shape());
+  if (!try_lock(fd_, whole, true, path_.c_str())) {
+    // Refused by a single record's lock, the table is not held as a whole.
+    std::optional<LockRange> by = conflicting_lock(fd_, whole, true);
+    if (by && by->len > settings_.locks.record_len) met_held_table_ = true;
     return false;
+  }
   file_locked_ = true;
   locked_.clear();
   drop_window();
@@ -718,7 +739,7 @@ bool Table::lock_file() {
 
 void Table::unlock_all() {
   if (!exclusive() && (file_locked_ || !locked_.empty()))
-    unlock(fd_, file_lock(settings_.locks, hdr_.header_len, hdr_.record_len));
+    unlock(fd_, file_lock(settings_.locks, lock_shape()));
   locked_.clear();
   file_locked_ = false;
 }
@@ -959,7 +980,10 @@ bool Table::append_blank() {
   require_writable("APPEND");
   const LockScheme& s = settings_.locks;
   bool shared = !exclusive() && !file_locked_;
-  if (shared && !try_lock(fd_, append_lock(s), true, path_.c_str())) return false;
+  if (shared && !try_lock(fd_, append_lock(s), true, path_.c_str())) {
+    note_refusal(append_lock(s), 0);  // another append holds just this byte, briefly
+    return false;
+  }
   struct Release {
     Table* t;
     bool on;
@@ -980,7 +1004,7 @@ bool Table::append_blank() {
   // The new record's entries, before anything is written.
   std::vector<IndexOp> ops = index_ops(nullptr, blank_.data(), recno, {}, true);
   bool took = shared && !locked_.count(recno);
-  if (took && !try_lock(fd_, record_lock(s, recno), true, path_.c_str())) return false;
+  if (took && !try_lock(fd_, record_lock(s, lock_shape(), recno), true, path_.c_str())) return false;
   locked_.insert(recno);
   try {
     write_with_index(
@@ -1013,7 +1037,7 @@ bool Table::append_blank() {
         });
   } catch (...) {
     locked_.erase(recno);
-    if (took) unlock(fd_, record_lock(s, recno));
+    if (took) unlock(fd_, record_lock(s, lock_shape(), recno));
     throw;
   }
   return true;

@@ -54,6 +54,7 @@
 #include "engine/expr.h"
 #include "engine/field.h"
 #include "engine/index.h"
+#include "engine/locks.h"
 #include "engine/settings.h"
 #include "engine/value.h"
 
@@ -191,6 +192,13 @@ class Table {
   bool lock_file();
   void unlock_all();  // every record lock and the file lock of this table
 
+  // What this handle's refused locks met, for the callers that wait: a lock of the whole
+  // table (another program's file lock or exclusive use) that refused a record lock, an
+  // append or the file lock; or a record locked by itself. A record counts until this
+  // handle is granted its lock; the whole table for the life of the handle (one request).
+  bool met_held_table() const { return met_held_table_; }
+  bool met_held_record(uint32_t recno) const { return met_held_records_.count(recno) > 0; }
+
   // --- whole table (exclusive only) -------------------------------------------------
   void pack();
   void zap();
@@ -258,6 +266,10 @@ class Table {
   void order_bottom();
   void order_skip(int direction);
 
+  LockShape lock_shape() const { return {hdr_.header_len, hdr_.record_len, indexed_locks_}; }
+  // Notes what refused the lock `wanted`: a lock beyond it is the table held as a whole.
+  void note_refusal(LockRange wanted, uint32_t recno);
+
   void require_writable(const char* op);
   void require_exclusive(const char* op);
   void require_current_lock(const char* op);
@@ -298,6 +310,9 @@ class Table {
 
   std::set<uint32_t> locked_;
   bool file_locked_ = false;
+  bool indexed_locks_ = true;  // the locks go where a table with a structural index has them
+  bool met_held_table_ = false;
+  std::set<uint32_t> met_held_records_;
   bool modified_ = false;
 
   IndexDriver* driver_ = nullptr;

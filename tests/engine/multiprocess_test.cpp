@@ -386,3 +386,153 @@ TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
 }
 
 }  // namespace
+
+// The desktop side's engine, in the FoxPro-compatible scheme, locks record n of a table
+// without a structural index at 0x40000000 + header length + (n - 1) x record length, and of
+// a table with one at 0x7FFFFFFE - n. Its locks are stood in for by classic POSIX locks
+// taken at those offsets, computed here from the file's own header, in another process:
+// each side must be refused the record the other holds, and only that record.
+class DesktopLocks : public MultiProcessTest {
+ protected:
+  // A table of three records, with a structural index or without.
+  std::string make_table(bool indexed) {
+    const std::string name = indexed ? "withcdx" : "plain";
+    engine::Workspace ws(settings);
+    ws.create(name, kLayout);
+    Area a = ws.open(name, "", OpenMode::Exclusive);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(ws.append_blank(a));
+    if (indexed) ws[a].create_tag({"seq", "SEQ", "", false, false});
+    return dir / (name + ".dbf");
+  }
+
+  // Where the desktop side locks record n of this file.
+  static uint64_t desktop_offset(const std::string& path, bool indexed, uint32_t n) {
+    std::string h = enginetest::read_file(path).substr(0, 12);
+    uint64_t header = uint8_t(h[8]) | uint8_t(h[9]) << 8, record = uint8_t(h[10]) | uint8_t(h[11]) << 8;
+    return indexed ? 0x7FFFFFFEu - n : 0x40000000u + header + (n - 1) * record;
+  }
+
+  // One attempt at a classic lock (or unlock) of `len` bytes at `at`, as another program
+  // takes it.
+  static bool desktop_lock(int fd, uint64_t at, uint64_t len = 1, short type = F_WRLCK) {
+    struct flock fl {};
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(at);
+    fl.l_len = static_cast<off_t>(len);
+    return ::fcntl(fd, F_SETLK, &fl) == 0;
+  }
+  // Which of records 1..3 the desktop side could lock now (another process asks).
+  std::vector<bool> desktop_could_lock(const std::string& path, bool indexed) {
+    Channel answer;
+    pid_t child = spawn([&] {
+      int fd = ::open(path.c_str(), O_RDWR);
+      for (uint32_t n = 1; n <= 3; ++n) {
+        bool ok = desktop_lock(fd, desktop_offset(path, indexed, n));
+        if (ok) desktop_lock(fd, desktop_offset(path, indexed, n), 1, F_UNLCK);
+        answer.send(ok ? 'y' : 'n');
+      }
+      return 0;
+    });
+    std::vector<bool> r;
+    for (int n = 1; n <= 3; ++n) r.push_back(answer.receive() == 'y');
+    EXPECT_EQ(exit_code(child), 0);
+    return r;
+  }
+
+  // Another process that takes a lock with `take` and holds it until let_go().
+  pid_t holder(const std::function<bool()>& take) {
+    pid_t pid = spawn([&] {
+      if (!take()) return 1;
+      held_.send();
+      release_.receive();
+      return 0;
+    });
+    EXPECT_EQ(held_.receive(), '.');
+    return pid;
+  }
+  void let_go(pid_t pid) {
+    release_.send();
+    EXPECT_EQ(exit_code(pid), 0);
+  }
+  // The portal's lock in another process.
+  pid_t portal_holder(const std::string& path, const std::function<bool(engine::Table&)>& take) {
+    return holder([&] {
+      engine::Workspace* ws = workspace().release();  // open until the process ends
+      return take((*ws)[ws->open(path)]);
+    });
+  }
+  // The desktop side's lock of `len` bytes at `at` in another process.
+  pid_t desktop_holder(const std::string& path, uint64_t at, uint64_t len = 1) {
+    return holder([&] { return desktop_lock(::open(path.c_str(), O_RDWR), at, len); });
+  }
+
+  Channel held_, release_;
+};
+
+TEST_F(DesktopLocks, ARecordHeldOnEitherSideIsRefusedToTheOther) {
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "with a structural index" : "without an index");
+    const std::string path = make_table(indexed);
+
+    // The desktop side holds record 2: the portal is refused it, and only it.
+    pid_t desktop = desktop_holder(path, desktop_offset(path, indexed, 2));
+    {
+      auto ws = workspace();
+      engine::Table& t = (*ws)[ws->open(path)];
+      EXPECT_FALSE(t.lock_record(2));
+      EXPECT_TRUE(t.met_held_record(2));
+      EXPECT_FALSE(t.met_held_table());  // one record, not the table
+      EXPECT_TRUE(t.lock_record(1));
+      EXPECT_TRUE(t.lock_record(3));
+    }
+    let_go(desktop);
+
+    // The portal holds record 2: the desktop side is refused it, and only it.
+    pid_t portal = portal_holder(path, [](engine::Table& t) { return t.lock_record(2); });
+    EXPECT_EQ(desktop_could_lock(path, indexed), (std::vector<bool>{true, false, true}));
+    let_go(portal);
+    EXPECT_EQ(desktop_could_lock(path, indexed), (std::vector<bool>{true, true, true}));
+  }
+}
+
+TEST_F(DesktopLocks, AFileLockRefusesEveryRecordLock) {
+  for (bool indexed : {false, true}) {
+    SCOPED_TRACE(indexed ? "with a structural index" : "without an index");
+    const std::string path = make_table(indexed);
+
+    // The portal's file lock: the desktop side gets no record, nor the append lock (the
+    // header byte at 0x7FFFFFFE), nor the lock of a record the table may still grow to.
+    pid_t portal = portal_holder(path, [](engine::Table& t) { return t.lock_file(); });
+    EXPECT_EQ(desktop_could_lock(path, indexed), (std::vector<bool>{false, false, false}));
+    {
+      int fd = ::open(path.c_str(), O_RDWR);
+      EXPECT_FALSE(desktop_lock(fd, 0x7FFFFFFE));
+      EXPECT_FALSE(desktop_lock(fd, desktop_offset(path, indexed, 100000)));
+      ::close(fd);
+    }
+    // ... and a second portal process none either, which it tells from one held record.
+    {
+      auto ws = workspace();
+      engine::Table& t = (*ws)[ws->open(path)];
+      for (uint32_t n = 1; n <= 3; ++n) EXPECT_FALSE(t.lock_record(n)) << n;
+      EXPECT_TRUE(t.met_held_table());
+      EXPECT_FALSE(ws->append_blank(ws->selected()));
+    }
+    let_go(portal);
+
+    // The desktop side's file lock, over the whole range its record locks use: the portal
+    // gets no record and knows the table is held as a whole.
+    const uint64_t from = indexed ? desktop_offset(path, true, 100000) : 0x40000000u;
+    const uint64_t to = indexed ? 0x7FFFFFFFu : desktop_offset(path, false, 100000) + 1;
+    pid_t desktop = desktop_holder(path, from, to - from);
+    {
+      auto ws = workspace();
+      engine::Table& t = (*ws)[ws->open(path)];
+      for (uint32_t n = 1; n <= 3; ++n) EXPECT_FALSE(t.lock_record(n)) << n;
+      EXPECT_TRUE(t.met_held_table());
+      EXPECT_FALSE(t.met_held_record(1));
+    }
+    let_go(desktop);
+  }
+}
