@@ -194,12 +194,21 @@ void PdfDocument::new_page(const PageSetup& setup) {
   fonts_on_page_.clear();
   page_count_++;
 
-  if (setup.paper) paper_ = find_paper(*setup.paper).name;
+  if (setup.paper) {
+    paper_ = find_paper(*setup.paper).name;
+    custom_size_.reset();
+  }
+  if (setup.size_pt) custom_size_ = setup.size_pt;
   if (setup.orientation) orientation_ = (*setup.orientation == 'L' || *setup.orientation == 'l') ? 'L' : 'P';
   if (setup.lines_per_inch) lpi_ = valid_lpi(*setup.lines_per_inch) ? *setup.lines_per_inch : 6;
-  const Paper& p = find_paper(paper_);
-  width_ = p.width_in * 72.0;
-  height_ = p.height_in * 72.0;
+  if (custom_size_) {
+    width_ = custom_size_->first;
+    height_ = custom_size_->second;
+  } else {
+    const Paper& p = find_paper(paper_);
+    width_ = p.width_in * 72.0;
+    height_ = p.height_in * 72.0;
+  }
   if (orientation_ == 'L') std::swap(width_, height_);
 
   int family = (font_ - 1) / 4, style = (font_ - 1) % 4;

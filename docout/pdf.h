@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "docout/font_widths.h"
@@ -63,6 +64,9 @@ struct PageSetup {
   std::optional<std::string> font_family;  // "Times", "Helvetica", anything else Courier
   std::optional<int> font_style;           // 0 normal, 1 bold, 2 italic, 3 bold italic
   std::optional<double> font_size;
+  // A paper of its own size, width and height in points (portrait); a later `paper`
+  // name gives the named paper again.
+  std::optional<std::pair<double, double>> size_pt;
 };
 
 class PdfDocument {
@@ -178,6 +182,7 @@ class PdfDocument {
   double size_ = 10;
   int lpi_ = 6;
   std::string paper_ = "LETTER";
+  std::optional<std::pair<double, double>> custom_size_;
   char orientation_ = 'P';
   double width_ = 612, height_ = 792;
   int page_count_ = 0;

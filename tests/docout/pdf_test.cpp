@@ -12,10 +12,13 @@
 #include "tests/docout/tools.h"
 
 using namespace docout;
+using docout_test::bbox_words;
+using docout_test::find_word;
 using docout_test::quote;
 using docout_test::run;
 using docout_test::ScratchDir;
 using docout_test::slurp;
+using docout_test::Word;
 
 namespace {
 
@@ -31,36 +34,6 @@ void expect_clean(const std::string& path) {
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_EQ(check.out.find("WARNING"), std::string::npos) << check.out;
   EXPECT_NE(check.out.find("No syntax or stream encoding errors found"), std::string::npos) << check.out;
-}
-
-// Words of pdftotext -bbox: text -> (xMin, yMin, xMax, yMax), top-down coordinates.
-struct Word {
-  std::string text;
-  double x_min, y_min, x_max, y_max;
-  int page;
-};
-
-std::vector<Word> bbox_words(const std::string& path) {
-  auto r = run("pdftotext -bbox " + quote(path) + " -");
-  std::vector<Word> words;
-  std::regex word_re(
-      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
-  int page = 0;
-  std::istringstream lines(r.out);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.find("<page ") != std::string::npos) page++;
-    std::smatch m;
-    if (std::regex_search(line, m, word_re))
-      words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), page});
-  }
-  return words;
-}
-
-const Word* find_word(const std::vector<Word>& words, const std::string& text, int page = 0) {
-  for (const Word& w : words)
-    if (w.text == text && (page == 0 || w.page == page)) return &w;
-  return nullptr;
 }
 
 // One "Key: value" line of pdfinfo, the value without its padding.
@@ -222,6 +195,28 @@ TEST(Pdf, PaperNamesAndPitch) {
         << c.paper << "\n"
         << info.out;
   }
+}
+
+// A paper of its own size stays for the following pages until a named paper is asked for.
+TEST(Pdf, PaperOfItsOwnSize) {
+  ScratchDir dir;
+  std::string path = dir / "own.pdf";
+  PdfDocument doc(fixed_clock(dir.path()));
+  doc.open(path);
+  doc.new_page({.size_pt = std::pair{623.62, 841.89}});
+  doc.at_say("own", 10, 10, Units::D);
+  doc.new_page({.orientation = 'L'});
+  EXPECT_DOUBLE_EQ(doc.page_width(), 841.89);
+  doc.at_say("turned", 10, 10, Units::D);
+  doc.new_page({.paper = "LETTER", .orientation = 'P'});
+  EXPECT_DOUBLE_EQ(doc.page_width(), 612);
+  doc.at_say("letter", 10, 10, Units::D);
+  doc.close();
+  expect_clean(path);
+  auto info = run("pdfinfo -f 1 -l 3 " + quote(path));
+  EXPECT_EQ(info_value(info.out, "Page    1 size"), "623.62 x 841.89 pts") << info.out;
+  EXPECT_EQ(info_value(info.out, "Page    2 size"), "841.89 x 623.62 pts") << info.out;
+  EXPECT_EQ(info_value(info.out, "Page    3 size"), "612 x 792 pts (letter)") << info.out;
 }
 
 TEST(Pdf, TextComesBackAsWrittenWithNoMarkerEffects) {

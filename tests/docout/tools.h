@@ -1,5 +1,5 @@
 // Helpers of the document-output tests: running the independent readers (qpdf, poppler,
-// openpyxl) and scratch folders.
+// openpyxl), the words pdftotext finds with their places, and scratch folders.
 #pragma once
 
 #include <sys/wait.h>
@@ -7,10 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace docout_test {
 
@@ -47,6 +50,56 @@ inline std::string quote(const std::string& s) {
       q += c;
   }
   return q + "'";
+}
+
+// Words of pdftotext -bbox: text -> (xMin, yMin, xMax, yMax), top-down coordinates.
+struct Word {
+  std::string text;
+  double x_min, y_min, x_max, y_max;
+  int page;
+};
+
+// The text of a word as pdftotext's XHTML writes it, entities decoded.
+inline std::string unescape(const std::string& s) {
+  static const std::pair<const char*, char> entities[] = {{"&amp;", '&'},  {"&lt;", '<'},    {"&gt;", '>'},
+                                                          {"&quot;", '"'}, {"&apos;", '\''}, {"&#39;", '\''}};
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    bool done = false;
+    for (const auto& [name, c] : entities)
+      if (s.compare(i, std::strlen(name), name) == 0) {
+        out += c;
+        i += std::strlen(name) - 1;
+        done = true;
+        break;
+      }
+    if (!done) out += s[i];
+  }
+  return out;
+}
+
+inline std::vector<Word> bbox_words(const std::string& path) {
+  auto r = run("pdftotext -bbox " + quote(path) + " -");
+  std::vector<Word> words;
+  std::regex word_re(
+      R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+  int page = 0;
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.find("<page ") != std::string::npos) page++;
+    std::smatch m;
+    if (std::regex_search(line, m, word_re))
+      words.push_back(
+          {unescape(m[5]), std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), page});
+  }
+  return words;
+}
+
+inline const Word* find_word(const std::vector<Word>& words, const std::string& text, int page = 0) {
+  for (const Word& w : words)
+    if (w.text == text && (page == 0 || w.page == page)) return &w;
+  return nullptr;
 }
 
 // A fresh folder under the system temporary folder, removed at the end of the test.
