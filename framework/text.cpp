@@ -22,6 +22,19 @@ bool is_empty_text(std::string_view s) {
   return true;
 }
 
+std::string padr(std::string_view s, size_t width, char fill) {
+  std::string out(s.substr(0, width));
+  out.append(width - out.size(), fill);
+  return out;
+}
+
+std::string padl(std::string_view s, size_t width, char fill) {
+  std::string_view kept = s.substr(0, width);
+  std::string out(width - kept.size(), fill);
+  out += kept;
+  return out;
+}
+
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 std::string ascii_upper(std::string_view s) {

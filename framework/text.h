@@ -19,6 +19,11 @@ std::string_view trim_left(std::string_view s);
 // True when the text holds nothing but blanks, tabs, carriage returns and line feeds.
 bool is_empty_text(std::string_view s);
 
+// PADR and PADL: the text filled with `fill` on the right (left) to `width`; a longer
+// text is cut to its first `width` bytes, as the xBase functions cut it.
+std::string padr(std::string_view s, size_t width, char fill = ' ');
+std::string padl(std::string_view s, size_t width, char fill = ' ');
+
 char ascii_upper(char c);
 std::string ascii_upper(std::string_view s);
 bool iequals(std::string_view a, std::string_view b);
