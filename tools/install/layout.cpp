@@ -12,8 +12,10 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "engine/error.h"
 #include "server/programs.h"
 #include "server/request_folder.h"
+#include "statements/stub_template.h"
 
 extern char **environ;
 
@@ -213,6 +215,12 @@ void install(const Options &given, std::ostream &log) {
     make_dir(folder);
     int n = place_programs(o, folder, server::year_programs());
     write_ini_files(o, folder, yy);
+    // The pay-stub template the viewer loads, made from the one built into the programs.
+    try {
+      statements::write_stub_template_file(folder.string());
+    } catch (const engine::RtError &e) {
+      fail("cannot write the pay-stub template in " + folder.string() + ": " + e.what());
+    }
     copy_tree(fs::path(o.web_dir) / "htms", root / "www" / "htms" / ("htms" + yy));
     log << "programs: " << n << " in " << folder.string() << "\n";
     make_data_folders(o, yy, log);

@@ -5,7 +5,8 @@
 //   <root>/www/htms/htms<yy>/       pictures and help pages of payroll year <yy>
 //   <root>/exes/                    the sign-in programs, the bureau logos
 //   <root>/exes/dlls<yy>/           the programs of year <yy>, PATH.INI,
-//                                   PATHDEMO.INI, VERSION.INI, generated documents
+//                                   PATHDEMO.INI, VERSION.INI, the pay-stub template
+//                                   wageleaf_velnor1.fr3, generated documents
 //   <root>/data/DATA<yy>/           registered clients' data folder
 //   <root>/data/DEMO<yy>/           demo site's data folder
 //   <root>/logs/                    logs (the server's request folders are on /dev/shm)

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "server/settings.h"
+#include "statements/stub_template.h"
 #include "tools/install/layout.h"
 
 namespace {
@@ -79,6 +80,7 @@ TEST(Install, LaysOutAnInstallationAndKeepsTheBureausFilesOnARerun) {
               "[PATHS]\r\ndbfpath=" + (root / "data" / (std::string("DEMO") + yy)).string() + "\r\n");
     // Read from the ninth character of the line after the header.
     EXPECT_EQ(slurp(year / "VERSION.INI").substr(11 + 8), std::string("20") + yy + ".1\r\n");
+    EXPECT_EQ(slurp(year / "wageleaf_velnor1.fr3"), statements::FR3_MEM_WAGELEAF_VELNOR1());
     EXPECT_EQ(slurp(root / "www/htms" / (std::string("htms") + yy) / "qanswer.htm"), "help");
     EXPECT_TRUE(fs::is_directory(root / "data" / (std::string("DATA") + yy)));
     EXPECT_TRUE(fs::is_directory(root / "data" / (std::string("DEMO") + yy)));
