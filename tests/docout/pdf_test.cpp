@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <regex>
+#include <sstream>
 
 #include "engine/error.h"
 #include "tests/docout/tools.h"
@@ -268,6 +269,48 @@ TEST(Pdf, EffectsAreAskedForExplicitly) {
   auto text = run("pdftotext -layout " + quote(path) + " -");
   for (const char* word : {"Reversed", "Under", "Red", "Plain"})
     EXPECT_NE(text.out.find(word), std::string::npos) << word;
+}
+
+// The black box of reversed text lies behind the letters, from 2 points below the
+// baseline to 2 points short of the size above it, so the white letters are read on black.
+TEST(Pdf, ReversedTextIsWhiteOnItsBlackBox) {
+  ScratchDir dir;
+  std::string path = dir / "reversed.pdf";
+  PdfDocument doc(fixed_clock(dir.path()));
+  doc.open(path);
+  doc.set_font("Helvetica", 1, 24);
+  Position at = doc.at_say("REVERSED", 10, 20, Units::R, true, {.reversed = true});
+  doc.close();
+  // The box as drawn: left, bottom, width, height.
+  std::smatch m;
+  std::string pdf = slurp(path);
+  ASSERT_TRUE(
+      std::regex_search(pdf, m, std::regex("q 0 g ([0-9.]+) ([0-9.]+) ([0-9.]+) ([0-9.]+) re f 1 g")));
+  EXPECT_NEAR(std::stod(m[2]), at.y - 2, 0.01);
+  EXPECT_NEAR(std::stod(m[4]), 24, 0.01);
+
+  // Rendered: the letters show as white on black over their whole height (24-point
+  // capitals are some 17 points high), not as white on the white page.
+  auto words = bbox_words(path);
+  ASSERT_EQ(words.size(), 1u);
+  const Word& w = words[0];
+  ASSERT_EQ(run("pdftoppm -r 72 -gray -singlefile " + quote(path) + " " + quote(dir / "page")).status, 0);
+  std::string pgm = slurp(dir / "page.pgm");
+  std::istringstream head(pgm);
+  std::string magic;
+  int width = 0, height = 0, max = 0;
+  head >> magic >> width >> height >> max;
+  ASSERT_EQ(magic, "P5");
+  const size_t pixels = static_cast<size_t>(head.tellg()) + 1;
+  int lettered_rows = 0;
+  for (int y = static_cast<int>(w.y_min); y <= static_cast<int>(w.y_max) && y < height; ++y) {
+    bool dark = false, light = false;
+    for (int x = static_cast<int>(w.x_min) + 1; x < static_cast<int>(w.x_max); ++x)
+      (static_cast<unsigned char>(pgm[pixels + static_cast<size_t>(y * width + x)]) < 64 ? dark : light) =
+          true;
+    if (dark && light) ++lettered_rows;
+  }
+  EXPECT_GE(lettered_rows, 14);
 }
 
 TEST(Pdf, OnlyTheFacesUsedAreListed) {
