@@ -8,6 +8,7 @@
 
 #include "common/locking.h"
 #include "common/pages.h"
+#include "common/tables.h"
 #include "common/webpass.h"
 #include "engine/error.h"
 #include "engine/table.h"
@@ -113,8 +114,7 @@ namespace {
 // The WEB_PASS of the employee's record; nothing when the master has no such employee.
 std::optional<std::string> employee_web_pass(engine::Table& master, std::string_view number) {
   if (number.empty()) return std::nullopt;
-  uint32_t recno = master.recno();
-  std::string order = master.order();
+  KeepPlace keep(master);
   bool found = false;
   if (master.set_order("emp_no")) {
     found = master.seek(engine::Value(std::string(number)), true) &&
@@ -125,8 +125,6 @@ std::optional<std::string> employee_web_pass(engine::Table& master, std::string_
   }
   std::optional<std::string> pass;
   if (found) pass = master.has_field("WEB_PASS") ? master.get_string("WEB_PASS") : std::string();
-  master.set_order(order);
-  master.go_to(recno);
   return pass;
 }
 
@@ -182,11 +180,14 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas,
         r.fault = RecordFault::NoUser;
         break;
       }
-      uint32_t keep = users->recno();
-      users->go_to(rec);
-      bool active = users->get_logical("ACTIVE");
-      std::string rights(framework::trim(users->get_string("RIGHTS")));
-      users->go_to(keep);
+      bool active;
+      std::string rights;
+      {
+        KeepPlace keep(*users);
+        users->go_to(rec);
+        active = users->get_logical("ACTIVE");
+        rights = framework::trim(users->get_string("RIGHTS"));
+      }
       if (!active) {
         r.fault = RecordFault::Inactive;
         break;

@@ -6,7 +6,9 @@
 //
 // The table's active order and current record are put back when the walk's scope ends,
 // also when the walk ends with an error (which is then the error that matters: a failure
-// to restore is not reported over it).
+// to restore is not reported over it). An order the walk did not change is left alone,
+// cursor and all; a table that was at the end of the file is put back there (a record
+// that another program appended meanwhile does not become current).
 #pragma once
 
 #include <cstdint>
@@ -35,13 +37,18 @@ class KeepPlace {
   static constexpr bool kRecordOrder = true;
   // With `record_order`, the walk is in record order until the place is put back.
   explicit KeepPlace(engine::Table& t, bool record_order = false)
-      : t_(t), order_(t.order()), recno_(t.recno()) {
+      : t_(t), order_(t.order()), recno_(t.recno()), eof_(t.eof()) {
     if (record_order) t.set_order("");
   }
   ~KeepPlace() {
     try {
-      t_.set_order(order_);
-      t_.go_to(recno_);
+      if (t_.order() != order_) t_.set_order(order_);
+      if (eof_) {
+        t_.go_bottom();
+        t_.skip(1);
+      } else {
+        t_.go_to(recno_);
+      }
     } catch (...) {
       // The walk's own error is the one that matters.
     }
@@ -53,6 +60,7 @@ class KeepPlace {
   engine::Table& t_;
   std::string order_;
   uint32_t recno_;
+  bool eof_;
 };
 
 }  // namespace common

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "common/tables.h"
+
 namespace payroll {
 namespace {
 
@@ -242,17 +244,10 @@ Company read_company(const engine::Table& t) {
 }
 
 Employee find_employee(engine::Table& mast, std::string_view empNo) {
-  std::string order = mast.order();
-  uint32_t recno = mast.recno();
-  bool wasEof = mast.eof();
+  common::KeepPlace keep(mast);
   Employee e;
   mast.set_order("emp_no");
   if (mast.seek(engine::Value(std::string(empNo)), true)) e = read_employee(mast);
-  mast.set_order(order);
-  if (wasEof)
-    mast.go_bottom(), mast.skip(1);
-  else
-    mast.go_to(recno);
   return e;
 }
 

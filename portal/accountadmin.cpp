@@ -123,11 +123,9 @@ uint32_t user_of_company(engine::Table& users, std::string_view key, std::string
     recno = recno * 10 + static_cast<uint32_t>(c - '0');
   }
   if (recno == 0 || recno > users.reccount()) return 0;
-  uint32_t keep = users.recno();
+  common::KeepPlace keep(users);
   users.go_to(recno);
-  bool ours = !users.deleted() && framework::trim_right(users.get_string("PAYID")) == company;
-  users.go_to(keep);
-  return ours ? recno : 0;
+  return !users.deleted() && framework::trim_right(users.get_string("PAYID")) == company ? recno : 0;
 }
 
 Clash credential_clash(engine::Table& users, std::string_view web_id, std::string_view web_pswd,
@@ -267,10 +265,9 @@ std::optional<Admin::Credentials> Admin::checked_input(bool password_required, u
   if (!password.empty()) {
     c.web_pswd = common::WEBENCRYPT(framework::ascii_upper(password));
   } else {
-    uint32_t keep = users_.recno();
+    common::KeepPlace keep(users_);
     users_.go_to(except);
     c.web_pswd = std::string(framework::trim_right(users_.get_string("WEB_PSWD")));
-    users_.go_to(keep);
   }
   switch (credential_clash(users_, c.web_id, c.web_pswd, company_, except)) {
     case Clash::Pair:

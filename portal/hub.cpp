@@ -88,10 +88,9 @@ void show_menu(const Outcome& o) {
   // that made the user the company's administrator shows it already).
   if (!o.signin.staff && o.signin.user_record) {
     engine::Table& users = ws()[areas().NUSERS];
-    uint32_t keep = users.recno();
+    common::KeepPlace keep(users);
     users.go_to(o.signin.user_record);
     in.administrator = field_text(users, "RIGHTS") == "0" && field_text(users, "PAYID") == o.signin.company;
-    users.go_to(keep);
   }
   MAIN_MENU(in);
 }
@@ -117,14 +116,13 @@ void append_log_row(engine::Area area, const Fill& fill) {
 // lock attempt; nothing happens when it is refused).
 void bootstrap_administrator(engine::Table& users, std::string_view company, uint32_t rec) {
   if (company_has_administrator(users, company)) return;
-  uint32_t keep = users.recno();
+  common::KeepPlace keep(users);
   users.go_to(rec);
   if (users.lock_record(rec)) {
     users.put("RIGHTS", engine::Value("0"));
     users.commit();
     users.unlock_record(rec);
   }
-  users.go_to(keep);
 }
 
 void mark_logged_in(engine::Table& users, uint32_t rec) {
@@ -423,10 +421,12 @@ void return_to_menu() {
   if (!staff) {
     engine::Table& users = ws()[areas().NUSERS];
     if (uint32_t rec = common::find_web_user(users, check.claims.subject, check.claims.company)) {
-      uint32_t keep = users.recno();
-      users.go_to(rec);
-      bool active = users.get_logical("ACTIVE");
-      users.go_to(keep);
+      bool active;
+      {
+        common::KeepPlace keep(users);
+        users.go_to(rec);
+        active = users.get_logical("ACTIVE");
+      }
       if (!active)
         common::WARNSOMETHINGWRONG({"CANNOT PROCEEDE!", "The Client Company is not active any more!"},
                                    st.hcompany);
