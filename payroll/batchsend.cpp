@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <functional>
 #include <memory>
 
 #include "common/locking.h"
@@ -29,58 +28,6 @@ struct Held {
   Paycheck row;       // recomputed
   std::string image;  // its record in <code>_TEXT's structure, recomputed values included
 };
-
-// The fields the totals family rewrites, and where a Paycheck keeps them.
-struct Rewritten {
-  const char* name;
-  std::function<engine::Value(const Paycheck&)> value;
-};
-
-const std::vector<Rewritten>& rewritten_fields() {
-  static const std::vector<Rewritten> f = [] {
-    std::vector<Rewritten> v;
-    auto text = [&](const char* n, std::string Paycheck::*m) {
-      v.push_back({n, [m](const Paycheck& p) { return engine::Value(p.*m); }});
-    };
-    auto number = [&](const char* n, Decimal Paycheck::*m) {
-      v.push_back({n, [m](const Paycheck& p) { return engine::Value(p.*m); }});
-    };
-    text("EMP_NO", &Paycheck::emp_no);
-    text("NAME", &Paycheck::name);
-    number("DEPT", &Paycheck::dept);
-    number("PAYRATE", &Paycheck::payrate);
-    number("OTRATE", &Paycheck::otrate);
-    number("DTRATE", &Paycheck::dtrate);
-    number("SICKRATE", &Paycheck::sickrate);
-    number("HOLRATE", &Paycheck::holrate);
-    number("REGPAY", &Paycheck::regpay);
-    number("OTPAY", &Paycheck::otpay);
-    number("DTPAY", &Paycheck::dtpay);
-    static const char* const pays[] = {"", "", "", "PAY3", "PAY4", "PAY5", "PAY6", "PAY7", "PAY8"};
-    for (int n = kFirstExtra; n <= kLastExtra; ++n)
-      v.push_back({pays[n], [n](const Paycheck& p) { return engine::Value(p.pay[n]); }});
-    number("OTHER", &Paycheck::other);
-    number("HOLPAY", &Paycheck::holpay);
-    number("VAC", &Paycheck::vac);
-    number("SICK", &Paycheck::sick);
-    number("GROSS", &Paycheck::gross);
-    return v;
-  }();
-  return f;
-}
-
-// Puts the recomputed values into the record image; a value too wide for its field is
-// the engine's width error.
-void encode_recomputed(const engine::Table& t, std::string& image, const Paycheck& before,
-                       const Paycheck& after) {
-  for (const Rewritten& f : rewritten_fields()) {
-    engine::Value v = f.value(after);
-    if (v == f.value(before)) continue;
-    int i = t.field_index(f.name);
-    if (i < 0) continue;
-    engine::encode_field(t.fields()[static_cast<size_t>(i)], v, image.data(), t.path());
-  }
-}
 
 class Submission {
  public:
@@ -120,7 +67,7 @@ class Submission {
       h.image = std::string(t.record());
       held_.push_back(std::move(h));
       try {
-        encode_recomputed(t, held_.back().image, before, held_.back().row);
+        encode_changes(t, held_.back().image, before, held_.back().row);
       } catch (const engine::RtError& e) {
         throw engine::RtError(e.component, e.genCode, e.subCode,
                               e.description + " for the paycheck of " + rtrim(before.name), e.filename,

@@ -284,4 +284,21 @@ int write_changes(engine::Table& t, const Paycheck& before, const Paycheck& afte
   return static_cast<int>(changes.size());
 }
 
+void encode_changes(const engine::Table& t, std::string& image, const Paycheck& before,
+                    const Paycheck& after) {
+  const Binding& b = binding(t);
+  auto encode = [&](int field, const engine::Value& v) {
+    engine::encode_field(t.fields()[static_cast<size_t>(field)], v, image.data(), t.path());
+  };
+  const auto& nf = number_fields();
+  for (size_t i = 0; i < nf.size(); ++i)
+    if (nf[i].of(before) != nf[i].of(after) && b.numbers[i] >= 0)
+      encode(b.numbers[i], engine::Value(nf[i].of(after)));
+  const auto& tf = text_fields();
+  for (size_t i = 0; i < tf.size(); ++i) {
+    const std::string& v = after.*(tf[i].member);
+    if (before.*(tf[i].member) != v && b.texts[i] >= 0) encode(b.texts[i], engine::Value(v));
+  }
+}
+
 }  // namespace payroll

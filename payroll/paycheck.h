@@ -119,6 +119,12 @@ std::optional<std::string> misfit(const engine::Table& text, const Paycheck& bef
 // that does not fit raises the engine's width error, and nothing of the row is written.
 int write_changes(engine::Table& text, const Paycheck& before, const Paycheck& after);
 
+// The same changes put into `image`, a copy of a record of `text` held in memory (the
+// export's record of a paycheck): fields the table lacks are passed over, and a value
+// too wide for its field raises the engine's width error.
+void encode_changes(const engine::Table& text, std::string& image, const Paycheck& before,
+                    const Paycheck& after);
+
 // ---- small text helpers shared by the payroll pages ----
 
 std::string rtrim(std::string_view s);
