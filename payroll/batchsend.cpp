@@ -195,14 +195,12 @@ size_t company_departments(const GridTables& g) {
 SubmitResult submit_payroll(const GridTables& g, const Company& co, const SubmitRequest& req) {
   SubmitResult r;
   engine::Table& t = g.T();
-  t.set_order("filetext");
+  r.paydate = first_paydate(t);
 
   // Every paycheck of the company, in social-security-number order.
+  t.set_order("filetext");
   std::vector<uint32_t> recnos;
-  for (t.go_top(); !t.eof(); t.skip()) {
-    if (recnos.empty()) r.paydate = t.get_string("DATE");
-    recnos.push_back(t.recno());
-  }
+  for (t.go_top(); !t.eof(); t.skip()) recnos.push_back(t.recno());
   r.name = export_file_name(req.code, r.paydate, req.method == "C");
   if (recnos.empty() || !export_name_valid(r.name)) {
     r.outcome = SubmitOutcome::WrongName;

@@ -127,6 +127,15 @@ std::string export_file_name(std::string_view code, std::string_view paydate, bo
   return name;
 }
 
+std::string first_paydate(engine::Table& text) {
+  std::string order = text.order();
+  text.set_order("filetext");
+  text.go_top();
+  std::string date = text.eof() ? std::string() : text.get_string("DATE");
+  text.set_order(order);
+  return date;
+}
+
 bool export_name_valid(std::string_view n) {
   if (n.size() != 12 && n.size() != 13) return false;
   for (size_t i = 0; i < 3; ++i)

@@ -45,6 +45,11 @@ namespace payroll {
 // "ABC_    .RDY" for a payroll without a pay date.
 std::string export_file_name(std::string_view code, std::string_view paydate, bool termination);
 
+// The pay date a payroll's export is named by: DATE of its first paycheck in social-
+// security-number order (tag filetext); "" for an empty payroll. The table's order is
+// kept.
+std::string first_paydate(engine::Table& text);
+
 // A well-formed name: three letters or digits, "_", four digits, an optional "M",
 // ".RDY"; the case of the letters is not looked at.
 bool export_name_valid(std::string_view name);

@@ -35,15 +35,6 @@ std::string department_text(engine::Table* depts, const Employee& emp) {
   return text;
 }
 
-std::string first_paydate(engine::Table& text) {
-  std::string order = text.order();
-  text.set_order("filetext");
-  text.go_top();
-  std::string date = text.eof() ? std::string() : text.get_string("DATE");
-  text.set_order(order);
-  return date;
-}
-
 std::string amount(const Decimal& d) { return html_text(picture(d, "#,###,###.##")); }
 
 }  // namespace
