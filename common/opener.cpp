@@ -13,6 +13,7 @@
 #include "engine/paths.h"
 #include "engine/table.h"
 #include "framework/process.h"
+#include "framework/text.h"
 
 namespace common {
 namespace {
@@ -252,12 +253,7 @@ std::string get_name(Workspace& ws, const WorkAreas& areas, std::string_view emp
   std::string order = t->order();
   std::string name = "???";
   t->set_order("emp_no");
-  if (t->seek(engine::Value(std::string(empNo)), true)) {
-    std::string n = t->get_string("NAME");
-    size_t b = n.find_first_not_of(' ');
-    size_t e = n.find_last_not_of(' ');
-    name = b == std::string::npos ? std::string() : n.substr(b, e - b + 1);
-  }
+  if (t->seek(engine::Value(std::string(empNo)), true)) name = framework::trim(t->get_string("NAME"));
   t->set_order(order);
   ws.select(previous);
   return name;

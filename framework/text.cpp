@@ -2,20 +2,6 @@
 
 namespace framework {
 
-std::string_view trim_right(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && is_blank(s[n - 1])) --n;
-  return s.substr(0, n);
-}
-
-std::string_view trim_left(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && is_blank(s[i])) ++i;
-  return s.substr(i);
-}
-
-std::string_view trim(std::string_view s) { return trim_left(trim_right(s)); }
-
 bool is_empty_text(std::string_view s) {
   for (char c : s)
     if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;

@@ -11,10 +11,19 @@ namespace framework {
 
 inline bool is_blank(char c) { return c == ' '; }
 
-// Blanks (spaces) removed from the ends; tabs and other bytes stay.
-std::string_view trim(std::string_view s);
-std::string_view trim_right(std::string_view s);
-std::string_view trim_left(std::string_view s);
+// Blanks (spaces) removed from the ends; tabs and other bytes stay. Defined here, so
+// that the sign-in proof (proof/), which links nothing of ours, trims as every page does.
+inline std::string_view trim_right(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && is_blank(s[n - 1])) --n;
+  return s.substr(0, n);
+}
+inline std::string_view trim_left(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && is_blank(s[i])) ++i;
+  return s.substr(i);
+}
+inline std::string_view trim(std::string_view s) { return trim_left(trim_right(s)); }
 
 // True when the text holds nothing but blanks, tabs, carriage returns and line feeds.
 bool is_empty_text(std::string_view s);

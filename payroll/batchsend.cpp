@@ -12,6 +12,7 @@
 #include "engine/paths.h"
 #include "framework/escape.h"
 #include "framework/process.h"
+#include "framework/text.h"
 #include "payroll/exportfile.h"
 #include "payroll/grid_state.h"
 #include "payroll/review_page.h"
@@ -69,9 +70,10 @@ class Submission {
       try {
         encode_changes(t, held_.back().image, before, held_.back().row);
       } catch (const engine::RtError& e) {
-        throw engine::RtError(e.component, e.genCode, e.subCode,
-                              e.description + " for the paycheck of " + rtrim(before.name), e.filename,
-                              e.operation);
+        throw engine::RtError(
+            e.component, e.genCode, e.subCode,
+            e.description + " for the paycheck of " + std::string(framework::trim_right(before.name)),
+            e.filename, e.operation);
       }
     }
   }
@@ -167,7 +169,7 @@ class Submission {
         copy(*rec, merged_identity_fields(), h);
       }
       copy(*rec, merged_pay_fields(), h);
-      if (!alltrim(h.row.forcheck).empty()) copy(*rec, manual_check_fields(), h);
+      if (!framework::trim(h.row.forcheck).empty()) copy(*rec, manual_check_fields(), h);
     }
   }
 
@@ -247,7 +249,7 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
   }
   for (const auto& [recno, because] : s.left_out()) {
     t.go_to(recno);
-    r.left.push_back({rtrim(read_paycheck(t).name), because});
+    r.left.push_back({std::string(framework::trim_right(read_paycheck(t).name)), because});
   }
   r.outcome = r.written > 0 ? SubmitOutcome::Submitted : SubmitOutcome::Failed;
   return r;

@@ -8,6 +8,7 @@
 #include "framework/escape.h"
 #include "framework/output.h"
 #include "framework/process.h"
+#include "framework/text.h"
 #include "payroll/grid_context.h"
 #include "payroll/grid_state.h"
 
@@ -69,7 +70,7 @@ Choices suggestions() {
   if (engine::Table* co = ws.find(a.NCOMPANY)) {
     co->go_top();
     if (!co->eof()) {
-      std::string period = alltrim(co->get_string("PAYPERIOD"));
+      std::string period(framework::trim(co->get_string("PAYPERIOD")));
       if (listed(kFilters, period)) c.filter = period;
       long prd = static_cast<long>(co->get_number("PRD_DAYS").to_int());
       if (prd > 0 && prd < 62) days = prd;

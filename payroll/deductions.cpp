@@ -1,4 +1,5 @@
 #include "payroll/deductions.h"
+#include "framework/text.h"
 
 namespace payroll {
 namespace {
@@ -11,7 +12,8 @@ std::string comment_of(const DeductionSlot& s) {
     case 'G':
     case 'D':
       if (!s.amount.is_zero() && !s.percent.is_zero())
-        return "$" + alltrim(s.amount.str(10, 2)) + " or " + alltrim(s.percent.str(6, 2)) + "% Disp Inc";
+        return "$" + std::string(framework::trim(s.amount.str(10, 2))) + " or " +
+               std::string(framework::trim(s.percent.str(6, 2))) + "% Disp Inc";
       if (!s.percent.is_zero()) return s.percent.str(6, 2) + "% of Disposable Income";
       return s.amount.str(10, 2) + "Scheduled Amount";
     case 'H':

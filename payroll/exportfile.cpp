@@ -14,6 +14,7 @@
 #include "engine/date.h"
 #include "engine/error.h"
 #include "engine/paths.h"
+#include "framework/text.h"
 
 namespace payroll {
 namespace {
@@ -152,9 +153,7 @@ bool export_name_valid(std::string_view n) {
 }
 
 std::optional<std::string> canonical_export_name(std::string_view posted, std::string_view code) {
-  size_t b = posted.find_first_not_of(' ');
-  if (b == std::string_view::npos) return std::nullopt;
-  posted = posted.substr(b, posted.find_last_not_of(' ') - b + 1);
+  posted = framework::trim(posted);
   if (!export_name_valid(posted) || code.size() != 3 || !iequal(posted.substr(0, 3), code))
     return std::nullopt;
   std::string n(posted);

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "framework/text.h"
 #include "payroll/deductions.h"
 #include "payroll/grid_html.h"
 #include "payroll/grid_script.h"
@@ -25,11 +26,11 @@ constexpr size_t kColourCount = sizeof kColours / sizeof kColours[0];
 // asterisks would be posted back and stored as 0.
 std::string amount(const Decimal& v) {
   std::string s = picture(v, "###,###.##");
-  return s.find('*') != std::string::npos ? v.to_fixed(2) : alltrim(s);
+  return s.find('*') != std::string::npos ? v.to_fixed(2) : std::string(framework::trim(s));
 }
 std::string rate(const Decimal& v) {
   std::string s = picture(v, "##,###.###");
-  return s.find('*') != std::string::npos ? v.to_fixed(3) : alltrim(s);
+  return s.find('*') != std::string::npos ? v.to_fixed(3) : std::string(framework::trim(s));
 }
 
 struct ListedRow {
@@ -66,7 +67,8 @@ std::string department_text(const GridTables& t, const Decimal& dept) {
   const std::string order = d->order();
   std::string text = "Unknown Department";
   if (d->set_order("deptname") && d->seek(engine::Value(dept.str(4, 0)), true))
-    text = "DEPARTMENT: (" + alltrim(dept.str(4, 0)) + ") " + rtrim(d->get_string("DEPDESC"));
+    text = "DEPARTMENT: (" + std::string(framework::trim(dept.str(4, 0))) + ") " +
+           std::string(framework::trim_right(d->get_string("DEPDESC")));
   d->set_order(order);
   return text;
 }
@@ -161,7 +163,8 @@ std::string DetailWriter::pay_items() const {
     s += calc_item(html_text(co_.dpay[n]), "oUnits" + k, p.units[n], "Rate" + k, p.rate[n], "Pay" + k,
                    p.pay[n], false, false);
   }
-  std::string otherCaption = alltrim(p.comment).empty() ? "Other Pay" : alltrim(p.comment);
+  std::string otherCaption =
+      framework::trim(p.comment).empty() ? "Other Pay" : std::string(framework::trim(p.comment));
   s += calc_item(html_text(otherCaption), "Units_oth", p.units_oth, "Rate_oth", p.rate_oth, "Other", p.other,
                  false, false);
   // Tips.
@@ -297,16 +300,18 @@ void DetailWriter::write() {
     Decimal dept = t.get_number(static_cast<size_t>(fDept));
     std::string emp(t.raw(static_cast<size_t>(fEmp)));
     if (!g_.access.dept_ok(dept) || !master.emp_nos.count(emp)) continue;
-    listed.push_back({t.recno(), rtrim(emp + std::string(t.raw(static_cast<size_t>(fSerial)))),
-                      rtrim(t.raw(static_cast<size_t>(fName))), emp,
-                      std::string(t.raw(static_cast<size_t>(fSsn))), dept});
+    listed.push_back(
+        {t.recno(),
+         std::string(framework::trim_right(emp + std::string(t.raw(static_cast<size_t>(fSerial))))),
+         std::string(framework::trim_right(t.raw(static_cast<size_t>(fName)))), emp,
+         std::string(t.raw(static_cast<size_t>(fSsn))), dept});
   }
 
   // The paycheck shown: the one chosen, else (or when the order changed, or it is not
   // listed) the first.
   std::string shown = g_.state.reperempl;
   bool listedShown = false;
-  for (const ListedRow& r : listed) listedShown = listedShown || r.key == rtrim(shown);
+  for (const ListedRow& r : listed) listedShown = listedShown || r.key == framework::trim_right(shown);
   if (shown.empty() || g_.sort.changed() || !listedShown)
     shown = listed.empty() ? std::string() : listed.front().key;
   const bool chosen = !shown.empty();
@@ -339,7 +344,7 @@ void DetailWriter::write() {
       tallyview_form(g_, extra) +
       "<TABLE BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\"><TR><TD VALIGN=\"top\">\r\n";
   // The list.
-  const std::string shownName = found_ ? rtrim(p_.name) : std::string("NONE!");
+  const std::string shownName = found_ ? std::string(framework::trim_right(p_.name)) : std::string("NONE!");
   s +=
       "<DIV id=\"emplist\" style=\"width:260px; height:460px; overflow:auto; border:1px solid #336699\" "
       "onScroll=\"SetDivPosition()\">\r\n<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"2\" CELLSPACING=\"0\" "
@@ -352,8 +357,8 @@ void DetailWriter::write() {
                                                                   : "#ffffff";
     std::string call = "ChangeName(" + js_arg(r.name) +
                        ", document.forms['payroll'].elements['hreperempl'], " + js_arg(r.key) + ", " +
-                       js_arg(ssn_marker(r.ssn)) + ", " + js_arg(shownName) + ", " + js_arg(rtrim(r.emp_no)) +
-                       ")";
+                       js_arg(ssn_marker(r.ssn)) + ", " + js_arg(shownName) + ", " +
+                       js_arg(framework::trim_right(r.emp_no)) + ")";
     s += "<TR><TD BGCOLOR=\"" + bg + "\" STYLE=\"cursor:pointer" + (current ? "; color:white" : "") +
          "\" onClick=\"" + html_attr(call) + "\">" + html_text(r.name) + "</TD></TR>\r\n";
   }

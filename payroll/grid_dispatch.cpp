@@ -53,7 +53,7 @@ Choice choose_action(const Posted& post, engine::Table& text, const Access& acce
                                               : Action::None;
     if (a == Action::None) continue;
     c.action = a;
-    c.emp_no = rtrim(p.emp_no);
+    c.emp_no = framework::trim_right(p.emp_no);
     c.key = key;
     break;
   }

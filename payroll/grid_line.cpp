@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "framework/text.h"
 #include "payroll/grid_html.h"
 #include "payroll/grid_store.h"
 #include "payroll/paycalc.h"
@@ -18,7 +19,7 @@ namespace {
 std::string amount_text(const Decimal& v, std::string_view pic) {
   std::string s = picture(v, pic);
   if (s.find('*') != std::string::npos) return v.to_fixed(2);
-  return alltrim(s);
+  return std::string(framework::trim(s));
 }
 
 bool has_other_items(const Paycheck& p) {
@@ -34,12 +35,12 @@ bool has_other_items(const Paycheck& p) {
 
 // "(0101)SMITH__ANN": the name for the scripts' messages.
 std::string script_name(const Paycheck& p) {
-  std::string name = rtrim(p.name);
+  std::string name(framework::trim_right(p.name));
   for (char& c : name)
     if (c == ',' || c == '\'' || c == '#' || c == '.') c = ' ';
   for (char& c : name)
     if (c == ' ') c = '_';
-  return "(" + rtrim(p.emp_no) + ")" + name;
+  return "(" + std::string(framework::trim_right(p.emp_no)) + ")" + name;
 }
 
 // Which employees' pay is confidential (registered clients only).
@@ -71,13 +72,13 @@ std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& g
 
   std::string s = "<TR>";
   s += "<TD>" + html_text(p.dept.str(4, 0)) + "</TD>";
-  std::string name = rtrim(p.name).substr(0, 25);
+  std::string name(framework::trim_right(p.name).substr(0, 25));
   s += "<TD NOWRAP><FONT COLOR=\"" + std::string(has_other_items(p) ? "red" : "black") + "\">" +
        html_text(name) + "</FONT>" + hidden(a, ssn_marker(p.ssno)) + hidden(aa, script_name(p)) + "</TD>";
-  s += "<TD ALIGN=\"center\">" + html_text(rtrim(p.period)) + "</TD>";
+  s += "<TD ALIGN=\"center\">" + html_text(framework::trim_right(p.period)) + "</TD>";
   std::string pay = salaried       ? "Salaried"
                     : confidential ? " (Confidential)"
-                                   : alltrim(picture(p.payrate, "####.###"));
+                                   : std::string(framework::trim(picture(p.payrate, "####.###")));
   s += "<TD ALIGN=\"right\" NOWRAP>" + html_text(pay) + "</TD>";
 
   // Salary: editable for a salaried line; the stored pay rides along hidden on an hourly

@@ -1,5 +1,6 @@
 #include "payroll/grid_page.h"
 
+#include "framework/text.h"
 #include "payroll/grid_html.h"
 #include "payroll/grid_script.h"
 
@@ -18,7 +19,7 @@ std::string client_line(const GridPage& g) {
 }  // namespace
 
 std::string ssn_marker(std::string_view ssn) {
-  std::string t = alltrim(ssn);
+  std::string t(framework::trim(ssn));
   if (t.empty() || ssn.substr(0, 2) == "--" || ssn == "   -  -    ") return "abcd";
   return "ok";
 }
@@ -80,7 +81,7 @@ std::string tallyview_form(const GridPage& g, std::string_view extra) {
     for (d->go_top(); !d->eof(); d->skip()) {
       Decimal id = d->get_number("DEPTID");
       if (!g.access.dept_ok(id)) continue;
-      std::string option = id.str(4, 0) + " " + rtrim(d->get_string("DEPDESC"));
+      std::string option = id.str(4, 0) + " " + std::string(framework::trim_right(d->get_string("DEPDESC")));
       s += "<OPTION VALUE=\"" + html_attr(option) + "\">" + html_text(option) + "\r\n";
     }
     d->set_order(order);

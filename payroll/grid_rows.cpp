@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "framework/text.h"
 #include "payroll/deductions.h"
 #include "payroll/paycalc.h"
 
@@ -149,9 +150,9 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
     if (!access.dept_ok(dept)) continue;
     const std::string empNo = raw_text(mast, fEmpNo);
     if (r.way == CreationWay::Selection) {
-      if (!req.selected || !req.selected(rtrim(empNo))) continue;
+      if (!req.selected || !req.selected(framework::trim_right(empNo))) continue;
     } else {
-      if (req.filter != "A" && rtrim(period) != req.filter) continue;
+      if (req.filter != "A" && framework::trim_right(period) != req.filter) continue;
       if (r.way == CreationWay::TopUp) {
         ++r.count;
         if (haveRow.count(empNo)) continue;

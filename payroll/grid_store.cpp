@@ -1,5 +1,6 @@
 #include "payroll/grid_store.h"
 
+#include "framework/text.h"
 #include "payroll/deductions.h"
 #include "payroll/paycalc.h"
 
@@ -31,7 +32,9 @@ void other_pay_item(const Posted& post, const std::string& units, const std::str
     amount = *posted;
 }
 
-std::string row_name(const Paycheck& p) { return alltrim(p.name) + " (" + p.trimmed_key() + ")"; }
+std::string row_name(const Paycheck& p) {
+  return std::string(framework::trim(p.name)) + " (" + p.trimmed_key() + ")";
+}
 
 // Locks the current row (three seconds, or one attempt), rereads it, lets `apply` change
 // it and writes it back whole; the outcome goes into `report`.
@@ -170,13 +173,13 @@ bool find_paycheck(engine::Table& t, std::string_view empNo, std::string_view se
     t.skip(1);
     return false;
   }
-  const std::string want = rtrim(serial);
+  const std::string want(framework::trim_right(serial));
   t.set_order("emp_no");
   if (!t.seek(engine::Value(std::string(empNo)), true)) return false;
   const int fEmp = t.field_index("EMP_NO"), fSerial = t.field_index("MYSERIAL");
   for (; !t.eof(); t.skip()) {
     if (t.raw(static_cast<size_t>(fEmp)) != empNo) break;
-    if (rtrim(t.raw(static_cast<size_t>(fSerial))) == want) return true;
+    if (framework::trim_right(t.raw(static_cast<size_t>(fSerial))) == want) return true;
   }
   t.go_bottom();
   t.skip(1);

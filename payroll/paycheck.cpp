@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "common/tables.h"
+#include "framework/text.h"
 
 namespace payroll {
 namespace {
@@ -140,19 +141,7 @@ void numbers_of(const engine::Table& t, const char* prefix, int from, int to, Nu
 
 }  // namespace
 
-std::string rtrim(std::string_view s) {
-  size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
-
-std::string alltrim(std::string_view s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
-
-std::string Paycheck::trimmed_key() const { return rtrim(key()); }
+std::string Paycheck::trimmed_key() const { return std::string(framework::trim_right(key())); }
 
 char Employee::method(int n) const {
   return n >= 1 && static_cast<size_t>(n) <= pcntof.size() ? pcntof[n - 1] : ' ';
@@ -223,9 +212,9 @@ Employee read_employee(const engine::Table& t) {
 Company read_company(const engine::Table& t) {
   Company c;
   if (t.eof()) return c;
-  c.name = alltrim(text_of(t, "NAME"));
-  c.title = alltrim(text_of(t, "TITLE"));
-  c.state = alltrim(text_of(t, "STATE"));
+  c.name = framework::trim(text_of(t, "NAME"));
+  c.title = framework::trim(text_of(t, "TITLE"));
+  c.state = framework::trim(text_of(t, "STATE"));
   c.pgmoptions = text_of(t, "PGMOPTIONS");
   c.usedepts = logical_of(t, "USEDEPTS");
   c.usejob = logical_of(t, "USEJOB");
@@ -236,10 +225,10 @@ Company read_company(const engine::Table& t) {
     std::string type = text_of(t, ("TYPE" + k).c_str());
     c.type[n] = type.empty() ? ' ' : type[0];
     c.xded[n] = logical_of(t, ("XDED" + k).c_str());
-    c.dname[n] = alltrim(text_of(t, ("DNAME" + k).c_str()));
+    c.dname[n] = framework::trim(text_of(t, ("DNAME" + k).c_str()));
   }
   for (int n = kFirstExtra; n <= kLastExtra; ++n)
-    c.dpay[n] = alltrim(text_of(t, ("DPAY" + std::to_string(n)).c_str()));
+    c.dpay[n] = framework::trim(text_of(t, ("DPAY" + std::to_string(n)).c_str()));
   return c;
 }
 

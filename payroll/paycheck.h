@@ -125,9 +125,4 @@ int write_changes(engine::Table& text, const Paycheck& before, const Paycheck& a
 void encode_changes(const engine::Table& text, std::string& image, const Paycheck& before,
                     const Paycheck& after);
 
-// ---- small text helpers shared by the payroll pages ----
-
-std::string rtrim(std::string_view s);
-std::string alltrim(std::string_view s);
-
 }  // namespace payroll

@@ -9,6 +9,7 @@
 #include "common/pages.h"
 #include "common/pagestate.h"
 #include "framework/escape.h"
+#include "framework/text.h"
 #include "payroll/exportfile.h"
 #include "payroll/paycalc.h"
 #include "payroll/picture.h"
@@ -21,7 +22,7 @@ using framework::html_text;
 
 namespace {
 
-bool manual_check(const Paycheck& row) { return !alltrim(row.forcheck).empty(); }
+bool manual_check(const Paycheck& row) { return !framework::trim(row.forcheck).empty(); }
 
 // The department text of the zero-check list: "CODE <n> <description>".
 std::string department_text(engine::Table* depts, const Employee& emp) {
@@ -30,7 +31,8 @@ std::string department_text(engine::Table* depts, const Employee& emp) {
   depts->set_order("deptname");
   std::string text = "  ";
   if (depts->seek(engine::Value(emp.dept.str(4, 0)), true))
-    text = "CODE " + alltrim(emp.dept.str(4, 0)) + " " + rtrim(depts->get_string("DEPDESC"));
+    text = "CODE " + std::string(framework::trim(emp.dept.str(4, 0))) + " " +
+           std::string(framework::trim_right(depts->get_string("DEPDESC")));
   depts->set_order(order);
   return text;
 }
@@ -40,7 +42,7 @@ std::string amount(const Decimal& d) { return html_text(picture(d, "#,###,###.##
 }  // namespace
 
 bool ssn_missing(std::string_view ssn) {
-  std::string s = rtrim(ssn);
+  std::string s(framework::trim_right(ssn));
   return s.empty() || s.rfind("--", 0) == 0 || std::string(ssn) == "   -  -    ";
 }
 
@@ -122,7 +124,7 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
 
   auto zero_check = [&](const Paycheck& r, const Decimal& gross, const Decimal& tips) {
     ZeroCheck z;
-    z.name = rtrim(r.name);
+    z.name = framework::trim_right(r.name);
     z.emp_no = r.emp_no;
     z.gross = gross;
     z.tips = tips;
@@ -143,12 +145,12 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
       if (it == by_employee.end()) continue;
       zero_check(*it->second, l.gross, l.tips);
       if (met.insert(l.emp_no).second && ssn_missing(it->second->ssno))
-        w.bad_ssn.push_back(rtrim(it->second->name));
+        w.bad_ssn.emplace_back(framework::trim_right(it->second->name));
     }
   } else {
     for (const Paycheck& r : rows) {
       zero_check(r, r.gross, r.tips);
-      if (ssn_missing(r.ssno)) w.bad_ssn.push_back(rtrim(r.name));
+      if (ssn_missing(r.ssno)) w.bad_ssn.emplace_back(framework::trim_right(r.name));
     }
   }
   return w;
@@ -233,7 +235,8 @@ void write_submit_dialog(DialogContext& c, engine::Table* job_lines) {
       lists +=
           "<P><B>Departments which do not have Payroll data:</B><BR>"
           "<FONT COLOR=\"red\">(Do NOT continue until you check this department data)</FONT><BR>\r\n";
-      for (const std::string& dep : w.idle_departments) lists += html_text(rtrim(dep)) + "<BR>\r\n";
+      for (const std::string& dep : w.idle_departments)
+        lists += html_text(framework::trim_right(dep)) + "<BR>\r\n";
       lists += "</P>\r\n";
     }
     if (!w.zero_checks.empty()) {

@@ -4,6 +4,7 @@
 
 #include "common/pages.h"
 #include "framework/escape.h"
+#include "framework/text.h"
 #include "payroll/paycalc.h"
 
 namespace payroll {
@@ -12,7 +13,7 @@ namespace {
 const Decimal kOvertime = *Decimal::parse("1.5");
 const Decimal kRateCeiling = 1000;
 
-bool is_manual_check(const Paycheck& row) { return !alltrim(row.forcheck).empty(); }
+bool is_manual_check(const Paycheck& row) { return !framework::trim(row.forcheck).empty(); }
 
 // units × rate when that is not 0, else the stored amount (an amount entered without
 // units stays).
@@ -238,7 +239,7 @@ void rewrite(const GridTables& g, SaveReport& report, const Change& change) {
   engine::Table& t = g.T();
   const uint32_t recno = t.recno();
   if (!g.lock_paycheck()) {
-    report.locked.push_back(rtrim(read_paycheck(t).name));
+    report.locked.emplace_back(framework::trim_right(read_paycheck(t).name));
     return;
   }
   const Paycheck before = read_paycheck(t);  // as the lock reread it
@@ -249,7 +250,7 @@ void rewrite(const GridTables& g, SaveReport& report, const Change& change) {
   Paycheck after = before;
   change(after);
   if (misfit(t, before, after)) {
-    report.refused.push_back(rtrim(before.name));
+    report.refused.emplace_back(framework::trim_right(before.name));
   } else {
     write_changes(t, before, after);
     ++report.stored;
@@ -266,7 +267,7 @@ SaveReport PREPARE_ALL(const GridTables& g, const Company& co, const TotalsPolic
   for (; !t.eof(); t.skip()) {
     const Paycheck row = read_paycheck(t);
     if (!c.counts(row)) continue;
-    const Employee emp = find_employee(g.M(), rtrim(row.emp_no));
+    const Employee emp = find_employee(g.M(), framework::trim_right(row.emp_no));
     rewrite(g, report, [&](Paycheck& r) { prepare_paycheck(r, emp, co, p, scale); });
   }
   t.commit();
@@ -301,7 +302,7 @@ PayrollTotals CURRENT_PAYTOT(const GridTables& g, const TotalsPolicy& p, const R
 namespace {
 
 std::string label_text(std::string_view name) {
-  std::string s = alltrim(name);
+  std::string s(framework::trim(name));
   for (char& ch : s)
     if (ch == ' ') ch = '_';
   return s;

@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include "framework/text.h"
+
 namespace proof {
 
 namespace {
@@ -87,13 +89,6 @@ std::string mac_hex(const ProofKey& key, const ProofClaims& claims) {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alnum(char c) { return is_digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-std::string_view trim_blanks(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && s[b] == ' ') ++b;
-  while (e > b && s[e - 1] == ' ') --e;
-  return s.substr(b, e - b);
-}
-
 std::string percent_decode(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -113,7 +108,7 @@ std::string percent_decode(std::string_view s) {
 }  // namespace
 
 std::optional<ProofKey> ProofKey::from_hex(std::string_view hex) {
-  hex = trim_blanks(hex);
+  hex = framework::trim(hex);
   if (hex.size() < 32 || hex.size() % 2 != 0) return std::nullopt;
   ProofKey k;
   for (size_t i = 0; i < hex.size(); i += 2) {
@@ -192,21 +187,21 @@ bool valid_payroll_year(std::string_view year) {
 }
 
 bool staff_marked(std::string_view hcompany) {
-  hcompany = trim_blanks(hcompany);
+  hcompany = framework::trim(hcompany);
   return !hcompany.empty() && hcompany.back() == '*';
 }
 
 std::optional<EmployeeIdentity> employee_identity(const PageStateFields& f) {
   EmployeeIdentity id;
-  std::string_view user_ide = trim_blanks(f.UserIDE);
+  std::string_view user_ide = framework::trim(f.UserIDE);
   std::vector<std::string> codes, numbers;
   if (!f.haddendum.empty()) codes.emplace_back(f.haddendum);
   if (!user_ide.empty()) {
     codes.emplace_back(user_ide.substr(0, 3));
-    numbers.emplace_back(trim_blanks(user_ide.size() > 3 ? user_ide.substr(3) : std::string_view()));
+    numbers.emplace_back(framework::trim(user_ide.size() > 3 ? user_ide.substr(3) : std::string_view()));
   }
   if (!f.xUserID.empty()) codes.emplace_back(f.xUserID);
-  if (!f.xUser.empty()) numbers.emplace_back(trim_blanks(f.xUser));
+  if (!f.xUser.empty()) numbers.emplace_back(framework::trim(f.xUser));
   for (const std::string& c : codes)
     if (c != codes.front()) return std::nullopt;
   for (const std::string& n : numbers)
@@ -316,7 +311,7 @@ StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::
 std::vector<std::string> read_query(std::string_view query, size_t fields) {
   std::vector<std::string> out;
   if (fields == 0) return out;
-  std::string_view rest = trim_blanks(query);
+  std::string_view rest = framework::trim(query);
   for (size_t i = 0; i + 1 < fields; ++i) {
     size_t bar = rest.find('|');
     if (bar == std::string_view::npos) {

@@ -16,6 +16,7 @@
 #include "common/skeleton.h"
 #include "engine/workspace.h"
 #include "framework/escape.h"
+#include "framework/text.h"
 #include "payroll/paycheck.h"
 #include "payroll/picture.h"
 #include "tests/harness/cgi_harness.h"
@@ -333,7 +334,7 @@ TEST_F(Submit, APaycheckInUseIsNamedEvenWhenNothingCouldBeSubmitted) {
   }
   EXPECT_TRUE(has(r, "Submitting Operation Failed!")) << r.body.substr(0, 3000);
   EXPECT_TRUE(has(r, "1 paycheck(s) were in use by another user and are still in the current payroll: " +
-                         framework::html_text(rtrim(only.name))))
+                         framework::html_text(framework::trim_right(only.name))))
       << r.body.substr(0, 3000);
   EXPECT_TRUE(no_export_files());
   ASSERT_EQ(rows().size(), 1u);
@@ -380,7 +381,8 @@ TEST_F(Submit, AnOrdinaryCompanysConfirmationListsItsOwnPaychecks) {
       EXPECT_EQ(p.gross, Decimal(40));
       EXPECT_EQ(check, Decimal(-20));
     }
-    const std::string row = "<TR><TD>" + rtrim(p.name) + "</TD><TD>" + p.emp_no + "</TD><TD>  </TD>";
+    const std::string row =
+        "<TR><TD>" + std::string(framework::trim_right(p.name)) + "</TD><TD>" + p.emp_no + "</TD><TD>  </TD>";
     EXPECT_EQ(has(listed, row), check.sign() <= 0) << p.emp_no << " " << check.to_fixed(2);
     if (check.sign() > 0) continue;
     ++entries;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "framework/text.h"
 #include "payroll/batchsend.h"
 #include "payroll/exportfile.h"
 #include "tests/harness/cgi_harness.h"
@@ -304,7 +305,7 @@ TEST_F(Export, APaycheckHeldByAnotherUserStaysInThePayroll) {
             std::vector<std::string>{"1 paycheck(s) were in use by another user and are still "
                                      "in the current payroll: BOB. Please submit them again."});
   ASSERT_EQ(live_rows(), 1u);
-  EXPECT_EQ(rtrim(rows()[0].name), "BOB");
+  EXPECT_EQ(framework::trim_right(rows()[0].name), "BOB");
 
   other->unlock_all();
   r = submit();

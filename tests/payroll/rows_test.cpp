@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "engine/locks.h"
+#include "framework/text.h"
 #include "payroll/grid_rows.h"
 #include "tests/payroll/grid_fixture.h"
 
@@ -65,14 +66,14 @@ TEST_F(RowsTest, FullCreationFillsRowsFromTheMaster) {
   // Upper-cased name order: JONES before SMITH.
   const Paycheck& s = v[0];
   const Paycheck& h = v[1];
-  EXPECT_EQ(rtrim(s.name), "JONES, BOB");
+  EXPECT_EQ(framework::trim_right(s.name), "JONES, BOB");
   EXPECT_EQ(s.salary, D("1000"));
   EXPECT_EQ(s.regpay, D("1000"));
   EXPECT_EQ(s.hours, D("80"));
   EXPECT_EQ(s.sickrate, D("0"));
   EXPECT_EQ(s.wcid, D("0"));  // department 3 has no record
-  EXPECT_EQ(rtrim(s.myfilter), "");
-  EXPECT_EQ(rtrim(s.myserial), "");
+  EXPECT_EQ(framework::trim_right(s.myfilter), "");
+  EXPECT_EQ(framework::trim_right(s.myserial), "");
 
   EXPECT_EQ(h.emp_no, "0101");
   EXPECT_EQ(h.date, "01/22/26");

@@ -14,6 +14,7 @@
 #include "common/pagestate.h"
 #include "common/skeleton.h"
 #include "engine/workspace.h"
+#include "framework/text.h"
 #include "payroll/paycalc.h"
 #include "payroll/paycheck.h"
 #include "tests/harness/cgi_harness.h"
@@ -58,7 +59,7 @@ class Wagesheet : public test::GridE2e {
   std::vector<Paycheck> rows() { return test::read_paychecks(data(), "ABC", true); }
   Paycheck row(const std::string& empNo) {
     for (const Paycheck& p : rows())
-      if (p.emp_no == empNo && rtrim(p.myserial).empty()) return p;
+      if (p.emp_no == empNo && framework::trim_right(p.myserial).empty()) return p;
     ADD_FAILURE() << "no paycheck of " << empNo;
     return {};
   }
@@ -70,7 +71,8 @@ class Wagesheet : public test::GridE2e {
     ws.settings.default_folder = data();
     engine::Table& t = ws[ws.open("ABC_TEXT")];
     for (t.go_top(); !t.eof(); t.skip()) {
-      if (t.get_string("EMP_NO") != empNo || !rtrim(t.get_string("MYSERIAL")).empty()) continue;
+      if (t.get_string("EMP_NO") != empNo || !framework::trim_right(t.get_string("MYSERIAL")).empty())
+        continue;
       std::string all;
       for (size_t i = 0; i < t.fields().size(); ++i) all += std::string(t.raw(i)) + "|";
       return all;
@@ -535,7 +537,8 @@ TEST_F(Wagesheet, SelectionRowsAndBlankSerialKeysRoundTripThroughAnUrlencodedPos
   grid(post(admin, "B", {{"hwchar", "w"}, {"Emp0101", "on"}}));
   std::string serial;
   for (const Paycheck& p : rows())
-    if (p.emp_no == "0101" && !rtrim(p.myserial).empty()) serial = rtrim(p.myserial);
+    if (p.emp_no == "0101" && !framework::trim_right(p.myserial).empty())
+      serial = framework::trim_right(p.myserial);
   ASSERT_EQ(serial.size(), 23u);
 
   // A browser's urlencoded post in the content file, keys with and without a serial.
@@ -545,7 +548,7 @@ TEST_F(Wagesheet, SelectionRowsAndBlankSerialKeysRoundTripThroughAnUrlencodedPos
   grid(save);
   for (const Paycheck& p : rows()) {
     if (p.emp_no != "0101") continue;
-    EXPECT_EQ(p.hours, *Decimal::parse(rtrim(p.myserial).empty() ? "11" : "22"));
+    EXPECT_EQ(p.hours, *Decimal::parse(framework::trim_right(p.myserial).empty() ? "11" : "22"));
   }
 }
 
