@@ -312,13 +312,27 @@ engine::Value DEFERROR(const engine::RtError& e) {
   WRITEERR(message);
 }
 
-void WRITEERR(const std::string& message) {
+namespace {
+
+// Puts one entry in front of the log; false when the log cannot be written.
+bool log_entry(const std::string& message) {
   std::string entry = "--- " + now_text("%m/%d/%y %H:%M:%S") + "  " + program_name() + " (pid " +
                       std::to_string(::getpid()) + ")\r\n" +
                       (message.empty() ? std::string(kNoMessage) : message) + "\r\n";
-  std::string path = setting(keys::kErrorLog, kErrorLogName);
-  prepend_to_log(path, entry);  // when the log cannot be written the page still is
+  return prepend_to_log(setting(keys::kErrorLog, kErrorLogName), entry);
+}
+
+}  // namespace
+
+void WRITEERR(const std::string& message) {
+  log_entry(message);  // when the log cannot be written the page still is
   CGIERROR(message);
+}
+
+void LOGERROR(const std::string& message) {
+  if (!log_entry(message))
+    std::fprintf(stderr, "%s: %s\n", program_name().c_str(),
+                 message.empty() ? kNoMessage.data() : message.c_str());
 }
 
 void CGIERROR(const std::string& message) {

@@ -166,6 +166,11 @@ void error_request_started();
 engine::Value DEFERROR(const engine::RtError& error);
 // Writes `message` in front of the log, then the error page; ends the program.
 [[noreturn]] void WRITEERR(const std::string& message);
+// Writes `message` in front of the log as WRITEERR does, and goes on: for a failure that
+// the page itself tells the user about (a report document that could not be written).
+// When the log cannot be written either, the entry goes to standard error, which the web
+// server keeps in its programs' log.
+void LOGERROR(const std::string& message);
 // Writes the error page and ends the program.
 [[noreturn]] void CGIERROR(const std::string& message = {});
 
