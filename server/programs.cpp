@@ -7,7 +7,7 @@ namespace server {
 namespace {
 
 // "choice" is the stand-in for the bureau's payroll-entry chooser (Choice.dll).
-constexpr std::array<std::string_view, 51> year_list = {
+constexpr std::array<std::string_view, 55> year_list = {
     "accountadmin",
     "batchdrop",
     "batchsend",
@@ -49,12 +49,18 @@ constexpr std::array<std::string_view, 51> year_list = {
     "tallybook17",
     "tallybook18",
     "tallybook19",
+    // Stand-ins for reports of the bureau's desktop side (job cost, active employees,
+    // employee profile).
+    "tallybook20",
+    "tallybook21",
     "tallybook22",
     "tallybook23",
     "tallybook24",
     "tallybook25",
     "tallybook26",
+    "tallybook27",
     "tallybook28",
+    "tallybook29",
     "tallyview",
     "wagesheet",
     "withholdform",

@@ -140,6 +140,31 @@ def q(text):
     return urllib.parse.quote(text, safe="", encoding="latin-1", errors="replace")
 
 
+def run_request(site, program, method="GET", query="", fields=(), expect=None):
+    """One request to a program of `site` (runner, bin, folder, settings, scratch, year) through
+    cgi_run: the page, the runner's figures and the program's standard error. A program that
+    fails, or a page without `expect`, raises."""
+    req = os.path.join(site.scratch, "request.txt")
+    out = os.path.join(site.scratch, "output.txt")
+    with open(req, "w", encoding="latin-1") as f:
+        f.write(f"method {method}\npath {q(f'/exes/dlls{site.year}/{program}.dll')}\n")
+        if query:
+            f.write(f"query {q(query)}\n")
+        for name, value in fields:
+            f.write(f"field {q(name)} {q(value)}\n")
+    r = subprocess.run([site.runner, "--cwd", site.folder, "--settings", site.settings, "--out", out,
+                        os.path.join(site.bin, program.lower()), req],
+                       capture_output=True, text=True, encoding="latin-1")
+    if r.returncode != 0:
+        raise RuntimeError(f"cgi_run failed on {program}: {r.stderr}")
+    figures = dict(item.split("=") for item in r.stdout.split())
+    with open(out, encoding="latin-1") as f:
+        page = f.read()
+    if figures["exit"] != "0" or (expect and expect not in page):
+        raise RuntimeError(f"{program} exit {figures['exit']}, expected {expect!r}:\n{r.stderr}{page[:4000]}")
+    return page, figures, r.stderr
+
+
 class Road:
     def __init__(self, args, root, year):
         self.args = args
@@ -154,25 +179,7 @@ class Road:
         self.paychecks = None  # rows of the payroll that the grid made and shows
 
     def run(self, step, program, method="GET", query="", fields=(), record=True, expect=None):
-        req = os.path.join(self.scratch, "request.txt")
-        out = os.path.join(self.scratch, "output.txt")
-        with open(req, "w", encoding="latin-1") as f:
-            f.write(f"method {method}\npath {q(f'/exes/dlls{self.year}/{program}.dll')}\n")
-            if query:
-                f.write(f"query {q(query)}\n")
-            for name, value in fields:
-                f.write(f"field {q(name)} {q(value)}\n")
-        r = subprocess.run([self.runner, "--cwd", self.folder, "--settings", self.settings, "--out", out,
-                            os.path.join(self.bin, program.lower()), req],
-                           capture_output=True, text=True, encoding="latin-1")
-        if r.returncode != 0:
-            raise RuntimeError(f"cgi_run failed on {program}: {r.stderr}")
-        figures = dict(item.split("=") for item in r.stdout.split())
-        with open(out, encoding="latin-1") as f:
-            page = f.read()
-        if figures["exit"] != "0" or (expect and expect not in page):
-            raise RuntimeError(f"{program} ({step}) exit {figures['exit']}, expected {expect!r}:\n"
-                               f"{r.stderr}{page[:4000]}")
+        page, figures, _ = run_request(self, program, method, query, fields, expect)
         if record:
             self.times[step].append((float(figures["wall_ms"]), int(figures["maxrss_kb"])))
         return page
@@ -244,8 +251,33 @@ def make_site(args, size, year):
     return root, made.stdout.strip().splitlines()[0]
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+def walk_sizes(args, sizes, year, walker, prepare=None):
+    """For each size: a new installation (`prepare(root)` may change it), `walker(args, root,
+    year).walk(args.runs)`, then the installation removed (kept with --keep). Returns the
+    walkers by size."""
+    results = {}
+    for size in sizes:
+        root, made = make_site(args, size, year)
+        if prepare:
+            prepare(root)
+        print(f"{size} employees: {made}", file=sys.stderr)
+        walk = walker(args, root, year)
+        try:
+            walk.walk(args.runs)
+        finally:
+            walk.close()
+            if args.keep:
+                print(f"  installation kept in {root}", file=sys.stderr)
+            else:
+                shutil.rmtree(root, ignore_errors=True)
+        results[size] = walk
+    return results
+
+
+def bench_arguments(doc, script, program):
+    """The benchmarks' command line: the arguments and the sizes. Ends the script when the
+    runner, the data tool or `program` is not built."""
+    ap = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     ap.add_argument("--build", default=os.path.join(REPOSITORY, "build"))
     ap.add_argument("--sizes", default="10,100,1000")
     ap.add_argument("--runs", type=int, default=7)
@@ -254,25 +286,17 @@ def main():
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     sizes = [int(s) for s in args.sizes.split(",") if s]
-    for tool in (os.path.join("bench", "cgi_run"), os.path.join("bin", "portal-data"), os.path.join("bin", "wagesheet")):
+    for tool in (os.path.join("bench", "cgi_run"), os.path.join("bin", "portal-data"), os.path.join("bin", program)):
         if not os.access(os.path.join(args.build, tool), os.X_OK):
-            sys.exit(f"main_road.py: {os.path.join(args.build, tool)} is not built (scripts/build, or --build DIR)")
+            sys.exit(f"{script}: {os.path.join(args.build, tool)} is not built (scripts/build, or --build DIR)")
+    return args, sizes
+
+
+def main():
+    args, sizes = bench_arguments(__doc__, "main_road.py", "wagesheet")
     year = "%02d" % (__import__("datetime").date.today().year % 100)
 
-    results = {}
-    for size in sizes:
-        root, made = make_site(args, size, year)
-        print(f"{size} employees: {made}", file=sys.stderr)
-        road = Road(args, root, year)
-        try:
-            road.walk(args.runs)
-        finally:
-            road.close()
-            if args.keep:
-                print(f"  installation kept in {root}", file=sys.stderr)
-            else:
-                shutil.rmtree(root, ignore_errors=True)
-        results[size] = road
+    results = walk_sizes(args, sizes, year, Road)
 
     print(f"\nMedian wall time (ms) and peak memory (MB) per program, {args.runs} runs each, "
           f"company ABC with {args.paydates} weekly pay dates of history\n")

@@ -206,6 +206,8 @@ int update(const std::string& folder, const std::string& table, const std::funct
     const engine::DbfField& f = t->fields().at(static_cast<size_t>(i));
     if (f.type == 'L')
       t->put(field, engine::Value(value == "T"));
+    else if (f.type == 'N')
+      t->put(field, engine::Value(engine::Decimal::val(value)));
     else
       t->put(field, engine::Value(value));
     t->commit();
