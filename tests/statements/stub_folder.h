@@ -9,6 +9,7 @@
 //   0104 O'BRIEN, PAT   a direct deposit with a check number and a third deposit; other pay,
 //                       extra pay, non-cash pay, earned income credit, a second state
 //   0105 NGUYEN, AN     a check of the date, after 0104 in every order
+//   0106 DIAZ, ROSA     ten checks of the date (corrections written one after the other)
 #pragma once
 
 #include <string>
@@ -138,6 +139,12 @@ inline FolderData stub_company() {
 
   d.masters.push_back(master("0105", "NGUYEN, AN", "777-88-9999"));
   d.history.push_back(check("0105", "NGUYEN, AN", "01/09/26", "00014", "1238"));
+
+  d.masters.push_back(master("0106", "DIAZ, ROSA", "444-55-6666"));
+  for (int i = 0; i < 10; ++i) {
+    std::string serial = "0002" + std::to_string(i), number = "140" + std::to_string(i);
+    d.history.push_back(check("0106", "DIAZ, ROSA", "01/09/26", serial.c_str(), number.c_str()));
+  }
   return d;
 }
 

@@ -140,6 +140,20 @@ TEST_F(StubTablesTest, TheWorkTableHoldsOneRecordPerPaycheckAndIsGoneAfterwards)
   EXPECT_FALSE(ws_.area_of("stub"));
 }
 
+// Every paycheck of the date gets its stub, also past the ninth.
+TEST_F(StubTablesTest, TenPaychecksOfOneDateMakeTenStubs) {
+  std::vector<StubValues> records;
+  WageleafResult r = make("0106", &records);
+  EXPECT_EQ(r.paychecks, 10);
+  ASSERT_EQ(r.links.size(), 10u);
+  EXPECT_EQ(r.links.back(), "./0106_10.pdf");
+  for (int i = 0; i < 10; ++i)
+    EXPECT_EQ(framework::trim(at(records[static_cast<size_t>(i)], "CHECK")), "140" + std::to_string(i));
+  // The year to date of each holds all ten.
+  EXPECT_EQ(at(records[0], "M11"), framework::padr("6200.00", 14));
+  EXPECT_TRUE(work_files(dir_.path()).empty());
+}
+
 TEST_F(StubTablesTest, ATakenNameIsNeverReusedAndAStaleIndexIsRemoved) {
   std::time_t t0 = 1767960000;
   std::string taken = dir_ / wageleaf_table_name("0101", t0);
