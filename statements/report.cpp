@@ -37,11 +37,12 @@ std::string number_text(double v) {
 // A value in a quoted attribute or in element content: the markup characters as the
 // page escaping writes them, control bytes as character references.
 void escape_into(std::string& out, std::string_view s) {
-  for (char c : framework::html_attr(s)) {
-    if (static_cast<unsigned char>(c) < 0x20)
-      out += "&#" + std::to_string(static_cast<unsigned char>(c)) + ";";
-    else
-      out += c;
+  size_t run = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i < s.size() && static_cast<unsigned char>(s[i]) >= 0x20) continue;
+    out += framework::html_attr(s.substr(run, i - run));
+    if (i < s.size()) out += "&#" + std::to_string(static_cast<unsigned char>(s[i])) + ";";
+    run = i + 1;
   }
 }
 
@@ -160,7 +161,10 @@ class Parser {
     }
     return out;
   }
-  Node element() {
+  Node element(int depth = 0) {
+    // A report, its page and the page's objects: anything nested far deeper is no
+    // template.
+    if (depth > 8) fail("elements nested too deeply");
     if (!starts("<")) fail("an element expected");
     ++i_;
     Node n;
@@ -202,7 +206,7 @@ class Parser {
         ++i_;
         return n;
       } else {
-        n.children.push_back(element());
+        n.children.push_back(element(depth + 1));
       }
     }
   }
@@ -222,7 +226,8 @@ double number_attr(const Node& n, std::string_view key, double fallback = 0) {
   const std::string& v = it->second;
   double d = 0;
   auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), d);
-  if (ec != std::errc() || p != v.data() + v.size() || !std::isfinite(d))
+  // Millimetres, pixels and points: anything beyond a million is no measure of a page.
+  if (ec != std::errc() || p != v.data() + v.size() || !(std::abs(d) <= 1e6))
     throw std::invalid_argument("attribute " + std::string(key) + " of " + n.name + " is not a number: " + v);
   return d;
 }

@@ -93,7 +93,7 @@ TEST(ReportTemplate, TextsMarkupAndDamage) {
   t.datasets = {"D"};
   TextObject x;
   x.name = "T";
-  x.text = "Tom & \"Jerry\" <caf\xE9>\x01";
+  x.text = std::string("Tom & \"Jerry\" <caf\xE9>\x01\0", 22);
   t.objects.emplace_back(x);
   ReportTemplate back = parse_template(write_template(t));
   EXPECT_EQ(back.script, t.script);
@@ -113,6 +113,10 @@ TEST(ReportTemplate, TextsMarkupAndDamage) {
       "<report><page></pages></report>",
   };
   for (const char* d : damaged) EXPECT_THROW(parse_template(d), std::invalid_argument) << d;
+  std::string deep = "<report>";
+  for (int i = 0; i < 20; ++i) deep += "<page>";
+  EXPECT_THROW(parse_template(deep), std::invalid_argument);
+  EXPECT_THROW(parse_template("<report><page width=\"1e7\"/></report>"), std::invalid_argument);
 }
 
 TEST(ReportFormat, NumbersWithAndWithoutSeparators) {
