@@ -12,6 +12,7 @@
 #include "engine/cdx/cdx.h"
 #include "engine/cdx/format.h"
 #include "engine/error.h"
+#include "engine/io/io.h"
 
 namespace engine::cdx {
 
@@ -195,15 +196,7 @@ void check_tag(const std::string& path, const BuildTag& t) {
 }
 
 void write_all(int fd, const std::string& path, uint64_t off, const uint8_t* b, size_t len) {
-  size_t done = 0;
-  while (done < len) {
-    ssize_t r = pwrite(fd, b + done, len - done, off_t(off + done));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index", errno);
-    }
-    done += size_t(r);
-  }
+  io::write_at(fd, b, len, off, path, "create index");
 }
 
 void write_all(int fd, const std::string& path, uint64_t off, const std::vector<uint8_t>& b) {
@@ -294,8 +287,8 @@ void build_cdx(const std::string& path, std::vector<BuildTag>& tags, const Build
       throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path, "create index", errno);
     }
     fd = -1;
-    if (rename(tmpl.c_str(), path.c_str()) != 0)
-      throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE_FAILED, "Create error", path, "rename index", errno);
+    if (opt.before_replace && ::access(path.c_str(), F_OK) == 0) opt.before_replace();
+    io::rename(tmpl, path, "rename index");
     if (opt.sync) {
       std::string dir_path = path.substr(0, path.find_last_of('/') + 1);
       int dfd = ::open(dir_path.empty() ? "." : dir_path.c_str(), O_RDONLY | O_DIRECTORY);

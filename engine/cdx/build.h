@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,9 @@ struct BuildOptions {
   // Room for record numbers up to this in every leaf (the table's record count), so that
   // appends do not have to widen the leaves they land in.
   uint32_t max_recno = 0;
+  // Called right before the new file is renamed over an existing one (a journal keeps the
+  // old file under a second name there).
+  std::function<void()> before_replace;
 };
 
 class Tag;

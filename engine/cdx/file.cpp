@@ -14,6 +14,7 @@
 
 #include "engine/cdx/format.h"
 #include "engine/error.h"
+#include "engine/io/io.h"
 
 namespace engine::cdx {
 
@@ -107,15 +108,7 @@ void PageFile::write(uint32_t off, const void* buf, size_t len) {
     return;
   }
   // Past the end: a write call makes the file longer.
-  size_t done = 0;
-  while (done < len) {
-    ssize_t r = pwrite(fd_, static_cast<const char*>(buf) + done, len - done, off_t(off) + done);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "write", errno);
-    }
-    done += size_t(r);
-  }
+  io::write_at(fd_, buf, len, off, path_, "write");
   if (data_) data_size_ = std::max<uint64_t>(data_size_, uint64_t(off) + len);
 }
 
@@ -129,8 +122,7 @@ uint64_t PageFile::size() {
 void PageFile::sync() {
   if (data_ && data_size_ && msync(data_, data_size_, MS_SYNC) != 0)
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
-  if (fdatasync(fd_) != 0)
-    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_FAILED, "Write error", path_, "sync", errno);
+  io::sync(fd_, path_, "sync");
 }
 
 PageFile::Probe PageFile::probe(uint32_t header_off) {

@@ -1,0 +1,48 @@
+// The engine's file layer: every write, truncation, sync and rename that the table engine
+// makes to a table, an index or a journal goes through here, so that there is one place
+// that reports failures the same way and one place where tests can make them happen.
+//
+// Fault point (test builds only, configured with PORTAL_FAULT_POINTS). A plan counts the
+// writes of this process (writes and truncations; renames and links count as writes too)
+// and acts when write number `after` + 1 comes:
+//   Kill     the process dies at once (SIGKILL), before that write is made;
+//   NoSpace  that write fails with ENOSPC, and from then on every write that would make a
+//            file longer fails the same way (the disk stays full; writes in place, and
+//            truncations, still work, as they do on a full disk);
+//   IoError  that one write fails with EIO.
+// A program picks the plan up from its environment at its first write:
+//   PORTAL_FAULT=kill|nospace|eio  PORTAL_FAULT_AFTER=N
+// In other builds set_fault_plan() is a no-op and the environment is never read.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace engine::io {
+
+// Writes all `len` bytes at `off`; an RtError (write error, with errno) when the system
+// refuses.
+void write_at(int fd, const void* buf, size_t len, uint64_t off, const std::string& path, const char* op);
+// Cuts or extends the file to `size` bytes.
+void truncate(int fd, uint64_t size, const std::string& path, const char* op);
+// Puts the file's data on disk (fdatasync).
+void sync(int fd, const std::string& path, const char* op);
+// Puts the folder's entries on disk (after a file was created, renamed or removed there).
+void sync_folder(const std::string& folder);
+void rename(const std::string& from, const std::string& to, const char* op);
+// A second name for a file; false (errno set) when it cannot be made.
+bool link(const std::string& from, const std::string& to);
+
+enum class Fault { None, Kill, NoSpace, IoError };
+struct FaultPlan {
+  Fault action = Fault::None;
+  long after = 0;  // writes that go through before the fault
+};
+// Sets the plan and starts counting again (test builds; otherwise nothing happens).
+void set_fault_plan(FaultPlan plan);
+// Writes counted since the plan was set (or the process started); 0 in other builds.
+long writes_counted();
+bool fault_points_built();
+
+}  // namespace engine::io
