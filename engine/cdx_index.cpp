@@ -15,6 +15,7 @@
 
 #include "engine/error.h"
 #include "engine/expr.h"
+#include "engine/journal.h"
 #include "engine/paths.h"
 #include "engine/table.h"
 
@@ -438,6 +439,14 @@ void CdxIndexFile::write_staged() {
   }
   cdx::BuildOptions bo;
   bo.max_recno = widest;
+  bo.sync = options_.sync_on_commit || sync_writes_;
+  if (journal_ && journal_->active()) {
+    // The rebuild is part of the table's change (a pack): the old file is kept until the
+    // change commits, and a rollback puts it back.
+    bo.before_replace = [this] {
+      journal_->keep_replaced(journal_->add_file(cdx_ ? cdx_->file().fd() : -1, path_));
+    };
+  }
   staged_ = false;
   try {
     cdx::build_cdx(path_, all, bo);
@@ -516,7 +525,20 @@ void CdxIndexFile::end_update() {
     cdx_->rollback();
     return;
   }
-  cdx_->commit();
+  if (journal_ && journal_->active()) {
+    // Every region the commit writes is saved in the table's journal first. A failed commit
+    // keeps the update open (see index.h).
+    cdx_->commit([this](const std::vector<std::pair<uint64_t, uint64_t>>& regions) {
+      int slot = journal_->add_file(cdx_->file().fd(), path_);
+      // After a rollback the file's version counter moves on, so that other processes that
+      // looked at the half-written file drop what they cached of it.
+      journal_->bump_on_rollback(slot, 8);
+      journal_->protect(slot, regions);
+      journal_->flush();
+    });
+  } else {
+    cdx_->commit();
+  }
   dirty_ = true;
   // Our own commit moved the version on; the tag list is still the one we know. (The
   // version the commit wrote, not the file's now: a change another program made since
@@ -526,8 +548,9 @@ void CdxIndexFile::end_update() {
 
 void CdxIndexFile::abort_update() {
   if (!in_update_) return;
-  failed_ = true;
-  end_update();
+  in_update_ = false;
+  failed_ = false;
+  if (cdx_ && cdx_->in_transaction()) cdx_->rollback();
 }
 
 void CdxIndexFile::refresh() { ready(); }
@@ -543,7 +566,7 @@ void CdxIndexFile::flush() {
 // --- the driver ----------------------------------------------------------------------------------
 
 std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, bool exclusive,
-                                                const Settings&) {
+                                                const Settings& settings) {
   std::string ext;
   stem_of(dbf_path, &ext);
   std::string cdx = find_structural_index(dbf_path);
@@ -553,16 +576,20 @@ std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, boo
   // A copy under another extension (an export) shares its name with the table it came
   // from but not its index, unless its header says it has one.
   if (::strcasecmp(ext.c_str(), ".dbf") != 0 && !(head->flags & kFlagStructuralIndex)) return nullptr;
-  return std::make_unique<CdxIndexFile>(cdx, exclusive, options_, std::move(head->fields), false);
+  auto f = std::make_unique<CdxIndexFile>(cdx, exclusive, options_, std::move(head->fields), false);
+  f->sync_writes_ = settings.sync_writes;
+  return f;
 }
 
-std::unique_ptr<IndexFile> CdxIndexDriver::create(const std::string& dbf_path, const Settings&) {
+std::unique_ptr<IndexFile> CdxIndexDriver::create(const std::string& dbf_path, const Settings& settings) {
   std::optional<TableHead> head = read_table_head(dbf_path);
   if (!head) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", dbf_path, "INDEX", errno);
   std::string path = find_structural_index(dbf_path);
   if (path.empty()) path = new_structural_index(dbf_path);
   // Nothing is written until the first tag has its entries (see write_staged).
-  return std::make_unique<CdxIndexFile>(path, true, options_, std::move(head->fields), true);
+  auto f = std::make_unique<CdxIndexFile>(path, true, options_, std::move(head->fields), true);
+  f->sync_writes_ = settings.sync_writes;
+  return f;
 }
 
 CdxIndexDriver& cdx_driver() {

@@ -108,6 +108,7 @@ class CdxIndexFile : public IndexFile {
   Tag& tag(size_t i) override;
   Tag& create_tag(const TagInfo& info) override;
   void rebuild(Tag& tag, std::vector<IndexEntry> entries) override;
+  void use_journal(Journal* journal) override { journal_ = journal; }
   void begin_update() override;
   void end_update() override;
   void abort_update() override;
@@ -138,8 +139,10 @@ class CdxIndexFile : public IndexFile {
   std::vector<DbfField> fields_;
   std::unique_ptr<cdx::Cdx> cdx_;
   std::vector<std::unique_ptr<CdxTag>> tags_;
-  bool staged_ = false;  // some tag has entries waiting to be written
-  bool dirty_ = false;   // written since the last flush()
+  Journal* journal_ = nullptr;  // the table's, for its changes
+  bool sync_writes_ = false;    // Settings::sync_writes: rebuilt files go on disk before the rename
+  bool staged_ = false;         // some tag has entries waiting to be written
+  bool dirty_ = false;          // written since the last flush()
   bool in_update_ = false;
   bool failed_ = false;        // a change of the open update failed: it is rolled back
   uint32_t seen_version_ = 0;  // file version when the tag list was last known to be ours

@@ -34,7 +34,16 @@
 //   begin_update() is where the driver takes its own write lock on the index file and
 //   revalidates what it caches; end_update() writes, bumps its version counter and
 //   unlocks. The table calls update brackets only while it holds the lock on the
-//   record (or the table exclusively); brackets never nest.
+//   record (or the table exclusively); brackets never nest. One bracket may hold the
+//   changes of several records (a batch, see Table).
+//
+// * Crash safety. The table hands the index the journal of its changes (use_journal()).
+//   While that journal is in a change, the driver saves every region of its file that it
+//   is about to overwrite through it before writing (Journal::protect, flush), and keeps
+//   the old file (Journal::keep_replaced) before it renames a rebuilt one over it. An
+//   end_update() that fails in such a change leaves the update open and its lock held:
+//   the table rolls the journal back, which puts the file back, and then calls
+//   abort_update().
 //
 // * Navigation. The table owns the active order, the deleted-records setting, the
 //   filter and the scope; the index only walks entries. An OrderCursor positions on
@@ -70,6 +79,7 @@
 namespace engine {
 
 struct Settings;
+class Journal;
 
 struct Key {
   Type type = Type::Char;  // Char, Number or Date (a logical key is Char "T"/"F")
@@ -171,12 +181,15 @@ class IndexFile {
   // through rebuild().
   virtual Tag& create_tag(const TagInfo& info) = 0;
   virtual void rebuild(Tag& tag, std::vector<IndexEntry> entries) = 0;
+  virtual void use_journal(Journal* journal) { (void)journal; }
   virtual void begin_update() = 0;
   virtual void end_update() = 0;
   // Ends the open update without keeping any of its changes (the table could not write
   // the record they belong to). A driver that cannot undo them writes them.
   virtual void abort_update() { end_update(); }
+  // Staged rebuilds are written (and, in a change, the old file kept in the journal).
   virtual void refresh() {}
+  // refresh(), then the file's data put on disk.
   virtual void flush() {}
 };
 

@@ -63,6 +63,11 @@ struct Settings {
   std::string default_folder;
   std::vector<std::string> search_path;
   LockScheme locks = LockScheme::foxpro();
+  // Every change of a table is all or nothing against a crash of the writing program (the
+  // rollback journal, engine/journal.h). With this set the journal, the table and its index
+  // are also put on disk at the right moments, so that a power loss leaves the change whole
+  // or not made; it costs a few disk syncs per change.
+  bool sync_writes = false;
 };
 
 }  // namespace engine

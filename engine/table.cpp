@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/error.h"
+#include "engine/io/io.h"
 #include "engine/locks.h"
 #include "engine/paths.h"
 
@@ -39,14 +40,7 @@ struct Fd {
 };
 
 void write_all(int fd, const char* buf, size_t len, uint64_t off, const std::string& filename) {
-  while (len > 0) {
-    ssize_t n = ::pwrite(fd, buf, len, static_cast<off_t>(off));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", filename, "WRITE", errno);
-    buf += n;
-    len -= static_cast<size_t>(n);
-    off += static_cast<uint64_t>(n);
-  }
+  io::write_at(fd, buf, len, off, filename, "WRITE");
 }
 
 // Opens `path` for a new table: refused when it exists (New) or while another
@@ -109,11 +103,21 @@ Table::Table(std::string path, OpenMode mode, const Settings& settings)
 
 Table::~Table() {
   if (fd_ < 0) return;
+  // A destructor cannot report; commit() is where failures are seen. A batch that was not
+  // committed (an error ended the program) is rolled back.
   try {
-    if (index_) index_->flush();
+    if (batch_)
+      rollback_batch();
+    else
+      settle();
   } catch (...) {
-    // A destructor cannot report; commit() is where failures are seen.
   }
+  try {
+    if (index_) index_->refresh();
+  } catch (...) {
+  }
+  index_.reset();
+  journal_.reset();
   ::close(fd_);  // drops every lock of this open file description
 }
 
@@ -131,6 +135,8 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, const
     throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error: not a file", path, "OPEN", EISDIR);
   const LockScheme& s = settings.locks;
   if (!try_lock(t->fd_, share_lock(s), mode == OpenMode::Exclusive, path.c_str())) return nullptr;
+  // A change that another program did not live to finish is undone before anything is read.
+  if (!t->read_only_) Journal::recover(path, settings.sync_writes);
   t->read_header();
   t->blank_.assign(t->hdr_.record_len, ' ');
   t->rec_ = t->blank_.data();
@@ -176,6 +182,7 @@ void Table::refresh_count() {
 }
 
 uint32_t Table::reccount() {
+  settle();
   if (!exclusive()) refresh_count();
   return count_;
 }
@@ -343,6 +350,7 @@ bool Table::visible(uint32_t recno) const {
 // --- navigation ------------------------------------------------------------------------
 
 void Table::go_top() {
+  settle();
   found_ = false;
   drop_window();
   if (!exclusive()) refresh_count();
@@ -355,6 +363,7 @@ void Table::go_top() {
 }
 
 void Table::go_bottom() {
+  settle();
   found_ = false;
   drop_window();
   if (!exclusive()) refresh_count();
@@ -366,6 +375,7 @@ void Table::go_bottom() {
 }
 
 void Table::go_to(uint32_t recno) {
+  settle();
   found_ = false;
   drop_window();
   if (recno > count_ && !exclusive()) refresh_count();
@@ -375,6 +385,7 @@ void Table::go_to(uint32_t recno) {
 }
 
 void Table::skip(long n) {
+  settle();
   found_ = false;
   if (n == 0) {
     // Reread the current record.
@@ -446,6 +457,7 @@ const TagInfo& Table::tag_info(size_t i) const { return tags_.at(i).tag->info();
 std::string Table::order() const { return order_ >= 0 ? tags_[order_].tag->info().name : std::string(); }
 
 bool Table::set_order(std::string_view name) {
+  settle();
   std::string want = upper10(name);
   order_ = -1;
   cursor_.reset();
@@ -603,6 +615,7 @@ void Table::order_skip(int direction) {
 }
 
 bool Table::seek(const Value& value, bool exact) {
+  settle();
   Binding* b = active();
   if (!b) fail(EG_ARG, SUB_NOORDER, "Seek needs an active index order", "SEEK");
   Key k = search_key(*b, value, exact);
@@ -677,6 +690,7 @@ bool Table::lock_record() {
 }
 
 bool Table::lock_record(uint32_t recno) {
+  settle();
   if (recno < 1) return false;
   if (recno > count_ && !exclusive()) refresh_count();
   if (recno > count_) return false;  // no such record (the end-of-file position)
@@ -707,6 +721,7 @@ bool Table::is_locked(uint32_t recno) const {
 }
 
 void Table::unlock_record(uint32_t recno) {
+  settle();
   if (!locked_.erase(recno) || exclusive() || file_locked_) return;
   unlock(fd_, record_lock(settings_.locks, lock_shape(), recno));
 }
@@ -721,6 +736,7 @@ void Table::note_refusal(LockRange wanted, uint32_t recno) {
 }
 
 bool Table::lock_file() {
+  settle();
   if (exclusive() || file_locked_) return file_locked_ = true;
   LockRange whole = file_lock(settings_.locks, lock_shape());
   if (!try_lock(fd_, whole, true, path_.c_str())) {
@@ -738,8 +754,20 @@ bool Table::lock_file() {
 }
 
 void Table::unlock_all() {
-  if (!exclusive() && (file_locked_ || !locked_.empty()))
-    unlock(fd_, file_lock(settings_.locks, lock_shape()));
+  settle();
+  if (!exclusive() && (file_locked_ || !locked_.empty())) {
+    LockRange all = file_lock(settings_.locks, lock_shape());
+    LockRange app = append_lock(settings_.locks);
+    if (append_held_ && app.offset >= all.offset && app.offset + app.len <= all.offset + all.len) {
+      // A batch that appends keeps the append lock to its end.
+      // (A length of 0 would mean "to the end of the file", the share lock included.)
+      if (app.offset > all.offset) unlock(fd_, {all.offset, app.offset - all.offset});
+      uint64_t after = all.offset + all.len - app.offset - app.len;
+      if (after) unlock(fd_, {app.offset + app.len, after});
+    } else {
+      unlock(fd_, all);
+    }
+  }
   locked_.clear();
   file_locked_ = false;
 }
@@ -769,9 +797,9 @@ void Table::require_current_lock(const char* op) {
 
 void Table::mark_modified() {
   if (modified_) return;
-  modified_ = true;
   std::string d = today_bytes();
-  pwrite_exact(d.data(), 3, 1);
+  jwrite(d.data(), 3, 1, "WRITE");
+  modified_ = true;
 }
 
 void Table::write_count(uint32_t count) {
@@ -779,7 +807,7 @@ void Table::write_count(uint32_t count) {
   std::string d = today_bytes();
   std::memcpy(b, d.data(), 3);
   put_u32(b + 3, count);
-  pwrite_exact(b, 7, 1);
+  jwrite(b, 7, 1, "WRITE");
   modified_ = true;
   hdr_.count = count;
 }
@@ -815,60 +843,174 @@ std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* aft
   return ops;
 }
 
-// Writes a record change together with its index entries: the index lock is taken
-// first (a refusal leaves the record as it was), then `write` changes the record and
-// the entries follow. When the entries cannot be written, `undo` puts the record back
-// and the index update is rolled back, so table and index never disagree.
-void Table::write_with_index(std::vector<IndexOp>& ops, const std::function<void()>& write,
-                             const std::function<void()>& undo) {
-  if (ops.empty()) {
-    write();
-    return;
-  }
+// --- changes -----------------------------------------------------------------------------------
+
+void Table::change_begin() {
+  if (in_change_) return;
+  if (!journal_) journal_ = std::make_unique<Journal>(path_, settings_.sync_writes);
+  if (index_) index_->use_journal(journal_.get());
+  bool recovered = journal_->begin(fd_);
+  in_change_ = true;
+  appended_.clear();
+  // Another program died in the middle of a change, which is undone now: what this handle
+  // holds of the file may be what it half wrote.
+  if (recovered) after_rollback();
+}
+
+void Table::index_begin() {
+  if (index_open_) return;
   index_->begin_update();
-  bool written = false;
+  index_open_ = true;
+}
+
+void Table::change_end() {
+  if (batch_) return;
+  if (index_open_) {
+    index_->end_update();
+    index_open_ = false;
+  }
+  journal_->commit();
+  in_change_ = false;
+  appended_.clear();
+  release_append_lock();
+}
+
+// Rolls back the open change (or batch) after a failure and rethrows it.
+void Table::change_abort() {
+  std::exception_ptr failure = std::current_exception();
+  rollback_change();
+  if (failure) std::rethrow_exception(failure);
+  throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "ROLLBACK");
+}
+
+// Puts back what the open change (or batch) wrote. The index keeps its lock until the
+// journal has put its file back.
+void Table::rollback_change() {
+  batch_ = false;
   try {
-    write();
-    written = true;
-    bool refill = false;
-    for (IndexOp& op : ops) {
-      if (op.remove)
-        op.tag->remove(op.key, recno_);
-      else
-        op.tag->insert(op.key, recno_);
-      refill |= op.remove && op.tag->info().unique;
-    }
-    // A unique tag holds the first record of each key. When that record leaves the key,
-    // the next record with the key takes its place (the driver keeps the lowest record
-    // number), so that the tag stays what a rebuild would make.
-    if (refill) {
-      for (IndexOp& op : ops)
-        if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key);
-      win_count_ = 0;
-      if (!load(recno_, 0)) set_eof();
-    }
+    if (journal_) journal_->rollback();
   } catch (...) {
+    // The journal stays; the next change or open puts the files back.
+  }
+  if (index_open_) {
+    index_open_ = false;
     try {
       index_->abort_update();
     } catch (...) {
     }
-    if (written) {
-      try {
-        undo();
-      } catch (...) {
-      }
-    }
-    cursor_synced_ = false;
-    throw;
   }
-  index_->end_update();
+  in_change_ = false;
+  // Records this change added are gone: their locks would only stand in the way of the
+  // next program to append.
+  for (uint32_t r : appended_) {
+    if (locked_.erase(r) && !exclusive() && !file_locked_)
+      unlock(fd_, record_lock(settings_.locks, lock_shape(), r));
+  }
+  appended_.clear();
+  pending_.reset();
+  release_append_lock();
+  after_rollback();
+}
+
+// What this handle holds of the file may be stale after a rollback: read it again.
+void Table::after_rollback() {
+  pending_.reset();
+  win_count_ = 0;
+  walk_last_ = walk_hits_ = 0;
+  try {
+    refresh_count();
+  } catch (...) {
+  }
+  cursor_synced_ = false;
+  if (eof_ || recno_ > count_) {
+    set_eof();
+    return;
+  }
+  try {
+    if (!load(recno_, 0)) set_eof();
+  } catch (...) {
+    set_eof();
+  }
+}
+
+void Table::release_append_lock() {
+  if (!append_held_ || batch_ || pending_) return;
+  append_held_ = false;
+  unlock(fd_, append_lock(settings_.locks));
+}
+
+void Table::jwrite(const void* buf, size_t len, uint64_t off, const char* op) {
+  if (!in_change_) fail(EG_ARG, SUB_WRITE, "Write outside a change", op);
+  journal_->write(0, buf, len, off, op);
+}
+
+// A batch holds the journal lock from its start: whatever records it writes, the caller
+// locks before it begins, so that it never waits for a lock while other programs wait for
+// it.
+void Table::begin_batch() {
+  require_writable("BATCH");
+  settle();
+  if (batch_) fail(EG_ARG, SUB_WRITE, "Batch already open", "BATCH");
+  change_begin();
+  batch_ = true;
+}
+
+void Table::commit_batch() {
+  if (!batch_) return;
+  settle();  // a failure there rolled the batch back
+  batch_ = false;
+  try {
+    change_end();
+  } catch (...) {
+    change_abort();
+  }
+}
+
+void Table::rollback_batch() {
+  if (!batch_) return;
+  rollback_change();
+}
+
+void Table::apply_ops(std::vector<IndexOp>& ops, uint32_t recno) {
+  bool refill = false;
+  for (IndexOp& op : ops) {
+    if (op.remove)
+      op.tag->remove(op.key, recno);
+    else
+      op.tag->insert(op.key, recno);
+    refill |= op.remove && op.tag->info().unique;
+  }
+  // A unique tag holds the first record of each key. When that record leaves the key,
+  // the next record with the key takes its place (the driver keeps the lowest record
+  // number), so that the tag stays what a rebuild would make.
+  if (refill) {
+    for (IndexOp& op : ops)
+      if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key, recno);
+    win_count_ = 0;
+    if (!load(recno_, 0)) set_eof();
+  }
+}
+
+// One change of a record together with its index entries: the journal lock and the index
+// lock are taken first, then `write` changes the record and the entries follow. A failure
+// anywhere rolls the whole change (or the batch it belongs to) back.
+void Table::write_change(std::vector<IndexOp>& ops, uint32_t recno, const std::function<void()>& write) {
+  change_begin();
+  try {
+    if (!ops.empty()) index_begin();
+    write();
+    apply_ops(ops, recno);
+    change_end();
+  } catch (...) {
+    change_abort();
+  }
   cursor_synced_ = false;
 }
 
-// Puts the first record (other than the current one) whose entry in `tag` would be `key`
-// into the tag. Reads the whole table: unique tags are rare, and a removal from one is the
-// only time this runs.
-void Table::refill_unique(Tag& tag, const Key& key) {
+// Puts the first record (other than `recno`) whose entry in `tag` would be `key` into the
+// tag. Reads the whole table: unique tags are rare, and a removal from one is the only time
+// this runs.
+void Table::refill_unique(Tag& tag, const Key& key, uint32_t recno) {
   const Binding* b = nullptr;
   for (const Binding& x : tags_)
     if (x.tag == &tag) b = &x;
@@ -876,7 +1018,7 @@ void Table::refill_unique(Tag& tag, const Key& key) {
   if (!exclusive()) refresh_count();
   win_count_ = 0;
   for (uint32_t r = 1; r <= count_; ++r) {
-    if (r == recno_) continue;
+    if (r == recno) continue;
     if (!load(r, 1)) break;
     Image im = image(*b, rec_, r);
     if (im.in && compare_keys(im.key, key, false) == 0) {
@@ -890,6 +1032,10 @@ void Table::refill_unique(Tag& tag, const Key& key) {
 void Table::put(size_t index, const Value& v) {
   const DbfField& f = hdr_.fields.at(index);
   require_current_lock("PUT");
+  if (pending_here()) {
+    encode_field(f, v, pending_->image.data(), path_);
+    return;
+  }
   std::string before(rec_, hdr_.record_len);
   std::string after = before;
   encode_field(f, v, after.data(), path_);
@@ -897,19 +1043,11 @@ void Table::put(size_t index, const Value& v) {
   const size_t field[] = {index};
   std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, field, false);
   uint64_t at = record_offset(recno_) + f.offset;
-  uint32_t r = recno_;
-  write_with_index(
-      ops,
-      [&] {
-        pwrite_exact(after.data() + f.offset, f.len, at);
-        std::memcpy(const_cast<char*>(rec_) + f.offset, after.data() + f.offset, f.len);
-        mark_modified();
-      },
-      [&] {
-        pwrite_exact(before.data() + f.offset, f.len, at);
-        win_count_ = 0;  // read back what the file holds
-        if (load(r, 0)) position(r);
-      });
+  write_change(ops, recno_, [&] {
+    jwrite(after.data() + f.offset, f.len, at, "PUT");
+    std::memcpy(const_cast<char*>(rec_) + f.offset, after.data() + f.offset, f.len);
+    mark_modified();
+  });
 }
 
 // One change for several fields: everything is encoded into a copy of the record and
@@ -919,6 +1057,13 @@ void Table::put(size_t index, const Value& v) {
 void Table::put_fields(std::span<const std::pair<size_t, Value>> values) {
   for (const auto& fv : values) (void)hdr_.fields.at(fv.first);
   require_current_lock("PUT");
+  if (pending_here()) {
+    std::string after = pending_->image;
+    for (const auto& fv : values) encode_field(hdr_.fields[fv.first], fv.second, after.data(), path_);
+    pending_->image = std::move(after);
+    rec_ = pending_->image.data();
+    return;
+  }
   std::string before(rec_, hdr_.record_len);
   std::string after = before;
   for (const auto& fv : values) encode_field(hdr_.fields[fv.first], fv.second, after.data(), path_);
@@ -935,19 +1080,11 @@ void Table::put_fields(std::span<const std::pair<size_t, Value>> values) {
   if (changed.empty()) return;
   std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, changed, false);
   uint64_t at = record_offset(recno_) + lo;
-  uint32_t r = recno_;
-  write_with_index(
-      ops,
-      [&] {
-        pwrite_exact(after.data() + lo, hi - lo, at);
-        std::memcpy(const_cast<char*>(rec_) + lo, after.data() + lo, hi - lo);
-        mark_modified();
-      },
-      [&] {
-        pwrite_exact(before.data() + lo, hi - lo, at);
-        win_count_ = 0;  // read back what the file holds
-        if (load(r, 0)) position(r);
-      });
+  write_change(ops, recno_, [&] {
+    jwrite(after.data() + lo, hi - lo, at, "PUT");
+    std::memcpy(const_cast<char*>(rec_) + lo, after.data() + lo, hi - lo);
+    mark_modified();
+  });
 }
 
 void Table::delete_record() { set_deleted(true, "DELETE"); }
@@ -957,165 +1094,237 @@ void Table::set_deleted(bool on, const char* op) {
   require_current_lock(op);
   char flag = on ? '*' : ' ';
   if (rec_[0] == flag) return;
+  if (pending_here()) {
+    pending_->image[0] = flag;
+    return;
+  }
   std::string before(rec_, hdr_.record_len), after = before;
   after[0] = flag;
   std::vector<IndexOp> ops = index_ops(before.data(), after.data(), recno_, {}, false);
   uint64_t at = record_offset(recno_);
-  uint32_t r = recno_;
-  write_with_index(
-      ops,
-      [&] {
-        pwrite_exact(&flag, 1, at);
-        const_cast<char*>(rec_)[0] = flag;
-        mark_modified();
-      },
-      [&] {
-        pwrite_exact(before.data(), 1, at);
-        win_count_ = 0;  // read back what the file holds
-        if (load(r, 0)) position(r);
-      });
+  write_change(ops, recno_, [&] {
+    jwrite(&flag, 1, at, op);
+    const_cast<char*>(rec_)[0] = flag;
+    mark_modified();
+  });
 }
 
+// Appends the next record: the journal lock, the append lock and the new record's lock.
+// In a batch the record is only reserved, and written with its contents by settle().
 bool Table::append_blank() {
   require_writable("APPEND");
+  settle();
   const LockScheme& s = settings_.locks;
   bool shared = !exclusive() && !file_locked_;
-  if (shared && !try_lock(fd_, append_lock(s), true, path_.c_str())) {
-    note_refusal(append_lock(s), 0);  // another append holds just this byte, briefly
-    return false;
-  }
-  struct Release {
-    Table* t;
-    bool on;
-    ~Release() {
-      if (on) unlock(t->fd_, append_lock(t->settings_.locks));
+  bool began = !in_change_;
+  const uint32_t was = recno_;
+  const bool was_eof = eof_;
+  change_begin();
+  // Refused: nothing was written; the change this call began ends (a batch goes on).
+  auto refuse = [&] {
+    if (began && !batch_) {
+      journal_->commit();
+      in_change_ = false;
     }
-  } release{this, shared};
-
-  // Under the append lock the header's count is the truth; another process may
-  // have appended since we last looked.
-  uint32_t count = count_;
-  if (!exclusive()) {
-    char b[4];
-    pread_exact(b, 4, 4);
-    count = get_u32(b);
-  }
-  uint32_t recno = count + 1;
-  // The new record's entries, before anything is written.
-  std::vector<IndexOp> ops = index_ops(nullptr, blank_.data(), recno, {}, true);
-  bool took = shared && !locked_.count(recno);
-  if (took && !try_lock(fd_, record_lock(s, lock_shape(), recno), true, path_.c_str())) return false;
-  locked_.insert(recno);
+    release_append_lock();
+    return false;
+  };
   try {
-    write_with_index(
-        ops,
-        [&] {
-          // Record and end-of-file byte first, the count last.
-          std::string rec = blank_;
-          rec.push_back(kEofByte);
-          pwrite_exact(rec.data(), rec.size(), record_offset(recno));
-          write_count(recno);
-          count_ = recno;
-          win_.assign(blank_.begin(), blank_.end());
-          win_first_ = recno;
-          win_count_ = 1;
-          rec_ = win_.data();
-          position(recno);
-          found_ = false;
-        },
-        [&] {
-          // Still under the append lock: the record was never there.
-          char eof = kEofByte;
-          pwrite_exact(&eof, 1, record_offset(recno));
-          write_count(count);
-          if (::ftruncate(fd_, static_cast<off_t>(record_offset(recno) + 1)) != 0) {
-            // The bytes past the end-of-file mark are never read.
-          }
-          count_ = count;
-          win_count_ = 0;
-          set_eof();
-        });
+    if (shared && !append_held_) {
+      if (!try_lock(fd_, append_lock(s), true, path_.c_str())) {
+        note_refusal(append_lock(s), 0);  // another append holds just this byte, briefly
+        return refuse();
+      }
+      append_held_ = true;
+    }
+    // Under the append lock the header's count is the truth; another process may have
+    // appended since we last looked.
+    uint32_t count = count_;
+    if (!exclusive()) {
+      char b[4];
+      pread_exact(b, 4, 4);
+      count = get_u32(b);
+    }
+    uint32_t recno = count + 1;
+    bool took = shared && !locked_.count(recno);
+    if (took && !try_lock(fd_, record_lock(s, lock_shape(), recno), true, path_.c_str())) return refuse();
+    locked_.insert(recno);
+    appended_.push_back(recno);
+    pending_ = Pending{recno, blank_};
+    count_ = recno;
+    win_count_ = 0;
+    rec_ = pending_->image.data();
+    position(recno);
+    found_ = false;
+    cursor_synced_ = false;
   } catch (...) {
-    locked_.erase(recno);
-    if (took) unlock(fd_, record_lock(s, lock_shape(), recno));
-    throw;
+    change_abort();
+  }
+  // Outside a batch the blank record is a change of its own, written now. When it cannot
+  // be, the table stays where it was.
+  if (!batch_) {
+    try {
+      settle();
+    } catch (...) {
+      if (!was_eof && was <= count_ && load(was, 0))
+        position(was);
+      else
+        set_eof();
+      throw;
+    }
   }
   return true;
 }
 
-void Table::commit() {
-  if (index_) index_->flush();
-  if (modified_ && !read_only_) {
-    std::string d = today_bytes();
-    pwrite_exact(d.data(), 3, 1);
+// Writes the reserved append: the record with its contents and the end-of-file byte, then
+// the count in the header, and its keys, as one change.
+void Table::settle() {
+  if (!pending_) return;
+  uint32_t recno = pending_->recno;
+  std::string image = std::move(pending_->image);
+  pending_.reset();
+  rec_ = blank_.data();
+  try {
+    std::vector<IndexOp> ops = index_ops(nullptr, image.data(), recno, {}, true);
+    if (!ops.empty()) index_begin();
+    std::string rec = image;
+    rec.push_back(kEofByte);
+    jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
+    write_count(recno);
+    count_ = recno;
+    win_.assign(image.begin(), image.end());
+    win_first_ = recno;
+    win_count_ = 1;
+    if (recno_ == recno && !eof_) rec_ = win_.data();
+    apply_ops(ops, recno);
+    change_end();
+  } catch (...) {
+    change_abort();
   }
-  if (!read_only_ && ::fdatasync(fd_) != 0 && errno != EINVAL)
-    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "COMMIT", errno);
+  cursor_synced_ = false;
+}
+
+void Table::commit() {
+  settle();
+  if (index_) {
+    if (settings_.sync_writes)
+      index_->flush();
+    else
+      index_->refresh();
+  }
+  if (settings_.sync_writes && !read_only_) io::sync(fd_, path_, "COMMIT");
 }
 
 // --- whole-table operations ----------------------------------------------------------------
 
 void Table::pack() {
   require_exclusive("PACK");
+  settle();
   refresh_count();
   // Every tag's entries under the records' new numbers, before anything moves: a key
   // that cannot be evaluated stops the pack with the table as it was.
   std::vector<std::vector<IndexEntry>> entries(index_ ? tags_.size() : 0);
-  if (index_) {
-    uint32_t kept = 0;
-    for (uint32_t r = 1; r <= count_; ++r) {
-      if (!load(r, 1)) break;
-      if (rec_[0] == '*') continue;
-      ++kept;
-      for (size_t i = 0; i < tags_.size(); ++i) {
-        Image im = image(tags_[i], rec_, kept);
-        if (im.in) entries[i].push_back(IndexEntry{std::move(im.key), kept});
-      }
-    }
-    win_count_ = 0;
-  }
-  uint32_t out = 0;
-  std::vector<char> buf;
-  // Live records move down in place, block by block; nothing is lost if this is
-  // interrupted (at worst records stand twice beyond the old count).
+  uint32_t kept = 0;
   for (uint32_t r = 1; r <= count_; ++r) {
     if (!load(r, 1)) break;
     if (rec_[0] == '*') continue;
-    ++out;
-    if (out != r) {
-      buf.assign(rec_, rec_ + hdr_.record_len);
-      pwrite_exact(buf.data(), buf.size(), record_offset(out));
+    ++kept;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      Image im = image(tags_[i], rec_, kept);
+      if (im.in) entries[i].push_back(IndexEntry{std::move(im.key), kept});
     }
   }
   win_count_ = 0;
-  char eof = kEofByte;
-  pwrite_exact(&eof, 1, record_offset(out + 1));
-  if (::fdatasync(fd_) != 0 && errno != EINVAL)
-    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "PACK", errno);
-  write_count(out);
-  if (::ftruncate(fd_, static_cast<off_t>(record_offset(out + 1) + 1)) != 0)
-    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "PACK", errno);
-  count_ = out;
-  if (index_) {
-    for (size_t i = 0; i < tags_.size(); ++i) index_->rebuild(*tags_[i].tag, std::move(entries[i]));
-    cursor_synced_ = false;
-    index_->flush();  // the new index now, not at the next use: the records have moved
+  if (kept == count_ && !index_) {
+    go_top();  // nothing to remove
+    return;
+  }
+  change_begin();
+  try {
+    if (kept != count_) {
+      // Live records move down block by block; the journal keeps what each block held.
+      uint32_t out = 0;
+      std::string run;
+      uint32_t run_first = 0;
+      auto put_run = [&] {
+        if (!run.empty()) jwrite(run.data(), run.size(), record_offset(run_first), "PACK");
+        run.clear();
+      };
+      for (uint32_t r = 1; r <= count_; ++r) {
+        if (!load(r, 1)) break;
+        if (rec_[0] == '*') continue;
+        ++out;
+        if (out == r) continue;
+        if (run.empty()) run_first = out;
+        run.append(rec_, hdr_.record_len);
+        if (run.size() >= kWindowBytes) put_run();
+      }
+      put_run();
+      win_count_ = 0;
+      char eof = kEofByte;
+      jwrite(&eof, 1, record_offset(out + 1), "PACK");
+      write_count(out);
+      journal_->truncate(0, record_offset(out + 1) + 1, "PACK");
+      count_ = out;
+    }
+    if (index_) {
+      for (size_t i = 0; i < tags_.size(); ++i) index_->rebuild(*tags_[i].tag, std::move(entries[i]));
+      cursor_synced_ = false;
+      index_->refresh();  // the new index now, not at the next use: the records have moved
+    }
+    change_end();
+  } catch (...) {
+    reopen_index_after_failure();
   }
   go_top();
 }
 
 void Table::zap() {
   require_exclusive("ZAP");
+  settle();
+  refresh_count();
   win_count_ = 0;
-  char eof = kEofByte;
-  write_count(0);
-  pwrite_exact(&eof, 1, hdr_.header_len);
-  if (::ftruncate(fd_, static_cast<off_t>(hdr_.header_len) + 1) != 0)
-    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", path_, "ZAP", errno);
-  count_ = 0;
-  rebuild_all_tags();
-  if (index_) index_->flush();
+  struct stat st;
+  bool empty = count_ == 0 && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) <= uint64_t(hdr_.header_len) + 1;
+  if (empty && !index_) return go_top();
+  change_begin();
+  try {
+    if (!empty) {
+      char eof = kEofByte;
+      write_count(0);
+      jwrite(&eof, 1, hdr_.header_len, "ZAP");
+      journal_->truncate(0, uint64_t(hdr_.header_len) + 1, "ZAP");
+      count_ = 0;
+    }
+    rebuild_all_tags();
+    if (index_) index_->refresh();
+    change_end();
+  } catch (...) {
+    reopen_index_after_failure();
+  }
   go_top();
+}
+
+// A pack or zap that failed was rolled back, its index file too (the old one put back in
+// place): the handle's view of the index starts again from the file.
+void Table::reopen_index_after_failure() {
+  std::exception_ptr failure = std::current_exception();
+  try {
+    change_abort();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (index_) {
+    std::string current = order();
+    index_.reset();
+    tags_.clear();
+    try {
+      attach_indexes(driver_);
+      if (!current.empty()) set_order(current);
+    } catch (...) {
+    }
+  }
+  std::rethrow_exception(failure);
 }
 
 std::vector<IndexEntry> Table::entries_for(const Binding& b) {
@@ -1180,6 +1389,7 @@ void Table::bind_tags() {
 }
 
 void Table::create_tag(const TagSpec& spec) {
+  settle();
   if (!exclusive() && !file_locked_) fail(EG_SHARED, SUB_EXCLUSIVE, "Exclusive required", "INDEX");
   require_writable("INDEX");
   if (!driver_) fail(EG_CREATE, SUB_CREATE, "No index driver for tag " + spec.name, "INDEX");

@@ -25,17 +25,36 @@
 //
 // Writes. In a shared table every change of a record needs that record's lock (or
 // the file lock); a write without it is the "Lock required" error. A field write
-// changes only that field's bytes in the file, at once. put_fields() writes several
-// fields of the current record as one change: every value is checked and encoded and
-// every affected tag's key and FOR condition evaluated before anything is written (a
-// value that does not fit, or a key that cannot be evaluated, leaves record and index
-// as they were), then one write covers the changed fields and one index update takes
-// every tag they move. That write spans from the first changed field to the last; the
-// bytes between are the record's own as this handle read them under its lock (reread
-// when the lock was granted), which nobody else may change while the lock is held.
-// An append writes the blank record and the end-of-file byte before it raises the
-// record count in the header, so a crash between the two leaves a table that reads
-// right.
+// changes only that field's bytes in the file. put_fields() writes several fields of the
+// current record as one change: every value is checked and encoded and every affected
+// tag's key and FOR condition evaluated before anything is written (a value that does not
+// fit, or a key that cannot be evaluated, leaves record and index as they were), then one
+// write covers the changed fields and one index update takes every tag they move. That
+// write spans from the first changed field to the last; the bytes between are the
+// record's own as this handle read them under its lock (reread when the lock was granted),
+// which nobody else may change while the lock is held.
+//
+// Changes are all or nothing. Every change (an append, a field write, a deletion or
+// recall, a pack, a zap, or a batch of them) goes through the table's rollback journal
+// (engine/journal.h): a crash of this program, or a write that fails (a full disk), at any
+// point leaves the table and every tag as before the change or as after it; a failed
+// change is rolled back here and reported as an RtError. Changes of several processes to
+// one table take turns on the journal lock (in this order: journal lock, append lock,
+// index lock; record locks are only ever tried, never waited for).
+//
+// Batches. Between begin_batch() and commit_batch() every change of the table is one
+// change: one hold of the journal lock and of the index lock, one index transaction, one
+// commit; a failure anywhere in it, or rollback_batch(), puts table and index back as
+// before the batch. A batch holds the journal lock from its start and the append lock
+// from its first append to its end. Lock the records a batch writes before it begins: a
+// batch that waits for a record lock makes every other writer of the table wait too.
+//
+// Appends. Outside a batch append_blank() writes a blank record at once, a change of its
+// own. In a batch it only reserves the next record (its lock is taken) and makes it current
+// with blank fields: the field writes that follow fill it in memory, and the record is
+// written with its contents, and its keys entered, by the next operation of any other
+// kind (a move, a lock or unlock, the next append, commit, the end of the batch). No other
+// program ever sees it blank, and its keys are entered once.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +73,7 @@
 #include "engine/expr.h"
 #include "engine/field.h"
 #include "engine/index.h"
+#include "engine/journal.h"
 #include "engine/locks.h"
 #include "engine/settings.h"
 #include "engine/value.h"
@@ -180,9 +200,37 @@ class Table {
   bool append_blank();
   void delete_record();
   void recall();
-  // Writes what is pending (header date, index buffers) and asks the system to put
-  // the file's data on disk.
+  // Writes what is pending (a reserved append, staged index rebuilds); with
+  // Settings::sync_writes it also asks the system to put the files' data on disk.
   void commit();
+
+  // --- batches (see above) ----------------------------------------------------------
+  void begin_batch();
+  void commit_batch();
+  void rollback_batch();
+  bool in_batch() const { return batch_; }
+  // A batch for its lifetime: rolled back unless committed.
+  class Batch {
+   public:
+    explicit Batch(Table& t) : t_(t) { t_.begin_batch(); }
+    ~Batch() {
+      if (!open_) return;
+      try {
+        t_.rollback_batch();
+      } catch (...) {
+      }
+    }
+    void commit() {
+      open_ = false;
+      t_.commit_batch();
+    }
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    Table& t_;
+    bool open_ = true;
+  };
 
   // --- locks (no-ops that succeed in an exclusive table) ---------------------------
   bool lock_record();  // the current record; false at eof()
@@ -280,12 +328,32 @@ class Table {
   };
   std::vector<IndexOp> index_ops(const char* before, const char* after, uint32_t recno,
                                  std::span<const size_t> fields, bool append) const;
-  void write_with_index(std::vector<IndexOp>& ops, const std::function<void()>& write,
-                        const std::function<void()>& undo);
-  void refill_unique(Tag& tag, const Key& key);
+  // The change brackets: begin takes the journal lock (unless a change is open), end
+  // commits unless a batch is open, abort rolls back whatever is open and reloads.
+  void change_begin();
+  void change_end();
+  [[noreturn]] void change_abort();
+  void rollback_change();
+  void index_begin();
+  // One change of record `recno`: `write` writes its bytes (through jwrite), then the index
+  // entries follow.
+  void write_change(std::vector<IndexOp>& ops, uint32_t recno, const std::function<void()>& write);
+  void jwrite(const void* buf, size_t len, uint64_t off, const char* op);
+  void apply_ops(std::vector<IndexOp>& ops, uint32_t recno);
+  void refill_unique(Tag& tag, const Key& key, uint32_t recno);
   void set_deleted(bool on, const char* op);
   void mark_modified();
   void write_count(uint32_t count);
+  // The reserved append (see above), written by settle().
+  struct Pending {
+    uint32_t recno = 0;
+    std::string image;
+  };
+  bool pending_here() const { return pending_ && !eof_ && recno_ == pending_->recno; }
+  void settle();
+  void release_append_lock();
+  void after_rollback();
+  [[noreturn]] void reopen_index_after_failure();
   void rebuild_all_tags();
   std::vector<IndexEntry> entries_for(const Binding& b);
 
@@ -314,6 +382,14 @@ class Table {
   bool met_held_table_ = false;
   std::set<uint32_t> met_held_records_;
   bool modified_ = false;
+
+  std::unique_ptr<Journal> journal_;
+  bool in_change_ = false;          // the journal lock is held
+  bool batch_ = false;              // changes until commit_batch() are one
+  bool index_open_ = false;         // an index update bracket is open
+  bool append_held_ = false;        // the append lock, held by a reserved append or a batch
+  std::vector<uint32_t> appended_;  // records added by the open change
+  std::optional<Pending> pending_;
 
   IndexDriver* driver_ = nullptr;
   std::unique_ptr<IndexFile> index_;

@@ -574,9 +574,17 @@ std::vector<Tag*> Cdx::trees() {
   return out;
 }
 
-void Cdx::commit() {
+void Cdx::commit(const CommitHook& before_write) {
   if (!txn_) return;
   try {
+    // Everything the commit writes is laid out first, so that a journal can save what each
+    // region holds before the first of them is written.
+    struct Out {
+      uint32_t off;
+      std::vector<uint8_t> bytes;
+      bool header = false;  // counters of a header: not counted as a page written
+    };
+    std::vector<Out> outs;
     std::vector<Tag::PageOut> pages;
     bool any = false;
     for (Tag* t : trees())
@@ -589,18 +597,17 @@ void Cdx::commit() {
     pages.erase(
         std::unique(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off == b.off; }),
         pages.end());
-    std::vector<uint8_t> buf;
     for (size_t i = 0; i < pages.size();) {
       size_t j = i;
-      buf.clear();
+      Out o{pages[i].off, {}};
       while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) {
-        buf.resize(buf.size() + PAGE_SIZE);
-        const Tag::PageOut& o = pages[j];
-        if (!encode_node(*o.node, o.tag->klen_, o.tag->pad_, buf.data() + buf.size() - PAGE_SIZE))
+        o.bytes.resize(o.bytes.size() + PAGE_SIZE);
+        const Tag::PageOut& p = pages[j];
+        if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, o.bytes.data() + o.bytes.size() - PAGE_SIZE))
           throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
         j++;
       }
-      file_.write(pages[i].off, buf.data(), buf.size());
+      outs.push_back(std::move(o));
       i = j;
     }
     // The new counters of the headers that begin() read go out with one write at the end,
@@ -613,56 +620,83 @@ void Cdx::commit() {
     for (auto& t : tags_)
       if (!t->pending_header_.empty()) {
         if (t->info_.header_offset < span) span = 0;
-        file_.write(t->info_.header_offset, t->pending_header_.data(), HEADER_SIZE);
-        t->pending_header_.clear();
+        outs.push_back(Out{t->info_.header_offset, t->pending_header_});
       }
     uint32_t head = free_head_;
     if (!freed_.empty()) any = true;
     for (uint32_t off : freed_) {
       if (off < span) span = 0;
-      uint8_t page[PAGE_SIZE] = {};
-      put32(page, head);
-      file_.write(off, page, PAGE_SIZE);
+      Out o{off, std::vector<uint8_t>(PAGE_SIZE, 0)};
+      put32(o.bytes.data(), head);
+      outs.push_back(std::move(o));
       head = off;
     }
-    freed_.clear();
+    uint32_t fv = file_seen_.version + 1;
+    PageFile::Probe fp = file_seen_;
+    bool heads_written = false;  // txn_heads_ went back with the new counters
     if (any) {
-      uint32_t fv = file_seen_.version + 1;
       size_t end = 12;
+      std::vector<uint8_t> heads = txn_heads_;
       for (auto& t : tags_)
         if (t->touched_) {
-          bool in = uint64_t(t->info_.header_offset) + 12 <= span;
-          t->after_commit(fv, !in);
-          if (in) {
-            PageFile::store_probe(txn_heads_.data() + t->info_.header_offset, t->seen_);
+          PageFile::Probe tp = t->seen_;
+          tp.root = t->root_;
+          tp.version++;
+          if (uint64_t(t->info_.header_offset) + 12 <= span) {
+            PageFile::store_probe(heads.data() + t->info_.header_offset, tp);
             end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
+          } else {
+            Out o{t->info_.header_offset, std::vector<uint8_t>(12), true};
+            PageFile::store_probe(o.bytes.data(), tp);
+            outs.push_back(std::move(o));
           }
         }
-      PageFile::Probe fp = file_seen_;
-      if (dir_->touched_) {
-        dir_->after_commit(fv, false);
-        fp.root = dir_->root_;
-      }
+      if (dir_->touched_) fp.root = dir_->root_;
       // An empty list keeps the spelling the file had for it (some writers put 0, not -1).
       bool was_empty = file_seen_.free_list == 0 || file_seen_.free_list == NO_PAGE;
       fp.free_list = head != NO_PAGE ? head : was_empty ? file_seen_.free_list : NO_PAGE;
       fp.version = fv;
+      Out o{0, {}, true};
       if (span >= 12) {
-        PageFile::store_probe(txn_heads_.data(), fp);
-        file_.write(0, txn_heads_.data(), end);
-        file_.stats.pages_written -= (end + PAGE_SIZE - 1) / PAGE_SIZE;  // headers, not pages
+        PageFile::store_probe(heads.data(), fp);
+        o.bytes.assign(heads.begin(), heads.begin() + long(end));
+        heads_written = true;
       } else {
-        file_.poke(0, fp);
+        o.bytes.resize(12);
+        PageFile::store_probe(o.bytes.data(), fp);
       }
-      if (opt_.sync_on_commit) file_.sync();
-      if (dir_->touched_) dir_->seen_ = fp;
+      outs.push_back(std::move(o));
+      if (heads_written) txn_heads_ = std::move(heads);
+    }
+    if (before_write && !outs.empty()) {
+      std::vector<std::pair<uint64_t, uint64_t>> regions;
+      regions.reserve(outs.size());
+      for (const Out& o : outs) regions.emplace_back(o.off, o.bytes.size());
+      before_write(regions);
+    }
+    for (const Out& o : outs) {
+      file_.write(o.off, o.bytes.data(), o.bytes.size());
+      if (o.header) file_.stats.pages_written -= (o.bytes.size() + PAGE_SIZE - 1) / PAGE_SIZE;
+    }
+    if (any && opt_.sync_on_commit) file_.sync();
+    for (auto& t : tags_) t->pending_header_.clear();
+    freed_.clear();
+    if (any) {
+      for (auto& t : tags_)
+        if (t->touched_) t->after_commit(fv, false);
+      if (dir_->touched_) {
+        dir_->after_commit(fv, false);
+        dir_->seen_ = fp;
+      }
       for (Tag* t : trees())
         if (!t->touched_ && t->synced_ && t->seen_file_ == file_seen_.version) t->seen_file_ = fv;
       if (!dir_->touched_ && dir_->synced_) dir_->seen_ = fp;
       file_seen_ = fp;
     }
   } catch (...) {
-    rollback();
+    // With a journal the caller puts the file back first, under the lock, and then rolls
+    // back; without one the change is simply given up.
+    if (!before_write) rollback();
     throw;
   }
   for (Tag* t : trees()) t->touched_ = false;

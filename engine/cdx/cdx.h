@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/cdx/file.h"
@@ -301,9 +302,14 @@ class Cdx {
   void drop_tag(Tag& t);
 
   // An explicit transaction: the index lock is held from begin() to commit() or rollback();
-  // changes reach the file at commit().
+  // changes reach the file at commit(). Before its first write, commit() tells
+  // `before_write` every region (offset, length) it is about to write, so that a journal can
+  // save what they hold. A commit that fails with a hook keeps the transaction and its lock:
+  // the caller puts the file back through its journal and then calls rollback(); without a
+  // hook the transaction is rolled back at once.
+  using CommitHook = std::function<void(const std::vector<std::pair<uint64_t, uint64_t>>&)>;
   void begin();
-  void commit();
+  void commit(const CommitHook& before_write = {});
   void rollback();
   bool in_transaction() const { return txn_; }
 

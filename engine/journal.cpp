@@ -1,0 +1,512 @@
+#include "engine/journal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "engine/dbf.h"
+#include "engine/error.h"
+#include "engine/io/io.h"
+#include "engine/locks.h"
+#include "engine/paths.h"
+
+namespace engine {
+
+namespace {
+
+constexpr char kMagic[8] = {'P', 'J', 'R', 'N', 'L', '0', '0', '1'};
+constexpr size_t kEntryHead = 16;
+enum Kind : int { kName = 1, kBytes = 2, kSize = 3, kKept = 4, kBump = 5 };
+
+// Regions closer than this are read with one read when saved together.
+constexpr uint64_t kReadGap = 4096;
+
+uint32_t crc32(const char* p, size_t n, uint32_t crc = 0) {
+  static const auto table = [] {
+    std::vector<uint32_t> t(256);
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  crc = ~crc;
+  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ static_cast<unsigned char>(p[i])) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+void put_u64(char* p, uint64_t v) {
+  for (int i = 0; i < 8; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint64_t get_u64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 7; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+void read_exact(int fd, char* buf, size_t len, uint64_t off, const std::string& path) {
+  while (len > 0) {
+    ssize_t n = ::pread(fd, buf, len, static_cast<off_t>(off));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0)
+      throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path, "JOURNAL", n < 0 ? errno : 0);
+    buf += n;
+    len -= static_cast<size_t>(n);
+    off += static_cast<uint64_t>(n);
+  }
+}
+
+uint64_t size_of_fd(int fd, const std::string& path) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0)
+    throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path, "JOURNAL", errno);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+// The journal lock: a lock on the journal file's first byte.
+bool try_lock_fd(int fd) { return try_lock(fd, LockRange{0, 1}, true, "journal"); }
+void unlock_fd(int fd) { unlock(fd, LockRange{0, 1}); }
+
+bool same_inode(int fd, const std::string& path) {
+  struct stat a, b;
+  if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+struct Entry {
+  int kind;
+  int slot;
+  uint64_t off;
+  std::string data;
+};
+
+// The entries of a journal file, up to the first that is incomplete or damaged.
+std::vector<Entry> read_entries(int fd, const std::string& path) {
+  uint64_t size = size_of_fd(fd, path);
+  std::string all(size, '\0');
+  if (size) read_exact(fd, all.data(), size, 0, path);
+  std::vector<Entry> out;
+  if (all.size() < sizeof kMagic || std::memcmp(all.data(), kMagic, sizeof kMagic) != 0) return out;
+  size_t at = sizeof kMagic;
+  while (at + kEntryHead + 4 <= all.size()) {
+    const char* h = all.data() + at;
+    uint32_t len = get_u32(h + 4);
+    if (at + kEntryHead + len + 4 > all.size()) break;
+    uint32_t crc = get_u32(h + kEntryHead + len);
+    if (crc != crc32(h, kEntryHead + len)) break;
+    out.push_back(Entry{static_cast<unsigned char>(h[0]), static_cast<unsigned char>(h[1]), get_u64(h + 8),
+                        std::string(h + kEntryHead, len)});
+    at += kEntryHead + len + 4;
+  }
+  return out;
+}
+
+// Puts back what the entries describe, last first. `own(slot)` is the descriptor the caller
+// has for a slot (-1: open the file by its name in `folder`).
+void apply(const std::vector<Entry>& entries, const std::string& folder, const std::function<int(int)>& own,
+           bool sync) {
+  std::map<int, std::string> names;
+  for (const Entry& e : entries)
+    if (e.kind == kName) names[e.slot] = e.data;
+  std::map<int, int> opened;
+  std::map<int, bool> replaced;
+  auto path_of = [&](int slot) { return (folder.empty() ? std::string() : folder + "/") + names[slot]; };
+  auto fd_of = [&](int slot) -> int {
+    if (!replaced[slot]) {
+      int fd = own(slot);
+      if (fd >= 0) return fd;
+    }
+    auto it = opened.find(slot);
+    if (it != opened.end()) return it->second;
+    if (!names.count(slot))
+      throw RtError(DRIVER_NAME, EG_CORRUPTION, SUB_WRITE, "Journal names no file for its slot", folder,
+                    "ROLLBACK");
+    int fd = ::open(path_of(slot).c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", path_of(slot), "ROLLBACK", errno);
+    opened[slot] = fd;
+    return fd;
+  };
+  struct Closer {
+    std::map<int, int>& m;
+    ~Closer() {
+      for (auto& [slot, fd] : m) ::close(fd);
+    }
+  } closer{opened};
+  std::vector<std::pair<int, uint64_t>> bumps;
+  std::vector<int> touched;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    const Entry& e = *it;
+    switch (e.kind) {
+      case kBytes:
+        io::write_at(fd_of(e.slot), e.data.data(), e.data.size(), e.off, path_of(e.slot), "ROLLBACK");
+        touched.push_back(e.slot);
+        break;
+      case kSize: {
+        int fd = fd_of(e.slot);
+        if (size_of_fd(fd, path_of(e.slot)) > e.off) io::truncate(fd, e.off, path_of(e.slot), "ROLLBACK");
+        touched.push_back(e.slot);
+        break;
+      }
+      case kKept: {
+        std::string kept = (folder.empty() ? std::string() : folder + "/") + e.data;
+        if (::access(kept.c_str(), F_OK) == 0) {
+          io::rename(kept, path_of(e.slot), "ROLLBACK");
+          if (auto o = opened.find(e.slot); o != opened.end()) {
+            ::close(o->second);
+            opened.erase(o);
+          }
+          replaced[e.slot] = true;
+          touched.push_back(e.slot);
+        }
+        break;
+      }
+      case kBump:
+        bumps.emplace_back(e.slot, e.off);
+        break;
+      default:
+        break;
+    }
+  }
+  for (auto [slot, off] : bumps) {
+    int fd = fd_of(slot);
+    char b[4];
+    if (size_of_fd(fd, path_of(slot)) < off + 4) continue;
+    read_exact(fd, b, 4, off, path_of(slot));
+    put_u32(b, get_u32(b) + 1);
+    io::write_at(fd, b, 4, off, path_of(slot), "ROLLBACK");
+  }
+  if (sync) {
+    std::sort(touched.begin(), touched.end());
+    touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+    for (int slot : touched) io::sync(fd_of(slot), path_of(slot), "ROLLBACK");
+  }
+}
+
+}  // namespace
+
+Journal::Journal(std::string table_path, bool sync, int lock_timeout_ms)
+    : table_path_(std::move(table_path)),
+      path_(path_for(table_path_)),
+      folder_(dir_name(table_path_)),
+      sync_(sync),
+      timeout_ms_(lock_timeout_ms) {}
+
+Journal::~Journal() {
+  if (locked_) {
+    try {
+      rollback();
+    } catch (...) {
+    }
+  }
+  if (fd_ < 0) return;
+  // The empty journal goes with the last user of the table; one that another process is
+  // filling right now stays.
+  if (try_lock_fd(fd_)) {
+    struct stat st;
+    if (::fstat(fd_, &st) == 0 && st.st_size == 0 && same_inode(fd_, path_)) ::unlink(path_.c_str());
+    unlock_fd(fd_);
+  }
+  ::close(fd_);
+}
+
+std::string Journal::path_for(const std::string& table_path) { return table_path + "-journal"; }
+
+bool Journal::recover(const std::string& table_path, bool sync) {
+  std::string path = path_for(table_path);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  if (!try_lock_fd(fd)) return false;  // its writer is still at work
+  struct Unlock {
+    int fd;
+    ~Unlock() { unlock_fd(fd); }
+  } unlock{fd};
+  if (!same_inode(fd, path)) return false;
+  // An empty one is what a writer leaves that died before its first write, or a reader
+  // between two changes: it only goes.
+  bool rolled_back = size_of_fd(fd, path) > 0;
+  if (rolled_back) {
+    apply(
+        read_entries(fd, path), dir_name(table_path), [](int) { return -1; }, sync);
+    io::truncate(fd, 0, path, "ROLLBACK");
+    if (sync) io::sync(fd, path, "ROLLBACK");
+  }
+  ::unlink(path.c_str());
+  return rolled_back;
+}
+
+void Journal::open_file() {
+  struct stat st;
+  mode_t mode = ::stat(table_path_.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0666;
+  do fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+  while (fd_ < 0 && errno == EINTR);
+  if (fd_ < 0) throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path_, "JOURNAL", errno);
+  created_ = true;
+}
+
+bool Journal::lock(bool wait) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms_);
+  auto pause = std::chrono::microseconds(50);
+  while (!try_lock_fd(fd_)) {
+    if (!wait || std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(pause);
+    if (pause < std::chrono::milliseconds(5)) pause *= 2;
+  }
+  return true;
+}
+
+void Journal::unlock() {
+  if (fd_ >= 0) unlock_fd(fd_);
+  locked_ = false;
+}
+
+bool Journal::same_file() const { return same_inode(fd_, path_); }
+
+void Journal::reset() {
+  slots_.clear();
+  kept_.clear();
+  buf_.clear();
+  end_ = 0;
+}
+
+bool Journal::begin(int table_fd) {
+  if (locked_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Journal already in a change", path_, "JOURNAL");
+  for (;;) {
+    if (fd_ < 0) open_file();
+    if (!lock(true))
+      throw RtError(DRIVER_NAME, EG_LOCK, SUB_OPEN, "Table busy: another program's change did not end",
+                    table_path_, "JOURNAL", EAGAIN);
+    if (same_file()) break;
+    // The last user of the table removed this journal after we opened it: a new one.
+    unlock_fd(fd_);
+    ::close(fd_);
+    fd_ = -1;
+  }
+  locked_ = true;
+  if (created_ && sync_) io::sync_folder(folder_);
+  created_ = false;
+  reset();
+  bool recovered = false;
+  try {
+    if (size_of_fd(fd_, path_) > 0) {
+      // Under the lock: its writer is gone.
+      apply(
+          read_entries(fd_, path_), folder_, [](int) { return -1; }, sync_);
+      io::truncate(fd_, 0, path_, "ROLLBACK");
+      if (sync_) io::sync(fd_, path_, "ROLLBACK");
+      recovered = true;
+    }
+  } catch (...) {
+    unlock();
+    throw;
+  }
+  Slot s;
+  s.fd = table_fd;
+  s.path = table_path_;
+  slots_.push_back(std::move(s));
+  return recovered;
+}
+
+int Journal::add_file(int fd, const std::string& path) {
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].path == path) {
+      slots_[i].fd = fd;
+      return static_cast<int>(i);
+    }
+  Slot s;
+  s.fd = fd;
+  s.path = path;
+  slots_.push_back(std::move(s));
+  return static_cast<int>(slots_.size() - 1);
+}
+
+void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t len) {
+  if (end_ == 0 && buf_.empty()) buf_.append(kMagic, sizeof kMagic);
+  size_t at = buf_.size();
+  buf_.resize(at + kEntryHead + len + 4);
+  char* h = buf_.data() + at;
+  std::memset(h, 0, kEntryHead);
+  h[0] = static_cast<char>(kind);
+  h[1] = static_cast<char>(slot);
+  put_u32(h + 4, static_cast<uint32_t>(len));
+  put_u64(h + 8, off);
+  if (len) std::memcpy(h + kEntryHead, data, len);
+  put_u32(h + kEntryHead + len, crc32(h, kEntryHead + len));
+}
+
+void Journal::name(int slot) {
+  Slot& s = slots_.at(static_cast<size_t>(slot));
+  if (s.named) return;
+  s.named = true;
+  std::string base = base_name(s.path);
+  entry(kName, slot, 0, base.data(), base.size());
+}
+
+void Journal::size_of(Slot& s, int slot) {
+  if (s.sized) return;
+  s.sized = true;
+  s.size0 = size_of_fd(s.fd, s.path);
+  (void)slot;
+}
+
+void Journal::protect(int slot, uint64_t off, uint64_t len) { protect(slot, {{off, len}}); }
+
+void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions) {
+  if (!locked_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Journal not in a change", path_, "JOURNAL");
+  Slot& s = slots_.at(static_cast<size_t>(slot));
+  size_of(s, slot);
+  std::sort(regions.begin(), regions.end());
+  bool past_end = false;
+  for (auto [off, len] : regions) past_end = past_end || (len && off + len > s.size0);
+  if (past_end && !s.size_logged) {
+    // The size the file has now, just before this change makes it longer (under the append
+    // lock, or the index lock): what another program appended since we first looked stays.
+    s.size0 = std::max(s.size0, size_of_fd(s.fd, s.path));
+    name(slot);
+    entry(kSize, slot, s.size0, nullptr, 0);
+    s.size_logged = true;
+  }
+  // What is not saved yet, below the old end of the file.
+  std::vector<std::pair<uint64_t, uint64_t>> need;
+  for (auto [off, len] : regions) {
+    if (!len) continue;
+    uint64_t from = off, to = std::min(off + len, s.size0);
+    auto it = std::upper_bound(s.saved.begin(), s.saved.end(), std::make_pair(from, UINT64_MAX));
+    if (it != s.saved.begin()) --it;
+    for (; from < to && it != s.saved.end() && it->first < to; ++it) {
+      if (it->second <= from) continue;
+      if (it->first > from) need.emplace_back(from, it->first);
+      from = std::max(from, it->second);
+    }
+    if (from < to) need.emplace_back(from, to);
+  }
+  if (need.empty()) return;
+  std::sort(need.begin(), need.end());
+  name(slot);
+  std::string span;
+  for (size_t i = 0; i < need.size();) {
+    size_t j = i + 1;
+    while (j < need.size() && need[j].first <= need[j - 1].second + kReadGap) ++j;
+    uint64_t a = need[i].first, b = need[j - 1].second;
+    span.resize(b - a);
+    read_exact(s.fd, span.data(), span.size(), a, s.path);
+    for (size_t k = i; k < j; ++k) {
+      if (need[k].second <= need[k].first) continue;
+      entry(kBytes, slot, need[k].first, span.data() + (need[k].first - a), need[k].second - need[k].first);
+    }
+    i = j;
+  }
+  // Keep the saved list sorted and merged.
+  for (auto& r : need) s.saved.push_back(r);
+  std::sort(s.saved.begin(), s.saved.end());
+  std::vector<std::pair<uint64_t, uint64_t>> merged;
+  for (auto& r : s.saved) {
+    if (!merged.empty() && r.first <= merged.back().second)
+      merged.back().second = std::max(merged.back().second, r.second);
+    else
+      merged.push_back(r);
+  }
+  s.saved = std::move(merged);
+}
+
+void Journal::flush() {
+  if (buf_.empty()) return;
+  io::write_at(fd_, buf_.data(), buf_.size(), end_, path_, "JOURNAL");
+  end_ += buf_.size();
+  buf_.clear();
+  if (sync_) io::sync(fd_, path_, "JOURNAL");
+}
+
+void Journal::write(int slot, const void* buf, size_t len, uint64_t off, const char* op) {
+  protect(slot, off, len);
+  flush();
+  const Slot& s = slots_[static_cast<size_t>(slot)];
+  io::write_at(s.fd, buf, len, off, s.path, op);
+}
+
+void Journal::truncate(int slot, uint64_t size, const char* op) {
+  Slot& s = slots_.at(static_cast<size_t>(slot));
+  size_of(s, slot);
+  uint64_t now = size_of_fd(s.fd, s.path);
+  if (now > size) protect(slot, size, now - size);
+  if (size > s.size0) protect(slot, s.size0, size - s.size0);  // logs the old size
+  flush();
+  io::truncate(s.fd, size, s.path, op);
+}
+
+void Journal::keep_replaced(int slot) {
+  Slot& s = slots_.at(static_cast<size_t>(slot));
+  std::string kept = path_ + "." + std::to_string(slot) + "-" + std::to_string(::getpid());
+  ::unlink(kept.c_str());
+  if (!io::link(s.path, kept))
+    throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE, "Write error", kept, "JOURNAL", errno);
+  kept_.push_back(kept);
+  name(slot);
+  std::string base = base_name(kept);
+  entry(kKept, slot, 0, base.data(), base.size());
+  flush();
+}
+
+void Journal::bump_on_rollback(int slot, uint64_t off) {
+  name(slot);
+  entry(kBump, slot, off, nullptr, 0);
+}
+
+void Journal::commit() {
+  if (!locked_) return;
+  try {
+    if (sync_)
+      for (const Slot& s : slots_)
+        if (s.sized && s.fd >= 0) io::sync(s.fd, s.path, "COMMIT");
+    if (end_ > 0) {
+      io::truncate(fd_, 0, path_, "COMMIT");
+      if (sync_) io::sync(fd_, path_, "COMMIT");
+    }
+  } catch (...) {
+    rollback();
+    throw;
+  }
+  for (const std::string& k : kept_) ::unlink(k.c_str());
+  reset();
+  unlock();
+}
+
+void Journal::rollback() {
+  if (!locked_) return;
+  std::optional<RtError> failed;
+  try {
+    if (end_ > 0) {
+      std::vector<int> fds;
+      for (const Slot& s : slots_) fds.push_back(s.fd);
+      apply(
+          read_entries(fd_, path_), folder_,
+          [&](int slot) { return slot >= 0 && size_t(slot) < fds.size() ? fds[size_t(slot)] : -1; }, sync_);
+      io::truncate(fd_, 0, path_, "ROLLBACK");
+      if (sync_) io::sync(fd_, path_, "ROLLBACK");
+    }
+    for (const std::string& k : kept_) ::unlink(k.c_str());
+  } catch (const RtError& e) {
+    // The journal stays as it is: the next change or open rolls it back.
+    failed = e;
+  }
+  reset();
+  unlock();
+  if (failed) throw *failed;
+}
+
+}  // namespace engine
