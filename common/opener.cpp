@@ -35,6 +35,10 @@ bool valid_code(std::string_view code) {
 
 std::string stem_of(const SetEntry& e, std::string_view code) { return table_file_stem(e.table, code); }
 
+// How long the job-cost lines' pack waits for the table: five tries 20 ms apart.
+constexpr int kHousekeepingTries = 5;
+constexpr useconds_t kHousekeepingPauseUs = 20000;
+
 bool has_index(const std::string& dbfPath) { return !engine::find_structural_index(dbfPath).empty(); }
 
 // Creates a table (and the index of its tags) so that no other process ever sees it
@@ -155,18 +159,28 @@ class Opener {
       return std::string(PROBLEM_PREFIX) + DESKTOP_HOLDS;
     }
 
-    // The job-cost lines: a new table starts empty; every full run packs it.
+    // The job-cost lines: a new table starts empty; every full run packs it. The pack is
+    // housekeeping and needs the table alone: while another request of the company has it
+    // open, this one waits a little and then goes on without it (a later request packs),
+    // instead of refusing the user.
     if (std::string(e.table) == "_JTMP" && mode != 1) {
-      engine::Area a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
-      if (!a) return fail(e.refused, usedName);
-      try {
-        if (fresh) ws_[a].zap();
-        ws_[a].pack();
-      } catch (...) {
-        ws_.close(a);
-        throw;
+      engine::Area a;
+      for (int attempt = 0; attempt < kHousekeepingTries; ++attempt) {
+        if (attempt) ::usleep(kHousekeepingPauseUs);
+        a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
+        if (a) break;
       }
-      ws_.close(a);
+      ws_.set_neterr(false);
+      if (a) {
+        try {
+          if (fresh) ws_[a].zap();
+          ws_[a].pack();
+        } catch (...) {
+          ws_.close(a);
+          throw;
+        }
+        ws_.close(a);
+      }
     }
 
     // c. The shared open.

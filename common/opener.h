@@ -9,9 +9,11 @@
 // upper case), its work area kept in the variable of the same name as the programs use
 // it. On the way the opener creates the tables the portal owns when they are missing
 // (weblog, webloclg, <code>_TEXT, <code>_JTMP), rebuilds a missing index file under an
-// exclusive open, packs <code>_JTMP, and refuses a company whose settings table the
-// desktop product holds. Nothing is retried: the first failure closes every table and
-// is returned as the text of the database-problem page.
+// exclusive open, packs <code>_JTMP when no other request has it open (the pack is
+// housekeeping: it waits briefly for the table and is otherwise left to a later request),
+// and refuses a company whose settings table the desktop product holds. Nothing else is
+// retried: the first failure closes every table and is returned as the text of the
+// database-problem page.
 //
 // The desktop product holds <code>_CO by opening it exclusively; on this platform that
 // is the table engine's exclusive hold (a write lock on the table's share byte), which

@@ -272,8 +272,8 @@ TEST_F(OpenerE2e, TheHubOpensNoCompanyTableBeforeTheSignIn) {
   EXPECT_EQ(problem_of(r.body), kProblem + "ABC_CO.dbf Does not exist");
 }
 
-// The job-cost lines lose their deleted records on every request of the company, and
-// a request that finds them open elsewhere ends on the database-problem page.
+// The job-cost lines lose their deleted records on every request of the company; a
+// request that finds them open elsewhere goes on without that housekeeping.
 TEST_F(OpenerE2e, JobCostLinesArePackedOnEveryRequest) {
   harness::CgiResult menu = signin("ADMIN", "ADMIN1");
   ASSERT_EQ(title_of(menu.body), kMenu);
@@ -290,9 +290,10 @@ TEST_F(OpenerE2e, JobCostLinesArePackedOnEveryRequest) {
       ws[a].commit();
       ws[a].unlock_all();
     }
-    // Open here: the request cannot have the table alone.
+    // Open here: the request cannot have the table alone, and is served all the same.
     harness::CgiResult r = site->run("gatehouse", post(st));
-    EXPECT_EQ(problem_of(r.body), kProblem + "ABC_JTMP.dbf Cannot open for use");
+    EXPECT_EQ(title_of(r.body), kMenu);
+    EXPECT_EQ(ws[a].reccount(), 3u);  // the deleted line is still there
   }
   harness::CgiResult r = site->run("gatehouse", post(st));
   EXPECT_EQ(title_of(r.body), kMenu);

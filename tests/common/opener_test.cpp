@@ -259,7 +259,7 @@ TEST_F(OpenerTest, RefusedOpens) {
 }
 
 // The job-cost lines are packed on every full run, which needs the table alone: a
-// second request of the company that has it open makes the run fail.
+// second request of the company while the first has it open goes without the pack.
 TEST_F(OpenerTest, JobCostLinesArePackedOnEveryRun) {
   ASSERT_EQ(open_files(ws_, "ABC", 0, areas_), " ");
   engine::Table& j = ws_[areas_.NJOBDTEMP];
@@ -276,9 +276,17 @@ TEST_F(OpenerTest, JobCostLinesArePackedOnEveryRun) {
   second.settings.default_folder = dir_;
   second.set_index_driver(datatool::index_driver());
   WorkAreas secondAreas;
-  EXPECT_EQ(open_files(second, "ABC", 0, secondAreas), PROBLEM + "ABC_JTMP.dbf Cannot open for use");
+  ASSERT_TRUE(ws_.append_blank(areas_.NJOBDTEMP));
+  ws_[areas_.NJOBDTEMP].delete_record();
+  ws_[areas_.NJOBDTEMP].unlock_all();
+  EXPECT_EQ(open_files(second, "ABC", 0, secondAreas), " ");
+  EXPECT_EQ(second[secondAreas.NJOBDTEMP].reccount(), 3u);  // not packed: still open here
+  EXPECT_FALSE(second.neterr());
   // A run that stops before the company tables is not affected.
   EXPECT_EQ(open_files(second, "ABC", 1, secondAreas), " ");
+  ws_.close_all();
+  ASSERT_EQ(open_files(second, "ABC", 0, secondAreas), " ");
+  EXPECT_EQ(second[secondAreas.NJOBDTEMP].reccount(), 2u);
 }
 
 TEST_F(OpenerTest, GetName) {
