@@ -118,9 +118,15 @@ class Submission {
     r.written += static_cast<int>(held_.size());
     for (const Held& h : held_)
       if (policy_.totals_pass) add_paycheck(r.totals, h.row, policy_);
-    while (!held_.empty()) {
-      t.go_to(held_.back().recno);
+    // All of them as one change: a program that dies here leaves every paycheck in the
+    // payroll or none.
+    engine::Table::Batch batch(t);
+    for (auto h = held_.rbegin(); h != held_.rend(); ++h) {
+      t.go_to(h->recno);
       t.delete_record();
+    }
+    batch.commit();
+    while (!held_.empty()) {
       t.unlock_record(held_.back().recno);
       held_.pop_back();
       ++r.removed;

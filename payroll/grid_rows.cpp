@@ -143,6 +143,9 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
   const std::string masterOrder = mast.order();
   mast.set_order("active");
   const Paycheck blank;
+  // Every new row is written with its contents, and all of them as one change of the
+  // payroll: a program that dies half-way leaves the pay period as it found it.
+  engine::Table::Batch batch(text);
   for (mast.go_top(); !mast.eof(); mast.skip()) {
     const std::string period = raw_text(mast, fPeriod);
     if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) continue;
@@ -175,6 +178,7 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
     text.unlock_record(recno);
     ++r.created;
   }
+  batch.commit();
   mast.set_order(masterOrder);
   text.commit();
 

@@ -210,18 +210,49 @@ GrossResult CALC_GR2(const GridTables& g, const Company& co) {
   return r;
 }
 
+// Every row of the post is locked first (three seconds each) and read again under its
+// lock; then all of them are written as one change of the payroll, so that a save is
+// stored whole or not at all.
 SaveReport save_lines(const GridTables& g, const Access& access, const Posted& post, LineWrite mode) {
   SaveReport report;
   engine::Table& t = g.T();
   t.set_order("emp_no");
+  struct Change {
+    uint32_t recno;
+    Paycheck before, after;
+  };
+  std::vector<Change> changes;
   for (t.go_top(); !t.eof(); t.skip()) {
     Paycheck row = read_paycheck(t);
     const std::string key = row.trimmed_key();
     Paycheck probe = row;
     if (!apply_line_post(probe, post, key, mode)) continue;
     if (!access.dept_ok(row.dept)) continue;
-    write_row(g, false, report, [&](Paycheck& p) { apply_line_post(p, post, key, mode); });
+    const uint32_t recno = t.recno();
+    if (!g.lock_paycheck(false)) {
+      report.locked.push_back(row_name(row));
+      continue;
+    }
+    Change c{recno, read_paycheck(t), {}};
+    c.after = c.before;
+    apply_line_post(c.after, post, key, mode);
+    if (misfit(t, c.before, c.after)) {
+      report.refused.push_back(row_name(c.before));
+      t.unlock_record(recno);
+      continue;
+    }
+    changes.push_back(std::move(c));
   }
+  if (!changes.empty()) {
+    engine::Table::Batch batch(t);
+    for (const Change& c : changes) {
+      t.go_to(c.recno);
+      write_changes(t, c.before, c.after);
+    }
+    batch.commit();
+    report.stored += static_cast<int>(changes.size());
+  }
+  for (const Change& c : changes) t.unlock_record(c.recno);
   t.commit();
   return report;
 }

@@ -100,12 +100,16 @@ void open_company_or_refuse(std::string_view local_flag) {
   if (problem != " ") common::DBFPROBLEM(problem, local_flag);
 }
 
-// One row of a sign-in log (3-second append); a refused append skips the row.
+// One row of a sign-in log (3-second append); a refused append skips the row. The row
+// is written with its contents, as one change.
 template <class Fill>
 void append_log_row(engine::Area area, const Fill& fill) {
-  if (!area || !common::record_add(ws(), 3, area)) return;
+  if (!area) return;
   engine::Table& t = ws()[area];
+  engine::Table::Batch batch(t);
+  if (!common::record_add(ws(), 3, area)) return;
   fill(t);
+  batch.commit();
   t.commit();
   t.unlock_record(t.recno());
 }
