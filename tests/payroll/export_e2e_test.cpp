@@ -40,24 +40,6 @@ class Submit : public test::GridE2e {
 
   std::string rdy(const std::string& name) const { return data() + "/" + name; }
 
-  static harness::CgiRequest grid_get(const PageStateFields& f, const std::string& method) {
-    return get(common::page_state_query(f, {"F", "01/22/26", "01/18/26", "01/12/26", "A", "F", method}));
-  }
-  // A post of the grid's hidden fields (the grid, its totals form and the confirmation
-  // carry the same), then `more`.
-  static harness::CgiRequest post(const PageStateFields& f, const std::string& program,
-                                  const std::string& method, std::vector<harness::Field> more) {
-    harness::CgiRequest r;
-    r.method = "POST";
-    r.executable_path = "/exes/dlls26/" + program + ".dll";
-    r.form = {{"xxUname", f.xxUname},     {"xxUpass", f.xxUpass},    {"hregister", "1"},
-              {"haddendum", f.haddendum}, {"hcompany", f.hcompany},  {"hrecords", "6"},
-              {"hfilter", "A"},           {"hworkdate", "01/22/26"}, {"henddate", "01/18/26"},
-              {"hstartdate", "01/12/26"}, {"cMethod", method},       {"hwchar", ""}};
-    r.form.insert(r.form.end(), more.begin(), more.end());
-    return r;
-  }
-
   harness::CgiResult run(const std::string& program, const harness::CgiRequest& req,
                          std::vector<std::pair<std::string, std::optional<std::string>>> env = {}) {
     harness::RunOptions o;

@@ -55,6 +55,24 @@ class GridE2e : public ::testing::Test {
   static bool has(const harness::CgiResult& r, const std::string& s) {
     return r.body.find(s) != std::string::npos;
   }
+  // The grid of pay date 01/22/26 in the layout of `method`.
+  static harness::CgiRequest grid_get(const proof::PageStateFields& f, const std::string& method) {
+    return get(common::page_state_query(f, {"F", "01/22/26", "01/18/26", "01/12/26", "A", "F", method}));
+  }
+  // A post of the grid's hidden fields (the grid, its totals form and the confirmation
+  // carry the same), then `more`.
+  static harness::CgiRequest post(const proof::PageStateFields& f, const std::string& program,
+                                  const std::string& method, std::vector<harness::Field> more) {
+    harness::CgiRequest r;
+    r.method = "POST";
+    r.executable_path = "/exes/dlls26/" + program + ".dll";
+    r.form = {{"xxUname", f.xxUname},     {"xxUpass", f.xxUpass},    {"hregister", "1"},
+              {"haddendum", f.haddendum}, {"hcompany", f.hcompany},  {"hrecords", "6"},
+              {"hfilter", "A"},           {"hworkdate", "01/22/26"}, {"henddate", "01/18/26"},
+              {"hstartdate", "01/12/26"}, {"cMethod", method},       {"hwchar", ""}};
+    r.form.insert(r.form.end(), more.begin(), more.end());
+    return r;
+  }
 
   static inline harness::TempDir* master_ = nullptr;
   harness::TempDir root_;
