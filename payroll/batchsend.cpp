@@ -8,6 +8,7 @@
 #include "common/opener.h"
 #include "common/pages.h"
 #include "common/pagestate.h"
+#include "common/skeleton.h"
 #include "engine/error.h"
 #include "engine/paths.h"
 #include "framework/escape.h"
@@ -371,6 +372,13 @@ void BATCHSEND() {
   ws.close_all();
   ReviewFrame f{p.NHOUT, s.state, p.WYEAR, p.YUSERAGENT};
   write_submitted_page(f, dates, r, co, ws.settings.epoch);
+}
+
+int batchsend_main(int argc, char** argv) {
+  common::PageOptions options;
+  options.name = "batchsend";
+  options.signin.function = common::Function::Payroll;
+  return common::run_page(argc, argv, options, [](common::Page&) { BATCHSEND(); });
 }
 
 }  // namespace payroll

@@ -77,4 +77,7 @@ std::vector<std::string> left_out_lines(const SubmitResult& r);
 // its page.
 void BATCHSEND();
 
+// The program's main routine.
+int batchsend_main(int argc, char** argv);
+
 }  // namespace payroll

@@ -4,6 +4,7 @@
 #include "common/opener.h"
 #include "common/pages.h"
 #include "common/pagestate.h"
+#include "common/skeleton.h"
 #include "engine/date.h"
 #include "framework/escape.h"
 #include "framework/output.h"
@@ -178,6 +179,13 @@ void CHOOSER() {
   const common::PageState& ps = common::session().state;
   write_page(c, "",
              "wagesheet.dll?" + payroll_query(ps, c.paydate, c.enddate, c.startdate, c.filter, c.method));
+}
+
+int choice_main(int argc, char** argv) {
+  common::PageOptions options;
+  options.name = "Choice";
+  options.signin.function = common::Function::Payroll;
+  return common::run_page(argc, argv, options, [](common::Page&) { CHOOSER(); });
 }
 
 }  // namespace payroll

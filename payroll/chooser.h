@@ -24,4 +24,7 @@ std::string payroll_query(const proof::PageStateFields& ps, const std::string& p
 // The chooser's work inside the page skeleton.
 void CHOOSER();
 
+// The program's main routine (Choice).
+int choice_main(int argc, char** argv);
+
 }  // namespace payroll

@@ -4,6 +4,7 @@
 #include "common/opener.h"
 #include "common/pages.h"
 #include "common/pagestate.h"
+#include "common/skeleton.h"
 #include "framework/escape.h"
 #include "framework/process.h"
 #include "framework/text.h"
@@ -87,6 +88,13 @@ void TALLYVIEW() {
   o.top = 310;
   f.out.write(totals_page_html(totals, labels, o));
   write_review_tail(f, false);
+}
+
+int tallyview_main(int argc, char** argv) {
+  common::PageOptions options;
+  options.name = "tallyview";
+  options.signin.function = common::Function::Payroll;
+  return common::run_page(argc, argv, options, [](common::Page&) { TALLYVIEW(); });
 }
 
 }  // namespace payroll

@@ -24,4 +24,7 @@ PayrollTotals tally_current_payroll(const GridTables& g, const Company& co, std:
 // The program's work inside the page skeleton.
 void TALLYVIEW();
 
+// The program's main routine.
+int tallyview_main(int argc, char** argv);
+
 }  // namespace payroll
