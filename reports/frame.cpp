@@ -401,7 +401,7 @@ void write_setup_page(const SetupPage& setup) {
                      5);
   s += state_fields() + common::hidden_field("hPressed", "go") + "\r\n</FORM>\r\n";
   s += back_form("backform", common::layer("back", 600, 470, back_button(), 5)) + "\r\n";
-  s += common::layer("lastline", 0, 530, picture("lastline.gif"), 2);
+  s += common::layer("lastline", 0, 640, picture("lastline.gif"), 2);
   s += common::kContainerClose;
   p.NHOUT.write(s);
 }
@@ -435,9 +435,11 @@ std::string ReportPage::button_row() const {
          html_attr(std::string(f.spec.program) + ".dll") + "\">" + state_fields() +
          common::hidden_field("PDFprint", "go") + common::hidden_field("hPressed", f.CPRESS);
     for (const auto& [name, value] : choices_) s += common::hidden_field(name, value);
-    s += common::hidden_field(f.spec.employee_field, f.posted(f.spec.employee_field)) +
-         common::hidden_field("lAgain", "T") + "<INPUT TYPE=\"image\" NAME=\"printable\" SRC=\"" +
-         html_attr(picture_url("printable.gif")) + "\" ALT=\"Printable list\"></FORM></TD>\r\n";
+    // An employee's own sign-in re-posts the employee, whatever was posted.
+    std::string chosen = f.employee ? f.WHICHEMP + "  " + f.WHICHNAME : f.posted(f.spec.employee_field);
+    s += common::hidden_field(f.spec.employee_field, chosen) + common::hidden_field("lAgain", "T") +
+         "<INPUT TYPE=\"image\" NAME=\"printable\" SRC=\"" + html_attr(picture_url("printable.gif")) +
+         "\" ALT=\"Printable list\"></FORM></TD>\r\n";
   }
   return s + "</TR>\r\n</TABLE>\r\n";
 }

@@ -19,6 +19,7 @@ Later report programs add a line to REPORTS (program, label, how the request is 
   tests/bench/reports.py [--build DIR] [--sizes 10,100,1000] [--runs 7]
                          [--paydates 52] [--keep]
 """
+import datetime
 import os
 import re
 import statistics
@@ -53,16 +54,34 @@ def from_menu(program):
 
 
 def first_of_year(name, value, kind):
+    """The changes of the whole year to date."""
     return "01/01/20" + YEAR if name == "date18" else value
+
+
+def first_pay_date(name, value, kind):
+    """The year's first pay date: the generated company's new hires are paid then."""
+    return FIRST_PAY_DATE if name == "RepDate" else value
 
 
 # (program, label, request maker, text the page must show)
 REPORTS = [
     ("tallybook25", "terminated employees (25)", from_menu("tallybook25"), "Terminated Employees Report"),
     ("tallybook26", "inactive employees (26)", from_menu("tallybook26"), "Inactive Employees Report"),
+    ("tallybook18", "master list (18)", from_menu("tallybook18"), "Company Totals..."),
+    ("tallybook24", "employee changes (24), year", setup_then_go("tallybook24", first_of_year), "Employee Changes Report"),
+    ("tallybook28", "new hires (28), first pay date", setup_then_go("tallybook28", first_pay_date), "REPORT OF NEW"),
 ]
 
-YEAR = "%02d" % (__import__("datetime").date.today().year % 100)
+YEAR = "%02d" % (datetime.date.today().year % 100)
+
+
+def first_friday(year):
+    """The data tool's first weekly pay date: the first Friday of the year."""
+    d = datetime.date(year, 1, 1)
+    return (d + datetime.timedelta(days=(4 - d.weekday()) % 7)).strftime("%m/%d/%y")
+
+
+FIRST_PAY_DATE = first_friday(2000 + int(YEAR))
 TIMING = re.compile(r"workbook ([\d.]+) ms, pdf ([\d.]+) ms")
 
 

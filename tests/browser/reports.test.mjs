@@ -1,7 +1,7 @@
 // The reports as an employer walks them in the browser: the reports menu from the main
-// menu, each employee list run from its button, its PDF and workbook downloaded through
-// the server (and refused with another company's sign-in or none), the printable
-// re-post, the stand-in reports, and back to the menu.
+// menu, each employee list run from its button (through its setup page where it has one),
+// its PDF and workbook downloaded through the server (and refused with another company's
+// sign-in or none), the printable re-post, the stand-in reports, and back to the menu.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
@@ -106,6 +106,53 @@ describe('reports of an employer', () => {
     assert.match(await pageText(page), /0108 BLANC, REN/);
     await screenshot(page, 'report-inactive');
     await checkDownloads('26');
+  });
+
+  road.step('the employee master list', async () => {
+    await clickAndLoad(page, page.locator('input[name="backtorep"]').first());
+    await runReport('18');
+    assert.equal(await page.title(), 'Wagora WEB Reports - Master List');
+    const text = await pageText(page);
+    assert.match(text, /Dept 1 Sales/);
+    assert.match(text, /NGUYEN, TAM \*\* Terminated \*\*/);
+    assert.match(text, /Company Totals\.\.\./);
+    await screenshot(page, 'report-master-list');
+    await checkDownloads('18');
+  });
+
+  road.step('employee changes: the setup page, then the year to date', async () => {
+    await clickAndLoad(page, page.locator('input[name="backtorep"]').first());
+    await runReport('24');
+    assert.equal(await page.title(), 'Wagora WEB Reports - Employee Changes');
+    await screenshot(page, 'report-changes-setup');
+    // The calendar writes the first of the month it shows into the field.
+    await page.locator('input[name="cal_date18"]').click();
+    await page.locator('#calendar a', { hasText: /^1$/ }).first().click();
+    assert.match(await page.locator('input[name="date18"]').inputValue(), /^\d\d\/01\/\d{4}$/);
+    await page.locator('input[name="date18"]').fill(`01/01/20${road.site.year}`);
+    await clickAndLoad(page, page.locator('input[name="startreport"]'));
+    assert.equal(await page.title(), 'Wagora WEB Reports - Employee Changes');
+    const text = await pageText(page);
+    assert.match(text, /Employee Changes Report/);
+    assert.match(text, /0101 BAKER, MARY 1 585-91-6192 ADMIN W \d\d\/\d\d\/\d\d/);
+    await screenshot(page, 'report-changes');
+    await checkDownloads('24');
+  });
+
+  road.step('new hires of the first pay date', async () => {
+    await clickAndLoad(page, page.locator('input[name="backtorep"]').first());
+    await runReport('28');
+    assert.equal(await page.title(), 'Wagora WEB Reports - New Hires Report');
+    const dates = await page.locator('select[name="RepDate"] option').allTextContents();
+    assert.deepEqual(dates, [...new Set(dates)], 'each pay date once');
+    await page.locator('select[name="RepDate"]').selectOption(dates[dates.length - 1]);
+    await clickAndLoad(page, page.locator('input[name="startreport"]'));
+    const text = await pageText(page);
+    assert.match(text, /REPORT OF NEW EMPLOYEES/);
+    assert.match(text, /695-98-2906 O'BRIEN, PAT/);
+    assert.match(text, /Employment Dev\. Dept/);
+    await screenshot(page, 'report-new-hires');
+    await checkDownloads('28');
   });
 
   road.step('the stand-in reports', async () => {

@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 class FrameE2e : public ReportSite {
  protected:
-  // The latest pay date of ABC's history, as the documents are named after it.
-  std::string latest_pay_date() const {
-    engine::Date latest;
-    for (const auto& r : portal_test::rows(site->data(), "ABC_DET")) {
-      engine::Date d = engine::Date::ctod(r.at("DATE"), 1990);
-      if (latest.blank() || d > latest) latest = d;
-    }
-    return latest.dtos();
-  }
   // Whether the web server would hand out the document of this link.
   bool served(const std::string& href, const Fields& state_for_query = {}) const {
     server::Settings settings = server::Settings::load(site->root() + "/portal.conf");
@@ -66,6 +57,10 @@ TEST_F(FrameE2e, WhoMayRunAReport) {
       {"bureau staff", staff(), "tallybook25", true},
       {"employee, not on the board", employee("0101"), "tallybook25", false},
       {"employee, the menu", employee("0101"), "catalogdesk", true},
+      {"employee, the master list", employee("0101"), "tallybook18", true},
+      {"employee, the changes", employee("0101"), "tallybook24", true},
+      {"employee, the new hires", employee("0101"), "tallybook28", false},
+      {"rights 4, the new hires", employer("ANNA"), "tallybook28", false},
       {"employee, a stand-in on the board", employee("0101"), "tallybook29", true},
       {"employee, a stand-in off the board", employee("0101"), "tallybook27", false},
       {"forged proof", forged, "tallybook25", false},

@@ -1,6 +1,7 @@
 #include "tests/reports/report_site.h"
 
 #include <regex>
+#include <set>
 
 #include "common/pagestate.h"
 #include "common/scramble.h"
@@ -100,6 +101,18 @@ std::string ReportSite::query_of(const std::string& href) {
   return q == std::string::npos ? std::string() : href.substr(q + 1);
 }
 
+std::vector<engine::Date> ReportSite::pay_dates() const {
+  std::set<engine::Date> s;
+  for (const auto& r : portal_test::rows(site->data(), "ABC_DET"))
+    s.insert(engine::Date::ctod(r.at("DATE"), 1990));
+  return {s.begin(), s.end()};
+}
+
+std::string ReportSite::latest_pay_date() const {
+  std::vector<engine::Date> d = pay_dates();
+  return d.empty() ? std::string() : d.back().dtos();
+}
+
 bool ReportSite::exists(const std::string& name) const {
   return framework::find_file_nocase(exes(), name).has_value();
 }
@@ -125,6 +138,10 @@ std::string link_to(const std::string& page, const std::string& suffix) {
 bool pdf_checks(const std::string& path) {
   docout_test::Run r = docout_test::run("qpdf --check " + docout_test::quote(path));
   return r.status == 0 && r.out.find("No syntax or stream encoding errors") != std::string::npos;
+}
+
+std::string pdf_info(const std::string& path) {
+  return docout_test::run("pdfinfo " + docout_test::quote(path)).out;
 }
 
 std::string pdf_text(const std::string& path) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/date.h"
 #include "proof/proof.h"
 #include "tests/harness/cgi_harness.h"
 #include "tests/portal/site.h"
@@ -37,6 +38,11 @@ class ReportSite : public portal_test::SiteTest {
   // The query of a document link as the server checks it: the part after "?".
   static std::string query_of(const std::string& href);
 
+  // The pay dates of ABC's history, earliest first; the latest as yyyymmdd (the documents
+  // are named after it).
+  std::vector<engine::Date> pay_dates() const;
+  std::string latest_pay_date() const;
+
   std::string exes() const { return site->year_dir(); }
   std::string in_exes(const std::string& name) const { return exes() + "/" + name; }
   bool exists(const std::string& name) const;
@@ -53,6 +59,8 @@ std::string link_to(const std::string& page, const std::string& suffix);
 
 // qpdf --check finds nothing wrong.
 bool pdf_checks(const std::string& path);
+// pdfinfo of a PDF (pages, page size).
+std::string pdf_info(const std::string& path);
 // pdftotext -layout of a PDF.
 std::string pdf_text(const std::string& path);
 // The values of a workbook's first sheet, "A1" -> text, read with openpyxl.
