@@ -1,7 +1,4 @@
 // tallybook20: stand-in for the job-cost summary, a report of the bureau's desktop side.
 #include "reports/standins.h"
 
-int main(int argc, char** argv) {
-  return reports::run_report(argc, argv, reports::JOB_COST_SUMMARY,
-                             [](reports::Frame& f) { reports::STANDIN(f); });
-}
+int main(int argc, char** argv) { return reports::tallybook20_main(argc, argv); }

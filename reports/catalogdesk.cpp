@@ -377,4 +377,9 @@ void CATALOGDESK() {
   p.NHOUT.write(s);
 }
 
+int catalogdesk_main(int argc, char** argv) {
+  static const ReportSpec kMenu = {"", "catalogdesk", "Payroll Reports", "", true};
+  return run_report(argc, argv, kMenu, [](Frame&) { CATALOGDESK(); });
+}
+
 }  // namespace reports

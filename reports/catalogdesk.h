@@ -56,4 +56,7 @@ bool covers_all_departments(const std::vector<std::string>& allowed, const std::
 // The program's work (inside the report frame).
 void CATALOGDESK();
 
+// The program's main routine.
+int catalogdesk_main(int argc, char** argv);
+
 }  // namespace reports

@@ -103,4 +103,12 @@ void STATUS_LIST(Frame& f, const StatusListSpec& spec) {
   page.finish([&](docout::PdfDocument& doc) { draw_pdf(doc, spec, rows); });
 }
 
+int tallybook25_main(int argc, char** argv) {
+  return run_report(argc, argv, TERMINATED_LIST.report, [](Frame& f) { STATUS_LIST(f, TERMINATED_LIST); });
+}
+
+int tallybook26_main(int argc, char** argv) {
+  return run_report(argc, argv, INACTIVE_LIST.report, [](Frame& f) { STATUS_LIST(f, INACTIVE_LIST); });
+}
+
 }  // namespace reports

@@ -34,4 +34,8 @@ struct StatusRow {
 // The program's work.
 void STATUS_LIST(Frame& f, const StatusListSpec& spec);
 
+// The programs' main routines.
+int tallybook25_main(int argc, char** argv);
+int tallybook26_main(int argc, char** argv);
+
 }  // namespace reports

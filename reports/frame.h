@@ -1,10 +1,11 @@
 // The frame every report program runs in.
 //
 // A report is a program of its own, tallybook<id> (two-digit menu id), reached from the
-// reports menu. Its main is one call:
+// reports menu. Its main routine, beside the report's work, is one call, and the
+// program's main (programs/tallybook<id>.cpp) calls that:
 //
-//   int main(int argc, char** argv) {
-//     return reports::run_report(argc, argv, kSpec, [](reports::Frame& f) { ... });
+//   int tallybook25_main(int argc, char** argv) {
+//     return run_report(argc, argv, kSpec, [](Frame& f) { ... });
 //   }
 //
 // run_report runs the page skeleton (common/skeleton.h) with the reports right, the

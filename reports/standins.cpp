@@ -37,4 +37,9 @@ void STANDIN(Frame& f) {
   p.NHOUT.write(s);
 }
 
+int tallybook20_main(int argc, char** argv) { return run_report(argc, argv, JOB_COST_SUMMARY, STANDIN); }
+int tallybook21_main(int argc, char** argv) { return run_report(argc, argv, JOB_COST_DETAIL, STANDIN); }
+int tallybook27_main(int argc, char** argv) { return run_report(argc, argv, ACTIVE_EMPLOYEES, STANDIN); }
+int tallybook29_main(int argc, char** argv) { return run_report(argc, argv, EMPLOYEE_PROFILE, STANDIN); }
+
 }  // namespace reports

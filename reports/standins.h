@@ -16,4 +16,10 @@ extern const ReportSpec EMPLOYEE_PROFILE;  // tallybook29 (on the employee's boa
 // The program's work.
 void STANDIN(Frame& f);
 
+// The programs' main routines.
+int tallybook20_main(int argc, char** argv);
+int tallybook21_main(int argc, char** argv);
+int tallybook27_main(int argc, char** argv);
+int tallybook29_main(int argc, char** argv);
+
 }  // namespace reports
