@@ -28,11 +28,15 @@ bool lock_record(engine::Workspace& ws, double seconds, engine::Area area, const
   engine::Table& t = ws[area];
   // The record is taken once: a lock is for the record that was current when asked.
   uint32_t recno = t.recno();
-  return retry(seconds, sleep, [&] { return t.lock_record(recno); });
+  auto attempt = [&] { return t.lock_record(recno); };
+  if (t.met_held_table() || t.met_held_record(recno)) return seconds > 0 && attempt();
+  return retry(seconds, sleep, attempt);
 }
 
 bool record_add(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep) {
-  return retry(seconds, sleep, [&] { return ws.append_blank(area); });
+  auto attempt = [&] { return ws.append_blank(area); };
+  if (ws[area].met_held_table()) return seconds > 0 && attempt();
+  return retry(seconds, sleep, attempt);
 }
 
 engine::Workspace& workspace() { return framework::P().part<engine::Workspace>(); }

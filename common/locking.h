@@ -4,6 +4,14 @@
 // at 0, 0.5, 1, 1.5, 2 and 2.5 seconds and false after 3; with 0 seconds or less,
 // false at once without an attempt. Locks already held in the table stay held. The
 // wait is a plain sleep; tests pass their own sleeper.
+//
+// A request waits for what another program holds once, not once per row. When a table
+// has already refused this request's handle because it was held as a whole (the desktop
+// product's file lock or exclusive use), or the record asked for has already been
+// refused because another user holds it, the routines make one attempt and do not wait
+// again: a payroll of 300 rows held by the desktop costs one wait, not 300, and a held
+// row costs one wait per request, not one per pass. The caller reports what was not
+// done (Table::met_held_table() tells the whole table from a record).
 #pragma once
 
 #include <functional>

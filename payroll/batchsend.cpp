@@ -258,6 +258,7 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
     t.go_to(recno);
     r.left.push_back({std::string(framework::trim_right(read_paycheck(t).name)), because});
   }
+  r.payroll_held = g.payroll_held();
   r.outcome = r.written > 0 ? SubmitOutcome::Submitted : SubmitOutcome::Failed;
   return r;
 }
@@ -276,8 +277,13 @@ std::vector<std::string> left_out_lines(const SubmitResult& r) {
     const std::string count = std::to_string(n) + " paycheck(s) ";
     switch (because) {
       case LeftBecause::InUse:
-        lines.push_back(count + "were in use by another user and are still in the current payroll: " + names +
-                        ". Please submit them again.");
+        lines.push_back(r.payroll_held
+                            ? std::string(kPayrollInUse) + " " + count +
+                                  "are still in the current payroll: " + names + ". Please submit them again."
+                            : count +
+                                  "were in use by another user and are still in the current "
+                                  "payroll: " +
+                                  names + ". Please submit them again.");
         break;
       case LeftBecause::ExportHeld:
         lines.push_back(count + "could not be added to the export file, which another program was using; " +
@@ -315,9 +321,7 @@ void write_submitted_page(const ReviewFrame& f, PayrollDates d, const SubmitResu
   for (const std::string& line : left_out_lines(r)) notice += (notice.empty() ? "" : " ") + line;
   int top = 290;
   if (!notice.empty()) {
-    s += common::layer(
-        "SubmittedLeft", 30, 280,
-        "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" + html_text(notice) + "</B></FONT></SPAN>");
+    s += review_notice("SubmittedLeft", 280, notice);
     top = 330;
   }
   f.out.write(s);

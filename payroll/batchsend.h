@@ -7,7 +7,9 @@
 //     nothing is written.
 //  2. Each paycheck is locked (three seconds) and held until it is removed, so that what
 //     is exported is what is removed; one that stays locked by another user stays in the
-//     current payroll and is tried once more at the end.
+//     current payroll and is tried once more at the end, without a second wait. A payroll
+//     held as a whole by another program is waited for once: the paychecks after it are
+//     tried once each, and the page says the payroll was in use.
 //  3. The paychecks are recomputed in memory by the export's member of the totals family
 //     (totals.h); for termination checks ("C") only the preparation runs and the totals
 //     stay 0.
@@ -57,6 +59,7 @@ struct SubmitResult {
   int written = 0;            // paychecks written into the export (new records and merged)
   int removed = 0;            // paychecks removed from the current payroll
   std::vector<LeftOut> left;  // paychecks not exported: still in the payroll
+  bool payroll_held = false;  // another program held the payroll as a whole meanwhile
   std::string problem;        // why the export could not be written
 };
 

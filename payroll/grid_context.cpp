@@ -59,29 +59,34 @@ std::string Posted::value(std::string_view name) const {
   return !v || *v == framework::kNil ? std::string() : *v;
 }
 
+std::string names_once(const std::vector<std::string>& names) {
+  std::vector<std::string> seen;
+  std::string t;
+  for (const std::string& n : names) {
+    if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
+    seen.push_back(n);
+    t += (t.empty() ? "" : ", ") + n;
+  }
+  return t;
+}
+
 std::string SaveReport::describe() const {
   // A row can be reported by two stores of one request (the termination check's save and
   // the detail store that follows); name it once.
-  auto names = [](const std::vector<std::string>& v) {
-    std::vector<std::string> seen;
-    std::string t;
-    for (const std::string& n : v) {
-      if (std::find(seen.begin(), seen.end(), n) != seen.end()) continue;
-      seen.push_back(n);
-      t += (t.empty() ? "" : ", ") + n;
-    }
-    return t;
-  };
   std::string s;
-  if (!locked.empty()) s += "Another user is working on: " + names(locked) + ". ";
-  if (!refused.empty()) s += "A value is too large for: " + names(refused) + ". ";
-  if (!missing.empty()) s += "No longer in the payroll: " + names(missing) + ". ";
+  if (!locked.empty())
+    s += (payroll_held ? std::string(kPayrollInUse) + " Not saved: "
+                       : std::string("Another user is working on: ")) +
+         names_once(locked) + ". ";
+  if (!refused.empty()) s += "A value is too large for: " + names_once(refused) + ". ";
+  if (!missing.empty()) s += "No longer in the payroll: " + names_once(missing) + ". ";
   if (!s.empty()) s += "These entries were NOT saved; please enter them again and save.";
   return s;
 }
 
 void SaveReport::add(const SaveReport& o) {
   stored += o.stored;
+  payroll_held = payroll_held || o.payroll_held;
   locked.insert(locked.end(), o.locked.begin(), o.locked.end());
   refused.insert(refused.end(), o.refused.begin(), o.refused.end());
   missing.insert(missing.end(), o.missing.begin(), o.missing.end());

@@ -36,14 +36,23 @@ struct GridTables {
   engine::Table& C() const { return ws[co]; }
   engine::Table* D() const { return ws.find(dept); }
 
-  // LOCKRECORD(3) on the current paycheck; one attempt when `once`.
+  // LOCKRECORD(3) on the current paycheck; one attempt when `once`. A paycheck another
+  // user holds, or a payroll another program holds as a whole, is waited for once per
+  // request (common/locking.h).
   bool lock_paycheck(bool once = false) const;
+  // Another program (the desktop product) has held the payroll table as a whole during
+  // this request: what needed a paycheck's lock since was not done.
+  bool payroll_held() const { return T().met_held_table(); }
   // The company record (the first of <code>_CO).
   Company company() const;
 };
 
 // The seconds every waiting lock and append of the grid is given.
 inline constexpr double kLockSeconds = 3;
+
+// How every page of the payroll begins what it could not do while another program held
+// the payroll table as a whole.
+inline constexpr std::string_view kPayrollInUse = "The payroll is in use by another program.";
 
 struct Access {
   bool staff = false;              // verified bureau staff
@@ -81,13 +90,22 @@ class Posted {
   const framework::FieldList& fields_;
 };
 
+// The names joined with ", ", each once, in the order first given.
+std::string names_once(const std::vector<std::string>& names);
+
 struct SaveReport {
   int stored = 0;                    // rows written
   std::vector<std::string> locked;   // names of rows another user held
+  bool payroll_held = false;         // ... because another program held the whole payroll
   std::vector<std::string> refused;  // names of rows with a value too large for its field
   std::vector<std::string> missing;  // keys of paychecks a save named that are not (or no
                                      // longer) in the user's payroll
   bool failed() const { return !locked.empty() || !refused.empty() || !missing.empty(); }
+  // A row whose lock was refused: named, and whether the whole payroll was held noted.
+  void not_locked(std::string name, const GridTables& g) {
+    locked.push_back(std::move(name));
+    payroll_held = payroll_held || g.payroll_held();
+  }
   void add(const SaveReport& o);
   // What was not saved and why, for the user; "" when nothing failed.
   std::string describe() const;

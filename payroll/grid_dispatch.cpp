@@ -23,12 +23,6 @@ bool has_row_buttons(const Posted& post) {
   return false;
 }
 
-void add_notice(std::string& notice, const std::string& text) {
-  if (text.empty()) return;
-  if (!notice.empty()) notice += "\n";
-  notice += text;
-}
-
 }  // namespace
 
 Choice choose_action(const Posted& post, engine::Table& text, const Access& access) {
@@ -208,7 +202,9 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
   const CreationResult rows = create_period_rows(tables, rq.access, period, rq.clock);
   page.count = rows.count;
   if (rows.append_refused)
-    add_notice(page.notice, "Some paychecks could not be added: the payroll is busy. Please refresh.");
+    add_notice(page.notice, tables.payroll_held()
+                                ? std::string(kPayrollInUse) + " Some paychecks could not be added."
+                                : "Some paychecks could not be added: the payroll is busy. Please refresh.");
   if (rows.too_large)
     add_notice(page.notice,
                "Some paychecks could not be added: a standing amount is too large for the payroll.");

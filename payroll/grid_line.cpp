@@ -128,6 +128,21 @@ void write_line_layout(GridPage& g) {
   const Company co = g.tables.company();
   const auto confidential = confidential_employees(g);
 
+  // Each line's gross is stored before the page begins, so that the page can say when
+  // the payroll was held and the gross amounts could not be stored.
+  std::vector<std::pair<GrossResult, Paycheck>> lines;
+  lines.reserve(rows.size());
+  for (uint32_t recno : rows) {
+    t.go_to(recno);
+    GrossResult gross = CALC_GR2(g.tables, co);
+    t.go_to(recno);
+    lines.emplace_back(gross, read_paycheck(t));
+  }
+  t.commit();
+  if (g.tables.payroll_held())
+    add_notice(g.notice, std::string(kPayrollInUse) +
+                             " The gross pay of the paychecks could not be stored and shows 0.");
+
   write_head(g, "Velnor Payroll Data Entry", "", notice_call(g, false));
   std::string s =
       "<DIV class=\"grid\" style=\"position:absolute; left:4px; top:180px; width:990px; z-index:4\">\r\n" +
@@ -138,15 +153,10 @@ void write_line_layout(GridPage& g) {
       "<TH>Gross</TH><TH>Other</TH><TH>Ded.</TH><TH>Del.</TH></TR>\r\n";
   g.out.write(s);
   long number = 0;
-  for (uint32_t recno : rows) {
-    t.go_to(recno);
-    GrossResult gross = CALC_GR2(g.tables, co);
-    t.go_to(recno);
-    Paycheck p = read_paycheck(t);
+  for (const auto& [gross, p] : lines) {
     auto c = confidential.find(p.emp_no);
     g.out.write(line_html(g, p, gross, c != confidential.end(), ++number, longPayroll, co.usetips));
   }
-  t.commit();
   s = "</TABLE>\r\n<CENTER>" + img(g, "linija1.jpg") + "</CENTER>\r\n";
   if (!longPayroll) s += bottom_buttons(g);
   s += "</FORM>\r\n</DIV>\r\n";

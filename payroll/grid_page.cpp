@@ -142,6 +142,12 @@ std::string bottom_buttons(const GridPage& g) {
          image_button(g, "refresh", "ButSave.gif", "Save") + "</TD></TR></TABLE>\r\n";
 }
 
+void add_notice(std::string& notice, std::string_view text) {
+  if (text.empty()) return;
+  if (!notice.empty()) notice += "\n";
+  notice += text;
+}
+
 std::string notice_call(const GridPage& g, bool detail) {
   std::string s;
   if (!g.notice.empty()) s += "alert(" + js_arg(g.notice) + ");";

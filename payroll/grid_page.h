@@ -59,6 +59,9 @@ struct GridPage {
   bool may_submit() const { return access.may_submit(dept_count); }
 };
 
+// Adds a line to a message for the user (nothing for an empty text).
+void add_notice(std::string& notice, std::string_view text);
+
 // The grid of the entry method, or the common head only for an unknown method.
 void write_grid_page(GridPage& g);
 // "Velnor No Employees Selected!".

@@ -43,7 +43,7 @@ void write_row(const GridTables& g, bool once, SaveReport& report, Apply apply) 
   engine::Table& t = g.T();
   const uint32_t recno = t.recno();
   if (!g.lock_paycheck(once)) {
-    report.locked.push_back(row_name(read_paycheck(t)));
+    report.not_locked(row_name(read_paycheck(t)), g);
     return;
   }
   const Paycheck before = read_paycheck(t);
@@ -230,7 +230,7 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
     if (!access.dept_ok(row.dept)) continue;
     const uint32_t recno = t.recno();
     if (!g.lock_paycheck(false)) {
-      report.locked.push_back(row_name(row));
+      report.not_locked(row_name(row), g);
       continue;
     }
     Change c{recno, read_paycheck(t), {}};

@@ -93,4 +93,9 @@ std::string picture_link(const ReviewFrame& f, std::string_view href, std::strin
          "\" BORDER=\"0\" ALT=\"" + html_attr(alt) + "\"></A>";
 }
 
+std::string review_notice(std::string_view id, int top, std::string_view text) {
+  return common::layer(
+      id, 30, top, "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>" + html_text(text) + "</B></FONT></SPAN>");
+}
+
 }  // namespace payroll

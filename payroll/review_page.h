@@ -63,6 +63,9 @@ std::string main_menu_href(const ReviewFrame& f);
 // The department limits of the process's verified sign-in.
 Access session_access();
 
+// A message in red beside the totals (`id` names its layer), placed at `top`.
+std::string review_notice(std::string_view id, int top, std::string_view text);
+
 // An image link.
 std::string picture_link(const ReviewFrame& f, std::string_view href, std::string_view picture,
                          std::string_view alt);

@@ -38,14 +38,25 @@ std::string department_heading(std::string_view choice) {
 }
 
 PayrollTotals tally_current_payroll(const GridTables& g, const Company& co, std::string_view method,
-                                    const RowChoice& choice) {
+                                    const RowChoice& choice, SaveReport* report) {
   const TotalsPolicy p = totals_policy(TotalsKind::Tallyview, method);
   engine::Table& t = g.T();
   t.set_order("filetext");
   t.go_top();
-  PREPARE_ALL(g, co, p, choice);
-  CALC_GROSS(g, co, p, choice);
+  SaveReport passes = PREPARE_ALL(g, co, p, choice);
+  passes.add(CALC_GROSS(g, co, p, choice));
+  if (report) *report = passes;
   return CURRENT_PAYTOT(g, p, choice);
+}
+
+std::string tally_notice(const SaveReport& r) {
+  if (r.locked.empty()) return "";
+  if (r.payroll_held)
+    return std::string(kPayrollInUse) +
+           " The paychecks were not brought up to date and are totalled as stored.";
+  // A paycheck both passes missed is named once.
+  return "In use by another user, totalled as stored without being brought up to date: " +
+         names_once(r.locked) + ".";
 }
 
 void TALLYVIEW() {
@@ -62,7 +73,9 @@ void TALLYVIEW() {
 
   const Company co = g.company();
   const TotalsLabels labels = PREP_SAYS(co);
-  const PayrollTotals totals = tally_current_payroll(g, co, dates.method, tallyview_choice(choice, &access));
+  SaveReport passes;
+  const PayrollTotals totals =
+      tally_current_payroll(g, co, dates.method, tallyview_choice(choice, &access), &passes);
   ws.close_all();
 
   ReviewFrame f{p.NHOUT, s.state, p.WYEAR, p.YUSERAGENT};
@@ -82,10 +95,14 @@ void TALLYVIEW() {
   h += common::layer(
       "TotalsDetail", 200, 265,
       picture_link(f, detail_href(f, dates, "TALLYVIEW", choice), "ButDetailReport.gif", "Detailed report"));
-  f.out.write(h);
   TotalsPageOptions o;
   o.year = f.year;
   o.top = 310;
+  if (std::string notice = tally_notice(passes); !notice.empty()) {
+    h += review_notice("TotalsNotice", 300, notice);
+    o.top = 350;
+  }
+  f.out.write(h);
   f.out.write(totals_page_html(totals, labels, o));
   write_review_tail(f, false);
 }

@@ -17,9 +17,14 @@ namespace payroll {
 std::string department_heading(std::string_view choice);
 
 // The passes of the totals page over the current payroll: the paychecks of the choice
-// that the user may see, in social-security-number order. Returns their totals.
+// that the user may see, in social-security-number order. Returns their totals; what the
+// passes could not store goes into `report` when given.
 PayrollTotals tally_current_payroll(const GridTables& g, const Company& co, std::string_view method,
-                                    const RowChoice& choice);
+                                    const RowChoice& choice, SaveReport* report = nullptr);
+
+// What the totals page says of paychecks the passes could not bring up to date (they are
+// in the totals as stored); "" when every one was.
+std::string tally_notice(const SaveReport& r);
 
 // The program's work inside the page skeleton.
 void TALLYVIEW();

@@ -239,7 +239,7 @@ void rewrite(const GridTables& g, SaveReport& report, const Change& change) {
   engine::Table& t = g.T();
   const uint32_t recno = t.recno();
   if (!g.lock_paycheck()) {
-    report.locked.emplace_back(framework::trim_right(read_paycheck(t).name));
+    report.not_locked(std::string(framework::trim_right(read_paycheck(t).name)), g);
     return;
   }
   const Paycheck before = read_paycheck(t);  // as the lock reread it

@@ -32,15 +32,60 @@ TEST_F(LockingTest, RetriesEveryHalfSecondForTheGivenTime) {
   EXPECT_FALSE(common::lock_record(ws, 3, mine, sleeper));
   EXPECT_EQ(sleeps, std::vector<double>(6, 0.5));
   sleeps.clear();
-  EXPECT_FALSE(common::lock_record(ws, 1.2, mine, sleeper));
+  // A handle that has not met the held record yet waits as long as it is given.
+  engine::Area again = ws.open("t", "again");
+  ws[again].go_top();
+  EXPECT_FALSE(common::lock_record(ws, 1.2, again, sleeper));
   EXPECT_EQ(sleeps.size(), 3u);
   sleeps.clear();
-  EXPECT_FALSE(common::lock_record(ws, 0, mine, sleeper));
-  EXPECT_FALSE(common::lock_record(ws, -1, mine, sleeper));
+  engine::Area third = ws.open("t", "third");
+  ws[third].go_top();
+  EXPECT_FALSE(common::lock_record(ws, 0, third, sleeper));
+  EXPECT_FALSE(common::lock_record(ws, -1, third, sleeper));
   EXPECT_TRUE(sleeps.empty());
   ws[other].unlock_all();
   EXPECT_TRUE(common::lock_record(ws, 3, mine, sleeper));
   EXPECT_TRUE(sleeps.empty());
+}
+
+// What another program holds costs a request one wait: the record another user holds is
+// tried once on the next pass, and a table held as a whole once for every later row and
+// append; a record held alone leaves the other records their full wait.
+TEST_F(LockingTest, AHeldRecordOrTableIsWaitedForOncePerRequest) {
+  ws.append_blank(mine);
+  ws.append_blank(mine);
+  ws[mine].unlock_all();
+  ws[other].go_to(2);
+  ASSERT_TRUE(ws[other].lock_record());
+  ws[mine].go_to(2);
+  EXPECT_FALSE(common::lock_record(ws, 3, mine, sleeper));
+  EXPECT_EQ(sleeps.size(), 6u);
+  EXPECT_FALSE(common::lock_record(ws, 3, mine, sleeper));  // the next pass: no wait
+  EXPECT_EQ(sleeps.size(), 6u);
+  EXPECT_FALSE(ws[mine].met_held_table());
+  ws[other].unlock_all();
+  EXPECT_TRUE(common::lock_record(ws, 3, mine, sleeper));  // let go: had at once
+  ws[mine].unlock_all();
+  sleeps.clear();
+
+  // The table held as a whole: one wait, then one attempt for each row and append.
+  ASSERT_TRUE(ws[other].lock_file());
+  ws[mine].go_to(1);
+  EXPECT_FALSE(common::lock_record(ws, 3, mine, sleeper));
+  EXPECT_EQ(sleeps.size(), 6u);
+  EXPECT_TRUE(ws[mine].met_held_table());
+  for (uint32_t n : {2u, 3u}) {
+    ws[mine].go_to(n);
+    EXPECT_FALSE(common::lock_record(ws, 3, mine, sleeper));
+  }
+  EXPECT_FALSE(common::record_add(ws, 3, mine, sleeper));
+  EXPECT_EQ(sleeps.size(), 6u);
+  // Once the other program lets go the rows are had again, still without waiting.
+  ws[other].unlock_all();
+  ws[mine].go_to(3);
+  EXPECT_TRUE(common::lock_record(ws, 3, mine, sleeper));
+  EXPECT_TRUE(common::record_add(ws, 3, mine, sleeper));
+  EXPECT_EQ(sleeps.size(), 6u);
 }
 
 TEST_F(LockingTest, AnAppendKeepsTheLocksAlreadyHeld) {

@@ -287,6 +287,26 @@ TEST_F(Export, APayrollWhosePaychecksAreAllHeldSaysWhichAndWhy) {
   EXPECT_FALSE(fs::exists(path("ABC_0615.RDY")));
 }
 
+TEST_F(Export, APayrollHeldByAnotherProgramIsWaitedForOnceAndNothingIsSubmitted) {
+  paycheck("0101", "ANN", 1);
+  paycheck("0102", "BOB", 3);
+  paycheck("0103", "CID", 3);
+  int sleeps = 0;
+  tables->sleep = [&](double) { ++sleeps; };
+  auto desktop = other_handle();
+  ASSERT_TRUE(desktop->lock_file());
+  SubmitResult r = submit();
+  EXPECT_EQ(sleeps, 6);  // one wait, not one per paycheck and round
+  EXPECT_EQ(r.outcome, SubmitOutcome::Failed);
+  EXPECT_EQ(r.written, 0);
+  EXPECT_TRUE(r.payroll_held);
+  EXPECT_EQ(left_out_lines(r), std::vector<std::string>{
+                                   "The payroll is in use by another program. 3 paycheck(s) are still in the "
+                                   "current payroll: ANN, BOB, CID. Please submit them again."});
+  EXPECT_EQ(live_rows(), 3u);
+  EXPECT_FALSE(fs::exists(path("ABC_0615.RDY")));
+}
+
 TEST_F(Export, APaycheckHeldByAnotherUserStaysInThePayroll) {
   paycheck("0101", "ANN", 1);
   uint32_t bob = paycheck("0102", "BOB", 3);
@@ -295,7 +315,10 @@ TEST_F(Export, APaycheckHeldByAnotherUserStaysInThePayroll) {
   other->go_to(bob);
   ASSERT_TRUE(other->lock_record());
 
+  int sleeps = 0;
+  tables->sleep = [&](double) { ++sleeps; };
   SubmitResult r = submit();
+  EXPECT_EQ(sleeps, 6);  // the second try at the end does not wait again
   ASSERT_EQ(r.outcome, SubmitOutcome::Submitted);
   EXPECT_EQ(r.written, 2);
   ASSERT_EQ(r.left.size(), 1u);

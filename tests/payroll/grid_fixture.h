@@ -78,6 +78,23 @@ class GridFixture : public ::testing::Test {
     return r;
   }
 
+  // The payroll table opened again, as the next request finds it: a fresh handle, which
+  // has met no lock of another program yet.
+  void reopen_payroll() {
+    const std::string stem = common::table_file_stem("_TEXT", "ABC");
+    ws.close(areas.N_TEXT);
+    areas.N_TEXT = ws.open(stem, stem, engine::OpenMode::Shared);
+    common::Sleeper sleep = tables->sleep;
+    tables = std::make_unique<GridTables>(ws, areas);
+    tables->sleep = sleep;
+  }
+  // Another program's handle on the payroll table (the desktop product's, say).
+  std::unique_ptr<engine::Table> other_handle() {
+    auto t = engine::Table::open(text().path(), engine::OpenMode::Shared, ws.settings, &driver);
+    t->set_order("");
+    return t;
+  }
+
   engine::Table& text() { return ws[areas.N_TEXT]; }
   engine::Table& mast() { return ws[areas.NMASTER]; }
 

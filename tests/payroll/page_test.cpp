@@ -60,7 +60,7 @@ class PageTest : public GridFixture {
     rq.browser = "IE";
     rq.sort_folder = dir.path();
     rq.clock = clock;
-    rq.sleep = [](double) {};
+    rq.sleep = [this](double) { ++sleeps; };
     try {
       run_grid(rq, dialogs);
     } catch (const framework::EndRequest&) {
@@ -87,6 +87,7 @@ class PageTest : public GridFixture {
   }
   static bool has(const std::string& page, const std::string& s) { return page.find(s) != std::string::npos; }
 
+  int sleeps = 0;  // the half-second waits for locks
   proof::PageStateFields ps;
   Access access;
   Clock clock;
@@ -232,6 +233,56 @@ TEST_F(PageTest, DetailSaveOfALockedPaycheckSaysSo) {
   EXPECT_FALSE(has(page, "Data saved&lt;/h1&gt;"));
   EXPECT_TRUE(has(page, "Data NOT saved"));
   EXPECT_TRUE(has(page, "NOSSN, ANN (0103)"));
+}
+
+// A request meets what another program holds once: the payroll held as a whole costs one
+// wait of three seconds (six half-second sleeps) for the page and for a save, however many
+// paychecks, and the page says what was not done; a paycheck held alone costs one wait per
+// request, not one per pass.
+TEST_F(PageTest, AHeldPayrollOrPaycheckIsWaitedForOncePerRequest) {
+  run(query("B"));
+  auto save = [&](const char* hours) {
+    return run("", {{"refresh.x", "1"},
+                    {"cMethod", "B"},
+                    {"hworkdate", "01/22/26"},
+                    {"hfilter", "W"},
+                    {"hrecords", "3"},
+                    {"Hours0101", hours},
+                    {"Hours0103", hours}});
+  };
+  auto desktop = other_handle();
+  ASSERT_TRUE(desktop->lock_file());
+  for (int request = 0; request < 2; ++request) {
+    reopen_payroll();
+    sleeps = 0;
+    std::string page = request == 0 ? run(query("B")) : save("20");
+    EXPECT_EQ(sleeps, 6) << request;
+    EXPECT_TRUE(has(page, "The payroll is in use by another program.")) << request;
+    EXPECT_TRUE(has(page, "The gross pay of the paychecks could not be stored and shows 0.")) << request;
+    EXPECT_TRUE(has(page, ">O'BRIEN, PAT</FONT>"));  // the grid is there all the same
+    if (request == 1) {
+      EXPECT_TRUE(has(page, "Data NOT saved!"));
+      EXPECT_TRUE(has(page, "Not saved: "));
+      EXPECT_TRUE(has(page, "NOSSN, ANN (0103)"));
+    }
+  }
+  EXPECT_EQ(paycheck("0101").hours, D("40"));
+  EXPECT_EQ(paycheck("0103").hours, D("0"));
+
+  // One paycheck held: the save waits for it once and the page's gross pass does not wait
+  // again; the others are saved.
+  desktop->unlock_all();
+  for (desktop->go_top(); read_paycheck(*desktop).emp_no != "0101";) desktop->skip();
+  ASSERT_TRUE(desktop->lock_record());
+  reopen_payroll();
+  sleeps = 0;
+  std::string page = save("21");
+  EXPECT_EQ(sleeps, 6);
+  EXPECT_TRUE(has(page, "Another user is working on: O\\x27BRIEN, PAT (0101).")) << page.substr(0, 3000);
+  EXPECT_FALSE(has(page, "The payroll is in use"));
+  EXPECT_EQ(paycheck("0101").hours, D("40"));
+  EXPECT_EQ(paycheck("0103").hours, D("21"));
+  desktop->unlock_all();
 }
 
 TEST_F(PageTest, TerminationLayout) {

@@ -318,5 +318,42 @@ TEST_F(TotalsTables, APaycheckHeldByAnotherUserKeepsItsValuesAndIsTotalled) {
   other->unlock_all();
 }
 
+// The totals page's passes wait for a held paycheck once (the gross pass does not wait
+// for it again) and for a payroll held as a whole once, and the page says which paychecks
+// are totalled as stored.
+TEST_F(TotalsTables, AHeldPaycheckOrPayrollIsWaitedForOnceAndNamed) {
+  int sleeps = 0;
+  tables->sleep = [&](double) { ++sleeps; };
+  Access all;
+  auto tally_with = [&](SaveReport& r) {
+    return tally_current_payroll(*tables, tables->company(), "A", tallyview_choice("000 --All", &all), &r);
+  };
+  auto desktop = other_handle();
+  desktop->go_to(2);
+  ASSERT_TRUE(desktop->lock_record());
+  SaveReport r;
+  EXPECT_EQ(tally_with(r).paychecks, 3);
+  EXPECT_EQ(sleeps, 6);
+  EXPECT_EQ(tally_notice(r),
+            "In use by another user, totalled as stored without being brought up to date: BOB.");
+  desktop->unlock_all();
+
+  ASSERT_TRUE(desktop->lock_file());
+  reopen_payroll();
+  sleeps = 0;
+  r = SaveReport();
+  PayrollTotals t = tally_with(r);
+  EXPECT_EQ(sleeps, 6);
+  EXPECT_EQ(t.paychecks, 3);
+  EXPECT_TRUE(r.payroll_held);
+  EXPECT_EQ(tally_notice(r),
+            "The payroll is in use by another program. The paychecks were not brought up to "
+            "date and are totalled as stored.");
+  desktop->unlock_all();
+  r = SaveReport();
+  tally_with(r);
+  EXPECT_EQ(tally_notice(r), "");
+}
+
 }  // namespace
 }  // namespace payroll

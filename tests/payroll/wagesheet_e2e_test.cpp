@@ -196,6 +196,27 @@ TEST_F(Wagesheet, ARowLockedByAnotherProcessIsReportedAndNotWritten) {
   EXPECT_EQ(row("0101").hours, *Decimal::parse("40"));
 }
 
+// The desktop product holds the whole payroll (its file lock): the page and a save each
+// wait for it once and say so; nothing is written.
+TEST_F(Wagesheet, APayrollHeldByTheDesktopIsMetOnceAndSaidOnThePage) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "B")));
+  const std::string before = snapshot("0101");
+  engine::Workspace ws;
+  common::set_engine_defaults(ws);
+  ws.settings.default_folder = data();
+  engine::Table& t = ws[ws.open("ABC_TEXT")];
+  ASSERT_TRUE(t.lock_file());
+  harness::CgiResult r = grid(get(query(admin, "B")));
+  EXPECT_TRUE(has(r, "The payroll is in use by another program.")) << r.body.substr(0, 2000);
+  EXPECT_TRUE(has(r, "BAKER, MARY"));
+  r = grid(post(admin, "B", {{"refresh.x", "1"}, {"Hours0101", "20"}, {"Hours0102", "21"}}, "6"));
+  EXPECT_TRUE(has(r, "Data NOT saved!"));
+  EXPECT_TRUE(has(r, "The payroll is in use by another program. Not saved: BAKER, MARY (0101)"));
+  t.unlock_all();
+  EXPECT_EQ(snapshot("0101"), before);
+}
+
 TEST_F(Wagesheet, PreviousPayrollBlocksANewPayDate) {
   PageStateFields admin = state("ADMIN");
   grid(get(query(admin, "B")));
