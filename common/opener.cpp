@@ -38,6 +38,9 @@ std::string stem_of(const SetEntry& e, std::string_view code) { return table_fil
 // How long the job-cost lines' pack waits for the table: five tries 20 ms apart.
 constexpr int kHousekeepingTries = 5;
 constexpr useconds_t kHousekeepingPauseUs = 20000;
+// How long the shared open of the job-cost lines waits for another request's pack: up to
+// a second.
+constexpr int kSharedTries = 50;
 
 bool has_index(const std::string& dbfPath) { return !engine::find_structural_index(dbfPath).empty(); }
 
@@ -183,8 +186,15 @@ class Opener {
       }
     }
 
-    // c. The shared open.
-    engine::Area a = ws_.open(e.full_path ? path : file, upper(stem), OpenMode::Shared);
+    // c. The shared open. Another request's housekeeping holds the job-cost lines alone
+    // for a moment (or tries to): that is waited for.
+    const bool housekept = std::string(e.table) == "_JTMP";
+    engine::Area a;
+    for (int attempt = 0; attempt < (housekept ? kSharedTries : 1); ++attempt) {
+      if (attempt) ::usleep(kHousekeepingPauseUs);
+      a = ws_.open(e.full_path ? path : file, upper(stem), OpenMode::Shared);
+      if (a) break;
+    }
     if (!a) return fail(e.refused, usedName);
     areas_.*(e.area) = a;
     engine::Table& t = ws_[a];
