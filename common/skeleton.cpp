@@ -11,6 +11,7 @@
 #include "framework/end_request.h"
 #include "framework/output.h"
 #include "framework/request.h"
+#include "framework/settings.h"
 #include "framework/text.h"
 
 namespace common {
@@ -37,6 +38,8 @@ void set_engine_defaults(engine::Workspace& ws) {
   ws.set_index_driver(page_index_driver());
   ws.settings.deleted_hidden = true;
   ws.settings.epoch = 1990;
+  // Crash safety is always on; the syncs for power loss cost a few disk flushes a change.
+  ws.settings.sync_writes = framework::setting_flag(kSyncWritesKey, false);
 }
 
 namespace {

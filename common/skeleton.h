@@ -53,7 +53,9 @@ std::string browser_family(std::string_view user_agent, BrowserRule rule = Brows
 std::string payroll_year_of(std::string_view data_folder);
 
 // The table engine's defaults of every page program: the compound-index driver, deleted
-// records hidden, two-digit years with the epoch 1990.
+// records hidden, two-digit years with the epoch 1990, and the syncs for power-loss safety
+// when the installation's setting `sync_writes` is on (off by default).
+inline constexpr std::string_view kSyncWritesKey = "sync_writes";
 void set_engine_defaults(engine::Workspace& ws);
 // The index driver page programs open tables with: the engine's CDX driver.
 engine::IndexDriver* page_index_driver();

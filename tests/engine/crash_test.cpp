@@ -78,8 +78,11 @@ class CrashTest : public ::testing::Test {
   static engine::Settings settings(const std::string& folder) {
     engine::Settings s;
     s.default_folder = folder;
+    s.sync_writes = sync_;
     return s;
   }
+  void TearDown() override { sync_ = false; }
+  static inline bool sync_ = false;  // the syncs for power loss
 
   // A fresh copy of the base folder.
   std::string copy(const std::string& name) {
@@ -213,6 +216,21 @@ TEST_F(CrashTest, ABatchOfAppendsWithTheirContents) {
       t.unlock_record(t.recno());
     }
     b.commit();
+  });
+}
+
+// The same with the syncs for power loss (which add writes of their own to none).
+TEST_F(CrashTest, ABatchOfAppendsWithTheSyncsForPowerLoss) {
+  sync_ = true;
+  crash_everywhere([](engine::Workspace& ws) {
+    engine::Table& t = ws[ws.open("staff")];
+    engine::Table::Batch b(t);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(t.append_blank());
+      t.put("NAME", Value("SYNCED " + std::to_string(i)));
+    }
+    b.commit();
+    t.unlock_all();
   });
 }
 
