@@ -88,11 +88,17 @@ std::string decode_entities(std::string s) {
 }
 
 // The text of the form named `form`, from its tag to its end.
+// The text of the form named `form`, however the page spells its tag.
 std::string form_text(const std::string& page, const std::string& form) {
-  size_t at = page.find("<FORM Name=\"" + form + "\"");
-  if (at == std::string::npos) return {};
-  size_t end = page.find("</FORM>", at);
-  return page.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  static const std::regex tag(R"re(<FORM\b[^>]*>)re", std::regex::icase);
+  const std::regex name("NAME=\"" + form + "\"", std::regex::icase);
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), tag); it != std::sregex_iterator(); ++it) {
+    if (!std::regex_search(it->str(), name)) continue;
+    size_t at = static_cast<size_t>(it->position());
+    size_t end = page.find("</FORM>", at);
+    return page.substr(at, end == std::string::npos ? std::string::npos : end - at);
+  }
+  return {};
 }
 
 }  // namespace
@@ -110,7 +116,8 @@ std::vector<std::pair<std::string, std::string>> hidden_fields(const std::string
                                                                const std::string& form) {
   std::vector<std::pair<std::string, std::string>> out;
   std::string text = form_text(page, form);
-  static const std::regex input(R"re(<INPUT TYPE="hidden" NAME="([^"]*)" VALUE="([^"]*)">)re");
+  static const std::regex input(R"re(<INPUT TYPE="hidden" NAME="([^"]*)" VALUE="([^"]*)")re",
+                                std::regex::icase);
   for (auto it = std::sregex_iterator(text.begin(), text.end(), input); it != std::sregex_iterator(); ++it)
     out.emplace_back(decode_entities((*it)[1]), decode_entities((*it)[2]));
   return out;

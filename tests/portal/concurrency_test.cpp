@@ -1,0 +1,195 @@
+// Many users of one company at the same moment, through the web server: fifty sign-ins
+// and fifty saves of the payroll grid at once all get their page, the saves all store
+// their hours, and every tag of the tables they wrote is right afterwards.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/pagestate.h"
+#include "engine/cdx_index.h"
+#include "engine/workspace.h"
+#include "server/http_server.h"
+#include "server/settings.h"
+#include "tests/portal/site.h"
+
+namespace portal_test {
+namespace {
+
+std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string body;
+  for (const auto& [name, value] : fields) {
+    body += body.empty() ? "" : "&";
+    for (const std::string* s : {&name, &value}) {
+      for (unsigned char c : *s) {
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
+          body += static_cast<char>(c);
+        } else {
+          body += '%';
+          body += hex[c >> 4];
+          body += hex[c & 15];
+        }
+      }
+      if (s == &name) body += '=';
+    }
+  }
+  return body;
+}
+
+class AtOnce : public SiteTest {
+ protected:
+  void SetUp() override {
+    SiteTest::SetUp();
+    if (IsSkipped()) return;
+    const std::string conf = site->root() + "/portal.conf";
+    server::Settings s = server::Settings::load(conf);
+    s.set("port", "0");
+    srv_ = std::make_unique<server::PortalServer>(server::server_config(s, conf), s);
+    port_ = srv_->bind();
+    ASSERT_GT(port_, 0);
+    loop_ = std::thread([this] { srv_->listen(); });
+    for (int i = 0; i < 200; ++i) {
+      httplib::Client c("127.0.0.1", port_);
+      if (c.Get("/velnor.htm")) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  void TearDown() override {
+    if (!srv_) return;
+    srv_->stop();
+    loop_.join();
+    std::string spool = srv_->config().spool_dir;
+    srv_.reset();
+    std::filesystem::remove_all(spool);
+  }
+
+  // `n` clients send their request at the same moment; the pages they got back ("" for a
+  // request that failed).
+  std::vector<std::string> at_once(int n, const std::function<httplib::Result(httplib::Client&, int)>& send) {
+    std::vector<std::string> pages(static_cast<size_t>(n));
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < n; ++i)
+      threads.emplace_back([&, i] {
+        httplib::Client c("127.0.0.1", port_);
+        c.set_read_timeout(120, 0);
+        c.set_url_encode(false);
+        ++ready;
+        while (ready.load() < n) std::this_thread::yield();
+        httplib::Result res = send(c, i);
+        if (res && res->status == 200) pages[static_cast<size_t>(i)] = res->body;
+      });
+    for (auto& t : threads) t.join();
+    return pages;
+  }
+
+  std::string program(const std::string& name) const { return "/exes/dlls" + site->yy + "/" + name + ".dll"; }
+
+  void expect_every_tag_right(const std::string& table) {
+    engine::Settings es;
+    es.default_folder = site->data();
+    engine::Workspace ws(es);
+    std::string path = ws.find_table(table);
+    ASSERT_FALSE(path.empty()) << table;
+    engine::IndexAudit audit = engine::audit_index(path, es, true);
+    EXPECT_TRUE(audit.ok()) << table << ":\n" << audit.text();
+  }
+
+  std::unique_ptr<server::PortalServer> srv_;
+  std::thread loop_;
+  int port_ = 0;
+};
+
+TEST_F(AtOnce, FiftySignInsOfOneCompany) {
+  const std::string body = form_encode({{"UserID", "ADMIN"},
+                                        {"UserPassword", "ADMIN1"},
+                                        {"getYear", site->yy},
+                                        {"logbutton.x", "4"},
+                                        {"xyz", "XYZ"},
+                                        {"justbegin", "T"},
+                                        {"employee", "F"}});
+  std::vector<std::string> pages = at_once(50, [&](httplib::Client& c, int) {
+    return c.Post(program("gatehouse"), body, "application/x-www-form-urlencoded");
+  });
+  for (size_t i = 0; i < pages.size(); ++i)
+    EXPECT_EQ(title_of(pages[i]), kMenu) << i << ": " << pages[i].substr(0, 1500);
+  for (const char* t : {"weblog", "ABC_TEXT", "ABC_MAST", "PAYARCUS"}) expect_every_tag_right(t);
+}
+
+// The hidden fields of form `form` as a browser posts them, and its text inputs.
+std::vector<std::pair<std::string, std::string>> inputs_of(const std::string& page, const std::string& form) {
+  std::vector<std::pair<std::string, std::string>> out = hidden_fields(page, form);
+  static const std::regex text(R"re(<INPUT TYPE="text" NAME="([^"]*)" VALUE="([^"]*)")re");
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), text); it != std::sregex_iterator(); ++it)
+    out.emplace_back((*it)[1], (*it)[2]);
+  return out;
+}
+
+TEST_F(AtOnce, FiftySavesOfOneCompanysGrid) {
+  harness::CgiResult menu = signin("ADMIN", "ADMIN1");
+  ASSERT_EQ(title_of(menu.body), kMenu);
+  // The payroll entry: the chooser, a weekly pay date in the line layout, whose grid makes
+  // the paychecks.
+  harness::CgiResult chooser = site->run("choice", post(hidden_fields(menu.body, "choice")));
+  auto choice = inputs_of(chooser.body, "choice");
+  for (const auto& pick : std::vector<std::pair<std::string, std::string>>{
+           {"payperiod", "W"}, {"cMethod", "A"}, {"choose.x", "4"}, {"choose.y", "4"}})
+    choice.push_back(pick);
+  chooser = site->run("choice", post(choice));
+  std::string target = link_target(chooser.body, "wagesheet.dll?");
+  ASSERT_FALSE(target.empty()) << chooser.body;
+  std::string query = target.substr(target.find('?') + 1);
+  query.back() = 'B';  // the line layout
+  harness::CgiResult grid = site->run("wagesheet", link(query));
+  ASSERT_EQ(grid.exit_status, 0) << grid.stderr_text;
+  const std::string title = title_of(grid.body);
+  const auto form = hidden_fields(grid.body, "payroll");
+  ASSERT_FALSE(form.empty()) << grid.body.substr(0, 2000);
+  std::vector<std::string> keys;  // the hourly rows' keys, as the grid names their inputs
+  static const std::regex hours(R"re(NAME="Hours([0-9A-Za-z]+)")re");
+  for (auto it = std::sregex_iterator(grid.body.begin(), grid.body.end(), hours);
+       it != std::sregex_iterator(); ++it)
+    keys.push_back((*it)[1]);
+  ASSERT_GE(keys.size(), 2u);
+
+  std::vector<std::string> pages = at_once(50, [&](httplib::Client& c, int i) {
+    auto fields = form;
+    fields.emplace_back("refresh.x", "4");
+    fields.emplace_back("refresh.y", "4");
+    for (const std::string& k : keys) fields.emplace_back("Hours" + k, std::to_string(10 + i));
+    return c.Post(program("wagesheet"), form_encode(fields), "application/x-www-form-urlencoded");
+  });
+  for (size_t i = 0; i < pages.size(); ++i) {
+    EXPECT_EQ(title_of(pages[i]), title) << i;
+    EXPECT_FALSE(has(pages[i], "PROBLEM WITH DATABASE"))
+        << i << ": " << pages[i].substr(std::min(pages[i].size(), pages[i].find("PROBLEM WITH")), 300);
+    EXPECT_FALSE(has(pages[i], "Another user is working on")) << i;
+  }
+  // The last save wins, whole: every row carries the hours of one and the same post.
+  std::set<std::string> posted;
+  for (int i = 0; i < 50; ++i) posted.insert(std::to_string(10 + i));
+  std::set<std::string> seen;
+  for (const Row& r : rows(site->data(), "ABC_TEXT")) {
+    std::string key = r.at("EMP_NO");
+    bool hourly = false;
+    for (const std::string& k : keys) hourly = hourly || k.rfind(key, 0) == 0;
+    if (!hourly) continue;
+    std::string h = r.at("HOURS");
+    seen.insert(h.substr(0, h.find('.')));
+  }
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_TRUE(posted.count(*seen.begin())) << *seen.begin();
+  expect_every_tag_right("ABC_TEXT");
+}
+
+}  // namespace
+}  // namespace portal_test
