@@ -45,12 +45,12 @@ std::string now_text() {
   return buf;
 }
 
-std::string text_of(const RecordValues& values, const std::string& field) {
-  const engine::Value* v = find(values, field);
+}  // namespace
+
+std::string text_value(const RecordValues& values, std::string_view field) {
+  const engine::Value* v = find(values, upper(field));
   return v && v->is_char() ? v->str() : std::string();
 }
-
-}  // namespace
 
 RecordValues record_values(const engine::Table& t) {
   RecordValues values;
@@ -304,9 +304,9 @@ bool WRITE_CHG(engine::Workspace& ws, engine::Area changes, const RecordValues& 
     row.emplace_back(static_cast<size_t>(i), std::move(v));
   };
   auto dept = saved.find("DEPT");
-  std::string ssn = text_of(saved, "SSN");
-  put("EMP_NO", engine::Value(text_of(saved, "EMP_NO")));
-  put("NAME", engine::Value(text_of(saved, "NAME")));
+  std::string ssn = text_value(saved, "SSN");
+  put("EMP_NO", engine::Value(text_value(saved, "EMP_NO")));
+  put("NAME", engine::Value(text_value(saved, "NAME")));
   if (dept != saved.end() && dept->second.is_number()) put("DEPT", dept->second);
   put("SSN", engine::Value(ssn_placeholder(ssn) ? std::string(11, ' ') : ssn));
   put("USRNAME", engine::Value(origin.user));

@@ -39,6 +39,8 @@ RecordValues record_values(const engine::Table& t);
 // Sets a field's value as the table would store it (a text padded or cut to the field's
 // width); a field the table does not have is left out.
 void set_value(RecordValues& values, const engine::Table& t, std::string_view field, engine::Value v);
+// A character field's value as stored (padded); "" when it is not one.
+std::string text_value(const RecordValues& values, std::string_view field);
 
 // The company's captions the labels are made of: the deduction captions DNAME1-18 and the
 // extra pay types' DPAY3-8, as stored (padded).

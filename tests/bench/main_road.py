@@ -8,6 +8,10 @@ main road's page programs directly, one request at a time, through the CGI runne
 program from fork to wait4):
 
   login check     gatehouse, employer sign-in (ADMIN of ABC)
+  record page     staffedit, the first employee from the main menu
+  record save     staffedit, the record form posted back with a changed city (one change
+                  row written with the record)
+  new employee    hireintake, a new employee saved (numbered, initial web password)
   user list       accountadmin, the administrator's list of the company's web users
   user save       accountadmin, a user's change saved (the password kept)
   chooser         Choice, the payroll entry's pay date and layout
@@ -43,6 +47,9 @@ REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 # (key, label) of each measured step, in the order of the road
 STEPS = [
     ("login", "login check (gatehouse)"),
+    ("record", "record page (staffedit)"),
+    ("record_save", "record save, log (staffedit)"),
+    ("new_employee", "new employee (hireintake)"),
     ("admin", "user list (accountadmin)"),
     ("admin_save", "user save (accountadmin)"),
     ("chooser", "chooser (Choice)"),
@@ -189,6 +196,7 @@ class Road:
                  ("UserPassword", "ADMIN1"), ("getYear", self.year), ("logbutton.x", "5"), ("logbutton.y", "5")]
         for _ in range(runs):
             menu = self.run("login", "gatehouse", "POST", fields=login, expect="Main Menu")
+        self.employees(menu, runs)
         admin = values(form(menu, "accountadmin1"))
         for _ in range(runs):
             users = self.run("admin", "accountadmin", "POST", fields=admin, expect="Payroll Reports")
@@ -233,6 +241,30 @@ class Road:
                 raise RuntimeError("the export wrote no file")
             for n in exports:
                 os.remove(os.path.join(data, n))
+
+    def employees(self, menu, runs):
+        """The employee record page, its save with the change log, a new employee."""
+        chge = values(form(menu, "chge"))
+        for i in range(runs):
+            page = self.run("record", "staffedit", "POST", fields=chge, expect="Change Employe Data")
+
+            def city(name, value, kind, i=i):
+                return f"BENCH CITY {i}" if name == "City" else value
+
+            saved = self.run("record_save", "staffedit", "POST", fields=values(form(page, "oldempl"), "AllSave", city),
+                             expect="Change Employe Data")
+            if "Not saved" in saved:
+                raise RuntimeError("the record save kept fields:\n" + saved[:4000])
+        empty = self.run("new_employee", "hireintake", "POST", fields=values(form(menu, "newe")), record=False,
+                         expect="New Employe Data")
+        for i in range(runs):
+            def hire(name, value, kind, i=i):
+                new = {"First": "BENCH", "Last": f"HIRE{i}", "Address": "1 BENCH ST", "State": "CA",
+                       "SSN": f"900-00-{1000 + i}"}
+                return new.get(name, value)
+
+            added = self.run("new_employee", "hireintake", "POST", fields=values(form(empty, "oldempl"), "AllSave", hire),
+                             expect="New employee added")
 
     def close(self):
         shutil.rmtree(self.scratch, ignore_errors=True)

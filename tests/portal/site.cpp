@@ -78,15 +78,6 @@ harness::CgiRequest link(const std::string& query) {
 
 namespace {
 
-std::string decode_entities(std::string s) {
-  static const std::vector<std::pair<std::string, std::string>> entities = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
-  for (const auto& [from, to] : entities)
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
-      s.replace(at, from.size(), to);
-  return s;
-}
-
 // The text of the form named `form`, from its tag to its end.
 // The text of the form named `form`, however the page spells its tag.
 std::string form_text(const std::string& page, const std::string& form) {
@@ -102,6 +93,15 @@ std::string form_text(const std::string& page, const std::string& form) {
 }
 
 }  // namespace
+
+std::string decode_entities(std::string s) {
+  static const std::vector<std::pair<std::string, std::string>> entities = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}};
+  for (const auto& [from, to] : entities)
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+      s.replace(at, from.size(), to);
+  return s;
+}
 
 std::string title_of(const std::string& page) {
   size_t a = page.find("<TITLE>");

@@ -47,6 +47,8 @@ harness::CgiRequest post(std::vector<std::pair<std::string, std::string>> fields
 harness::CgiRequest link(const std::string& query);
 
 // ---- reading pages ----
+// The page's entities (&lt; &gt; &quot; &#39; &amp;) decoded.
+std::string decode_entities(std::string s);
 std::string title_of(const std::string& page);
 bool has(const std::string& page, const std::string& text);
 // The hidden fields of the form named `form` (entities decoded), in page order.

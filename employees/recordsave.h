@@ -1,0 +1,37 @@
+// What a post of the record page's form writes into the employee's master record: the
+// field rules (fieldrules.h) applied to every posted field against the record as stored.
+//
+// A field the post does not carry keeps its value (check boxes excepted: an unchecked box
+// is not posted). A value that cannot be read, is not among the choices the page offered,
+// or does not fit its field, keeps the stored value and is named in `not_saved`.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "employees/changelog.h"
+#include "employees/recordform.h"
+#include "engine/table.h"
+#include "engine/value.h"
+#include "framework/request.h"
+
+namespace employees {
+
+struct RecordWrites {
+  std::vector<std::pair<std::string, engine::Value>> fields;  // field name, value
+  std::vector<std::string> not_saved;                         // labels of the fields kept
+};
+
+// `stored` is the record as read under its lock; `master` gives the fields' types and
+// widths; `lists` the choices the page offered.
+RecordWrites record_writes(const framework::FieldList& posted, const RecordValues& stored,
+                           const engine::Table& master, const RecordLists& lists, int epoch = 1990);
+
+// The posted value of a field, or nothing when the post does not carry it ("NIL").
+std::optional<std::string> posted_value(const framework::FieldList& posted, std::string_view name);
+
+// Whether `v` fits field `f` (a number its width and decimals, a text its width).
+bool fits(const engine::DbfField& f, const engine::Value& v);
+
+}  // namespace employees
