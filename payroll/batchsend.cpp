@@ -16,6 +16,7 @@
 #include "framework/text.h"
 #include "payroll/exportfile.h"
 #include "payroll/grid_state.h"
+#include "payroll/paycalc.h"
 #include "payroll/review_page.h"
 
 namespace payroll {
@@ -64,8 +65,15 @@ class Submission {
       h.recno = recno;
       const Paycheck before = read_paycheck(t);
       h.row = before;
-      prepare_paycheck(h.row, find_employee(g_.M(), before.emp_no), co_, policy_, scale_);
+      const Employee emp = find_employee(g_.M(), before.emp_no);
+      prepare_paycheck(h.row, emp, co_, policy_, scale_);
       if (policy_.gross_pass) gross_paycheck(h.row, co_, policy_);
+      if (!framework::trim(h.row.forcheck).empty()) {
+        // The taxes and net pay exported with a hand-written check are those of the
+        // amounts exported with it.
+        put_termination_taxes(h.row, emp, co_);
+        settle_check(h.row, co_);
+      }
       h.image = std::string(t.record());
       held_.push_back(std::move(h));
       try {

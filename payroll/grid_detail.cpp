@@ -8,6 +8,7 @@
 #include "payroll/grid_html.h"
 #include "payroll/grid_script.h"
 #include "payroll/grid_store.h"
+#include "payroll/paycalc.h"
 #include "payroll/picture.h"
 
 namespace payroll {
@@ -249,7 +250,10 @@ std::string DetailWriter::termination_block() const {
                              : "ValidateGross(this, this.value);") +
            "</TD></TR>\r\n";
   };
+  // The check's totals proposed by the page's script need the pay it does not show; their
+  // sum tells no more than the gross shown below.
   std::string s = hidden("ctyp", kinds) +
+                  (confidential_ ? hidden("hconfpay", confidential_part(p_).to_fixed(2)) : "") +
                   "<TABLE class=\"grid\" BORDER=\"0\" CELLPADDING=\"1\" CELLSPACING=\"1\">\r\n"
                   "<TR><TH COLSPAN=\"2\">Taxes</TH></TR>\r\n";
   s += line("FICA (Gross x 0.0625)", "FICAGross", p_.fica, true);

@@ -153,7 +153,7 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
         }
         report.add(save_lines(tables, rq.access, post, LineWrite::Save));
       } else if (state.termination()) {
-        report.add(save_termination(tables, rq.access, post, state.prevempl));
+        report.add(save_termination(tables, rq.access, post, state.prevempl, rq.ps.hregister == "1"));
       }
       break;
     case Action::PrintStub:

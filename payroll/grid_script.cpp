@@ -144,7 +144,8 @@ function fieldText(name) {
 function Recalc8Gross() {
   var items = ["RegPay", "Salary", "OTpay", "Pay3", "Pay4", "Pay5", "Pay6", "Pay7", "Pay8", "Other",
                "CashTipsGross", "ChrgTipsGross", "MealsGross", "SickGross", "VacGross", "HolGross",
-               "NonGross", "DoubleGross"];
+               "NonGross", "DoubleGross",
+               "hconfpay"];  // a confidential paycheck's pay, which the page does not show
   var kinds = fieldText("ctyp");
   var pay = [], income = [], all = [], taken = [];
   for (var i = 0; i < items.length; i++) pay.push(fieldText(items[i]));

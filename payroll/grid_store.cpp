@@ -129,19 +129,15 @@ void apply_detail_post(Paycheck& row, const Posted& post, const Employee& emp, D
   }
 }
 
-void apply_termination_post(Paycheck& row, const Posted& post, const Employee& emp, const Company& co) {
-  take(post, "TOTALGROSS", row.gross);
-  if (take(post, "TOTALNETO", row.manualpay)) row.netpay = row.manualpay;
-  take(post, "FICAGross", row.fica);
-  take(post, "MEDICAREGross", row.mdcare);
+void apply_termination_post(Paycheck& row, const Posted& post, const Employee& emp, const Company& co,
+                            bool confidential) {
   take(post, "STATEWT", row.st_wh);
   take(post, "FEDWT", row.us_wh);
-  take(post, "STATESDI", row.sdi);
   row.forcheck = "X";
-  TerminationTaxes taxes = termination_taxes(row, emp, co);
-  row.fica = taxes.fica;
-  row.mdcare = taxes.mdcare;
-  row.sdi = taxes.sdi;
+  if (confidential) confidential_amounts(row, emp);
+  put_termination_taxes(row, emp, co);  // on the deductions as posted
+  apply_deduction_post(row, post, emp);
+  settle_check(row, co);
 }
 
 void apply_deduction_post(Paycheck& row, const Posted& post, const Employee& emp) {
@@ -271,7 +267,7 @@ SaveReport store_detail(const GridTables& g, const Access& access, const Posted&
 }
 
 SaveReport save_termination(const GridTables& g, const Access& access, const Posted& post,
-                            std::string_view prevempl) {
+                            std::string_view prevempl, bool registered) {
   SaveReport report;
   if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) {
     report.missing.push_back(std::string(prevempl));
@@ -281,7 +277,7 @@ SaveReport save_termination(const GridTables& g, const Access& access, const Pos
   const Company co = g.company();
   write_row(g, true, report, [&](Paycheck& p) {
     apply_detail_post(p, post, emp, DeductionPost::Raw);
-    apply_termination_post(p, post, emp, co);
+    apply_termination_post(p, post, emp, co, emp.confidential(registered));
   });
   g.T().commit();
   return report;

@@ -43,9 +43,14 @@ enum class DeductionPost {
 // for the limits of the deduction rule.
 void apply_detail_post(Paycheck& row, const Posted& post, const Employee& emp, DeductionPost deductions);
 
-// The termination check's totals and taxes as posted, then FICA, MDCARE and SDI
-// computed from the taxable wages (the posted taxes are only kept for FEDWT/STATEWT).
-void apply_termination_post(Paycheck& row, const Posted& post, const Employee& emp, const Company& co);
+// The termination check, after the detail fields (deductions as posted): FORCHECK "X",
+// the federal and state withholding as posted, the amounts a confidential paycheck's
+// page leaves out (`confidential`), FICA, MDCARE and SDI from the taxable wages, the
+// deduction rule (a deduction whose limit is reached ends at 0), and then the gross and
+// net pay from the amounts (paycalc.h). The totals and taxes the page posts are its
+// proposal only: without the confidential amounts it cannot add them up.
+void apply_termination_post(Paycheck& row, const Posted& post, const Employee& emp, const Company& co,
+                            bool confidential);
 
 // The deduction rule on slots 1..18 with Units<n> and dAmount<n>.
 void apply_deduction_post(Paycheck& row, const Posted& post, const Employee& emp);
@@ -84,7 +89,7 @@ SaveReport store_detail(const GridTables& g, const Access& access, const Posted&
 // the detail fields with the deductions as posted, the totals, FORCHECK "X" and the
 // taxes; one lock attempt.
 SaveReport save_termination(const GridTables& g, const Access& access, const Posted& post,
-                            std::string_view prevempl);
+                            std::string_view prevempl, bool registered);
 
 // The 18 deductions of one paycheck under the record lock: the paycheck with the full
 // key `key` when given, else the first paycheck of `empNo` in employee-number order.

@@ -112,4 +112,47 @@ TerminationTaxes termination_taxes(const Paycheck& row, const Employee& emp, con
   return {money(fica * kFicaRate), money(fica * kMedicareRate), money(sdi * kSdiRate)};
 }
 
+void put_termination_taxes(Paycheck& row, const Employee& emp, const Company& co) {
+  const TerminationTaxes taxes = termination_taxes(row, emp, co);
+  row.fica = taxes.fica;
+  row.mdcare = taxes.mdcare;
+  row.sdi = taxes.sdi;
+}
+
+Decimal check_gross(const Paycheck& row, const Company& co) {
+  return money(pay_items(row) + CALC2DED(row, co));
+}
+
+Decimal check_deductions(const Paycheck& row, const Company& co) {
+  Decimal sum;
+  for (int n = 1; n <= kSlots; ++n)
+    if (co.kind(n) != 'I' && co.kind(n) != 'M') sum += row.ded[n];
+  return sum;
+}
+
+Decimal check_net(const Paycheck& row, const Company& co) {
+  return check_gross(row, co) - check_deductions(row, co) - row.fica - row.mdcare - row.sdi - row.us_wh -
+         row.st_wh;
+}
+
+void settle_check(Paycheck& row, const Company& co) {
+  row.gross = check_gross(row, co);
+  row.netpay = row.manualpay = check_net(row, co);
+}
+
+void confidential_amounts(Paycheck& row, const Employee& emp) {
+  const bool salaried = row.salaried();
+  // The rate the page would have shown: the paycheck's, or the master's for hourly pay.
+  auto rate_of = [&](Decimal& rate) {
+    if (rate.is_zero() && !salaried) rate = emp.payrate;
+    return rate;
+  };
+  if (!salaried) row.regpay = money(rate_of(row.payrate) * row.hours);
+  product_into(row.sick, row.sickhrs, rate_of(row.sickrate));
+  product_into(row.vac, row.vachrs, rate_of(row.vacrate));
+  product_into(row.holpay, row.holhrs, rate_of(row.holrate));
+}
+
+Decimal confidential_part(const Paycheck& row) { return row.regpay + row.sick + row.vac + row.holpay; }
+
 }  // namespace payroll

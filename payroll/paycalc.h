@@ -63,5 +63,41 @@ struct TerminationTaxes {
 // FICA = FICA wages × 0.062, MDCARE = FICA wages × 0.0145, SDI = SDI wages × 0.009,
 // each rounded to two decimals.
 TerminationTaxes termination_taxes(const Paycheck& row, const Employee& emp, const Company& co);
+// The same into the paycheck's FICA, MDCARE and SDI.
+void put_termination_taxes(Paycheck& row, const Employee& emp, const Company& co);
+
+// ---- hand-written termination checks ----
+//
+// The server works out a hand-written check's gross and net itself, from the amounts
+// the paycheck holds: the page cannot (it never shows a confidential employee's pay),
+// and what it posts is only its own proposal.
+
+// The check's gross: every pay amount the paycheck holds (pay_items: vacation, sick and
+// holiday pay, tips, meals and the rest, not only the regular and extra pay) and its
+// income deductions.
+Decimal check_gross(const Paycheck& row, const Company& co);
+
+// What comes off the check besides the taxes: the deductions of every kind but "I"
+// (income, in the gross) and "M" (a memo amount, which is never paid out of the check).
+Decimal check_deductions(const Paycheck& row, const Company& co);
+
+// The check's net: its gross less check_deductions, FICA, MDCARE, SDI and the federal and
+// state withholding entered for it.
+Decimal check_net(const Paycheck& row, const Company& co);
+
+// GROSS and the net pay (NETPAY and MANUALPAY) from the paycheck's amounts and the
+// taxes it holds (put_termination_taxes).
+void settle_check(Paycheck& row, const Company& co);
+
+// The amounts of a confidential paycheck that its page leaves out (an hourly paycheck's
+// regular pay; sick, vacation and holiday pay), computed as the page computes the amounts
+// it shows: units × the paycheck's rate, or the master's pay rate where the paycheck has
+// none (hourly pay only); a product of 0 keeps the stored amount, except the regular
+// pay of an hourly paycheck, which is always hours × rate.
+void confidential_amounts(Paycheck& row, const Employee& emp);
+
+// The sum of those amounts: what the page's proposal of the check's totals must add to
+// the amounts it shows.
+Decimal confidential_part(const Paycheck& row);
 
 }  // namespace payroll

@@ -22,8 +22,6 @@ using framework::html_text;
 
 namespace {
 
-bool manual_check(const Paycheck& row) { return !framework::trim(row.forcheck).empty(); }
-
 // The department text of the zero-check list: "CODE <n> <description>".
 std::string department_text(engine::Table* depts, const Employee& emp) {
   if (!emp.found || !depts) return "  ";
@@ -62,7 +60,7 @@ int refresh_gross(const GridTables& g) {
     const uint32_t recno = t.recno();
     if (!g.lock_paycheck(true)) continue;
     const Paycheck before = read_paycheck(t);
-    if (!t.eof() && !t.deleted() && !manual_check(before)) {
+    if (!t.eof() && !t.deleted()) {
       Paycheck after = before;
       after.gross = money(pay_items(after));
       if (!misfit(t, before, after)) {

@@ -47,8 +47,7 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
 
 // The gross of every paycheck as the confirmation shows it: the pay items without the
 // income deductions, with one lock attempt per paycheck (a paycheck that cannot be locked
-// keeps its gross). Hand-written termination checks keep the gross they were computed
-// with. Returns how many were written.
+// keeps its gross), hand-written termination checks too. Returns how many were written.
 int refresh_gross(const GridTables& g);
 
 // The information line about an earlier export of this pay date: "Previous   12  Weekly

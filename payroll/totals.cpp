@@ -13,8 +13,6 @@ namespace {
 const Decimal kOvertime = *Decimal::parse("1.5");
 const Decimal kRateCeiling = 1000;
 
-bool is_manual_check(const Paycheck& row) { return !framework::trim(row.forcheck).empty(); }
-
 // units × rate when that is not 0, else the stored amount (an amount entered without
 // units stays).
 void product_or_keep(Decimal& amount, const Decimal& units, const Decimal& rate) {
@@ -109,15 +107,18 @@ void prepare_paycheck(Paycheck& row, const Employee& emp, const Company& co, con
     row.name = emp.name;
     row.dept = emp.dept;
   }
-  // A hand-written check was computed on the grid, taxes and net pay included.
-  if (is_manual_check(row)) return;
 
   const std::string paytype = emp.found ? emp.paytype : "H";
   const Decimal master_rate = emp.found ? emp.payrate : Decimal();
   const bool salaried = !paytype.empty() && paytype[0] == 'S';
 
   Decimal provisional;
-  if (salaried) {
+  if (!p.gross_pass) {
+    // No gross pass follows (the export of termination checks): this gross is the one
+    // exported, so it holds every amount of the paycheck, vacation, sick pay and tips
+    // included, the salary as the paycheck holds it.
+    provisional = pay_items(row);
+  } else if (salaried) {
     provisional = master_rate;
   } else {
     provisional = row.regpay + row.otpay + row.dtpay + row.holpay;
@@ -140,7 +141,6 @@ void prepare_paycheck(Paycheck& row, const Employee& emp, const Company& co, con
 }
 
 void gross_paycheck(Paycheck& row, const Company& co, const TotalsPolicy& p) {
-  if (is_manual_check(row)) return;
   if (row.salaried()) {
     if (p.salaried_regpay == SalariedPay::ProductElsePayrate) {
       Decimal reg = row.payrate * row.hours;

@@ -24,9 +24,11 @@
 // the callers that compute in memory (the export writes the recomputed paychecks into
 // its file and deletes the rows; nothing is written back).
 //
-// Two rules hold in every member, where the older programs went wrong:
-//  - a hand-written termination check (FORCHECK set) keeps its amounts, rates and gross
-//    as the grid stored them: its net pay and taxes were computed from them;
+// Hand-written termination checks (FORCHECK set) go through the passes like every
+// paycheck. Two rules hold where the older programs went wrong:
+//  - when no gross pass follows the preparation (the export of termination checks), the
+//    preparation's gross is the one exported, so it is the sum of every amount the
+//    paycheck holds (vacation, sick pay, tips and the rest as well);
 //  - a salaried paycheck keeps its regular pay in the export and the detailed report as
 //    on the totals page (the pay rate of a salaried row is the salary, so salary × hours
 //    is no pay at all). Job cost multiplies as its own rules say.

@@ -17,6 +17,7 @@
 #include "engine/workspace.h"
 #include "framework/escape.h"
 #include "framework/text.h"
+#include "payroll/paycalc.h"
 #include "payroll/paycheck.h"
 #include "payroll/picture.h"
 #include "tests/harness/cgi_harness.h"
@@ -86,6 +87,40 @@ class Submit : public test::GridE2e {
   }
   using GridE2e::has;
   static bool has(const std::string& body, const std::string& s) { return body.find(s) != std::string::npos; }
+
+  // Sets fields of the paycheck of `emp` (the first in employee-number order), as
+  // another program would.
+  void set_paycheck(const std::string& emp,
+                    const std::vector<std::pair<std::string, engine::Value>>& fields) {
+    ASSERT_TRUE(test::put_employee_fields(data(), "ABC_TEXT", emp, fields));
+  }
+  // Every pay amount, unit, rate and deduction of the paycheck 0, then `fields`.
+  void reset_paycheck(const std::string& emp, std::vector<std::pair<std::string, engine::Value>> fields) {
+    std::vector<std::pair<std::string, engine::Value>> all;
+    for (const char* n : {"REGPAY",    "HRSOT",    "OTRATE", "OTPAY",     "HRSDT",     "DTRATE", "DTPAY",
+                          "UNITS_OTH", "RATE_OTH", "OTHER",  "CASH_TIPS", "CHRG_TIPS", "TIPS",   "MEALS",
+                          "NONCASH",   "SICKHRS",  "SICK",   "VACHRS",    "VAC",       "HOLHRS", "HOLPAY"})
+      all.push_back({n, engine::Value(Decimal())});
+    for (int n = 3; n <= 8; ++n)
+      for (const char* f : {"UNITS", "RATE", "PAY"})
+        all.push_back({f + std::to_string(n), engine::Value(Decimal())});
+    for (int n = 1; n <= kSlots; ++n) all.push_back({"DED" + std::to_string(n), engine::Value(Decimal())});
+    all.insert(all.end(), fields.begin(), fields.end());
+    set_paycheck(emp, all);
+  }
+  Paycheck paycheck(const std::string& emp) {
+    for (const Paycheck& p : rows())
+      if (p.emp_no == emp) return p;
+    ADD_FAILURE() << "no paycheck of " << emp;
+    return {};
+  }
+  // A check's net from its own figures, with ABC's deduction kinds: 401K (1), MEDICAL (4)
+  // and GARNISH (5) come off it; UNIFORM (2) is income, in the gross; GTL (3) is a memo.
+  static Decimal net_of(const std::map<std::string, std::string>& e) {
+    auto d = [&](const std::string& f) { return e.at(f).empty() ? Decimal() : *Decimal::parse(e.at(f)); };
+    return d("GROSS") - d("DED1") - d("DED4") - d("DED5") - d("FICA") - d("MDCARE") - d("SDI") - d("US_WH") -
+           d("ST_WH");
+  }
 
   bool no_export_files() {
     for (const auto& e : fs::directory_iterator(data())) {
@@ -216,14 +251,130 @@ TEST_F(Submit, ATerminationCheckPayrollExportsToTheMFileWithItsTaxes) {
   const auto& e = b.of("0101");
   EXPECT_EQ(e.at("FORCHECK"), "X");
   EXPECT_EQ(e.at("GROSS"), "1000.00");
-  EXPECT_EQ(e.at("NETPAY"), "914.50");
-  EXPECT_EQ(e.at("MANUALPAY"), "914.50");
+  EXPECT_EQ(e.at("NETPAY"), check.netpay.to_fixed(2));  // the server's, not the posted 914.50
+  EXPECT_EQ(e.at("MANUALPAY"), check.netpay.to_fixed(2));
+  EXPECT_EQ(net_of(e), check.netpay);
   EXPECT_EQ(e.at("US_WH"), "11.11");
   EXPECT_EQ(e.at("ST_WH"), "2.22");
   EXPECT_EQ(e.at("FICA"), check.fica.to_fixed(2));
   EXPECT_EQ(e.at("MDCARE"), check.mdcare.to_fixed(2));
   EXPECT_EQ(e.at("SDI"), check.sdi.to_fixed(2));
   EXPECT_FALSE(check.fica.is_zero());
+}
+
+// The termination check of an employee whose pay is confidential: the page shows
+// neither the pay rate nor the regular or vacation pay, so its own totals lack them; the
+// server works the check out from the paycheck's amounts, and the export carries them.
+TEST_F(Submit, AConfidentialEmployeesTerminationCheckIsWorkedOutOnTheServer) {
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "C"));
+  // DOE (JR), JANE (0106) is paid 17.00 an hour, confidentially.
+  reset_paycheck("0106", {{"HOURS", engine::Value(Decimal(80))},
+                          {"PAYRATE", engine::Value(Decimal(17))},
+                          {"REGPAY", engine::Value(Decimal(1360))},
+                          {"VACRATE", engine::Value(Decimal(17))}});
+  harness::CgiResult page = grid(post(admin, "wagesheet", "C", {{"hreperempl", "0106"}}));
+  ASSERT_TRUE(has(page, "NAME=\"EmplName\" VALUE=\"DOE (JR), JANE\"")) << page.body.substr(0, 3000);
+  for (const char* hidden :
+       {"NAME=\"Payrate\"", "NAME=\"RegPay\"", "NAME=\"VacRate\"", "NAME=\"VacGross\"", "17.000", "1,360.00"})
+    EXPECT_FALSE(has(page, hidden)) << hidden;
+  EXPECT_TRUE(has(page, "NAME=\"hconfpay\" VALUE=\"1360.00\""));
+
+  // What the page posts: hours and vacation hours, two deductions (the 401K and the GTL
+  // memo), the withholding, and totals that lack the pay it does not show.
+  grid(post(admin, "wagesheet", "C",
+            {{"refresh.x", "1"},
+             {"prevempl", "0106"},
+             {"hreperempl", "0106"},
+             {"Hours", "80"},
+             {"VacUnits", "8"},
+             {"Units1", "50.00"},
+             {"Units3", "25.00"},
+             {"TOTALGROSS", "0.00"},
+             {"TOTALNETO", "-50.00"},
+             {"FICAGross", "0.00"},
+             {"MEDICAREGross", "0.00"},
+             {"STATESDI", "0.00"},
+             {"FEDWT", "100.00"},
+             {"STATEWT", "20.00"}}));
+  const Paycheck check = paycheck("0106");
+  EXPECT_EQ(check.forcheck, "X");
+  EXPECT_EQ(check.regpay, Decimal(1360));
+  EXPECT_EQ(check.vac, Decimal(136));  // 8 hours at 17.00, worked out here
+  EXPECT_EQ(check.gross, Decimal(1496));
+  EXPECT_EQ(check.ded[3], Decimal(25));
+  engine::Workspace ws;
+  test::use_data(ws, data());
+  engine::Table& co = ws[ws.open("ABC_CO")];
+  co.go_top();
+  const TerminationTaxes taxes =
+      termination_taxes(check, find_employee(ws[ws.open("ABC_MAST")], "0106"), read_company(co));
+  ws.close_all();
+  EXPECT_EQ(check.fica, taxes.fica);
+  EXPECT_GE(check.fica, *Decimal::parse("92.75"));  // at least 6.2% of 1,496.00
+  // The memo amount is taxed but never taken off the check.
+  const Decimal net = Decimal(1496) - check.ded[1] - check.fica - check.mdcare - check.sdi - Decimal(120);
+  EXPECT_EQ(check.netpay, net);
+  EXPECT_EQ(check.manualpay, net);
+
+  // The totals page and the confirmation recompute it; the export carries it.
+  run(TALLYVIEW_PROGRAM,
+      post(admin, "tallyview", "C", {{"Department", "000 --All Departments--"}, {"refresh.x", "3"}}));
+  harness::CgiResult r = submit(admin, "C");
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>")) << r.body.substr(0, 3000);
+  ReadBack b = read_back(rdy("ABC_0122M.RDY"), text_table());
+  const auto& e = b.of("0106");
+  EXPECT_EQ(e.at("GROSS"), "1496.00");
+  EXPECT_EQ(e.at("VAC"), "136.00");
+  EXPECT_EQ(e.at("NETPAY"), net.to_fixed(2));
+  EXPECT_EQ(e.at("MANUALPAY"), net.to_fixed(2));
+  EXPECT_EQ(e.at("FICA"), check.fica.to_fixed(2));
+  EXPECT_EQ(e.at("DED3"), "25.00");
+  EXPECT_EQ(net_of(e), net);
+}
+
+// A hand-written check is recomputed with every paycheck by the totals, the confirmation
+// and the export: holiday pay added after its save is in the gross the bureau gets, and
+// its taxes and net follow.
+TEST_F(Submit, AHandWrittenCheckIsRecomputedWithItsLaterPay) {
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "C"));
+  reset_paycheck("0101", {});
+  grid(post(admin, "wagesheet", "C",
+            {{"refresh.x", "1"},
+             {"prevempl", "0101"},
+             {"hreperempl", "0101"},
+             {"Hours", "10"},
+             {"Payrate", "30.25"},
+             {"RegPay", "302.50"},
+             {"vacUnits", "8"},
+             {"VacRate", "30.25"},
+             {"VacGross", "242.00"},
+             {"TOTALGROSS", "544.50"},
+             {"FEDWT", "10.00"}}));
+  ASSERT_EQ(paycheck("0101").gross, *Decimal::parse("544.50"));
+  // Holiday pay through the other-pay dialog of the line layout.
+  grid(post(admin, "wagesheet", "B",
+            {{"fromwhere", "sidewage"},
+             {"emp", "0101"},
+             {"empserial", "0101"},
+             {"Units14", "8"},
+             {"Rate14", "30.25"}}));
+  ASSERT_EQ(paycheck("0101").holpay, *Decimal::parse("242.00"));
+
+  harness::CgiResult totals =
+      run(TALLYVIEW_PROGRAM,
+          post(admin, "tallyview", "C", {{"Department", "000 --All Departments--"}, {"refresh.x", "3"}}));
+  EXPECT_EQ(paycheck("0101").gross, *Decimal::parse("786.50"));  // the totals' gross pass
+  EXPECT_TRUE(has(totals, "<TITLE>Wagora WEB - Payroll Totals</TITLE>"));
+  submit(admin, "C");
+  ReadBack b = read_back(rdy("ABC_0122M.RDY"), text_table());
+  const auto& e = b.of("0101");
+  EXPECT_EQ(e.at("GROSS"), "786.50");
+  EXPECT_EQ(e.at("HOLPAY"), "242.00");
+  EXPECT_EQ(e.at("FICA"), "48.76");  // 6.2% of 786.50
+  EXPECT_EQ(net_of(e), *Decimal::parse(e.at("NETPAY")));
+  EXPECT_EQ(e.at("NETPAY"), "709.26");  // 786.50 - 48.76 - 11.40 - 7.08 - 10.00
 }
 
 TEST_F(Submit, AnExportThatCannotBeWrittenLeavesTheCurrentPayrollUntouched) {

@@ -123,11 +123,16 @@ TEST_F(Export, ANewExportHoldsEveryPaycheckInTheStructureOfTheCurrentPayroll) {
   EXPECT_EQ(r.totals.THOURS, D("160"));
 }
 
-TEST_F(Export, TerminationChecksGoToTheMFileWithTheirStoredTaxes) {
+// A hand-written check goes out with the gross, taxes and net pay of the amounts it
+// holds, vacation pay included; its withholding as entered; its memo amount (slot 2)
+// taxed but not taken off the check.
+TEST_F(Export, TerminationChecksGoToTheMFileWithTheTaxesOfTheirAmounts) {
   paycheck("0101", "ANN", 1,
            {{"FORCHECK", "X"},
             {"REGPAY", D("400")},
-            {"GROSS", D("412.34")},
+            {"VAC", D("20")},
+            {"DED2", D("25")},
+            {"GROSS", D("412.34")},  // as an older page left them
             {"NETPAY", D("300.01")},
             {"MANUALPAY", D("300.01")},
             {"FICA", D("25.56")},
@@ -145,17 +150,20 @@ TEST_F(Export, TerminationChecksGoToTheMFileWithTheirStoredTaxes) {
   ReadBack b = read_back(path("ABC_0615M.RDY"), text().path());
   EXPECT_EQ(b.count, 2);
   const auto& ann = b.of("0101");
-  for (auto [field, value] : {std::pair{"GROSS", "412.34"},
-                              {"NETPAY", "300.01"},
-                              {"FICA", "25.56"},
-                              {"MDCARE", "5.98"},
-                              {"SDI", "3.71"},
+  // Taxable wages 445.00 (the memo amount in them): FICA 27.59, Medicare 6.45, SDI 4.01;
+  // net 420.00 - 38.05 - 50.00.
+  for (auto [field, value] : {std::pair{"GROSS", "420.00"},
+                              {"NETPAY", "331.95"},
+                              {"MANUALPAY", "331.95"},
+                              {"FICA", "27.59"},
+                              {"MDCARE", "6.45"},
+                              {"SDI", "4.01"},
                               {"ST_WH", "10.00"},
                               {"US_WH", "40.00"},
-                              {"OTRATE", "11.000"},
+                              {"OTRATE", "15.000"},  // the preparation's rate
                               {"FORCHECK", "X"}})
     EXPECT_EQ(ann.at(field), value) << field;
-  EXPECT_EQ(b.of("0102").at("GROSS"), "100.00");  // the preparation's gross: no gross pass
+  EXPECT_EQ(b.of("0102").at("GROSS"), "105.00");  // the preparation's gross, tips in it: no gross pass
   EXPECT_EQ(r.totals.TGROSS, Decimal());          // and no totals
   EXPECT_EQ(r.totals.paychecks, 0);
 }
@@ -165,6 +173,9 @@ TEST_F(Export, ASecondSubmissionOfThePayDateMergesByEmployee) {
   paycheck("0102", "BOB", 3,
            {{"FORCHECK", "X"}, {"NETPAY", D("50")}, {"FICA", D("3")}, {"COMMENT", "FIRST"}});
   ASSERT_EQ(submit().outcome, SubmitOutcome::Submitted);
+  // The manual check went out with the net pay of its 400.00.
+  const std::string bob_net = read_back(path("ABC_0615.RDY"), text().path()).of("0102").at("NETPAY");
+  EXPECT_EQ(bob_net, "365.80");
 
   // The next payroll of the same date: BOB again (renamed and moved in the master since,
   // no manual check now), CID new, ANN as a manual check.
@@ -194,11 +205,11 @@ TEST_F(Export, ASecondSubmissionOfThePayDateMergesByEmployee) {
   EXPECT_EQ(bob.at("COMMENT"), "FIRST");  // never merged
   EXPECT_EQ(bob.at("HOURS"), "20.00");    // the pay fields are the new ones
   EXPECT_EQ(bob.at("REGPAY"), "200.00");
-  EXPECT_EQ(bob.at("NETPAY"), "50.00");  // not a manual check now: the taxes stay
+  EXPECT_EQ(bob.at("NETPAY"), bob_net);  // not a manual check now: the taxes stay
   EXPECT_EQ(bob.at("FORCHECK"), "X");
   const auto& ann = b.of("0101");
-  EXPECT_EQ(ann.at("NETPAY"), "77.00");  // a manual check brings its own
-  EXPECT_EQ(ann.at("GROSS"), "99.00");
+  EXPECT_EQ(ann.at("NETPAY"), "365.80");  // a manual check brings its own, of its amounts
+  EXPECT_EQ(ann.at("GROSS"), "400.00");
   EXPECT_EQ(ann.at("FORCHECK"), "X");
   EXPECT_EQ(b.of("0103").at("NAME"), "CID");
   EXPECT_EQ(b.of("0103").at("REGPAY"), "10.00");

@@ -57,6 +57,18 @@ void use_data(engine::Workspace& ws, const std::string& data) {
   ws.settings.default_folder = data;
 }
 
+bool put_employee_fields(const std::string& data, const std::string& table, const std::string& emp,
+                         const std::vector<std::pair<std::string, engine::Value>>& fields) {
+  engine::Workspace ws;
+  use_data(ws, data);
+  engine::Table& t = ws[ws.open(table)];
+  t.set_order("emp_no");
+  if (!t.seek(engine::Value(emp), true) || !t.lock_record()) return false;
+  for (const auto& [name, value] : fields) t.put(name, value);
+  t.unlock_all();
+  return true;
+}
+
 std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code, bool missingIsEmpty) {
   engine::Workspace ws;
   use_data(ws, data);

@@ -34,6 +34,12 @@ proof::PageStateFields signed_in(const std::string& user, const std::string& cod
 // A workspace on the data folder with the pages' engine settings.
 void use_data(engine::Workspace& ws, const std::string& data);
 
+// Puts `fields` into the first record of `table` (ABC_MAST, ABC_TEXT…) whose EMP_NO is
+// `emp`, under its lock, as another program would; false when there is none or it is
+// locked.
+bool put_employee_fields(const std::string& data, const std::string& table, const std::string& emp,
+                         const std::vector<std::pair<std::string, engine::Value>>& fields);
+
 // The paychecks of company `code` as its table holds them, in record order; with
 // `missingIsEmpty`, none when the grid has not made the table yet.
 std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code = "ABC",

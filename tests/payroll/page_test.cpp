@@ -311,7 +311,11 @@ TEST_F(PageTest, TerminationLayout) {
   EXPECT_EQ(p.mdcare, D("14.5"));
   EXPECT_EQ(p.sdi, D("9"));
   EXPECT_EQ(p.forcheck, "X");
-  EXPECT_EQ(p.manualpay, D("914.5"));
+  // The net of the check's amounts, not the page's figure: 1000 less the union's 25.00
+  // and the taxes.
+  EXPECT_EQ(p.gross, D("1000"));
+  EXPECT_EQ(p.manualpay, D("889.5"));
+  EXPECT_EQ(p.netpay, D("889.5"));
 }
 
 TEST_F(PageTest, PreviousPayrollBlocksANewPayDate) {

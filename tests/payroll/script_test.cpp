@@ -115,6 +115,11 @@ e.RegPay.value = "0.00";
 field("Salary", "1000");
 Recalc8Gross();
 same(e.TOTALGROSS.value, "1050.00", "salary counts");
+// A confidential check: the pay the page does not show comes as one sum.
+delete e.Salary;
+field("hconfpay", "1360.00");
+Recalc8Gross();
+same(e.TOTALGROSS.value, "1410.00", "confidential pay counts");
 
 SetCookie("yPos", "!~120~!");
 same(GetCookie("yPos"), "!~120~!", "cookie round trip");

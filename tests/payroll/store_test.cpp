@@ -171,21 +171,24 @@ TEST_F(StoreTest, TerminationCheckTaxesComeFromTheWages) {
             {"TOTALGROSS", "1000.00"}, {"TOTALNETO", "814.50"}, {"FICAGross", "1.00"},
             {"MEDICAREGross", "2.00"}, {"STATESDI", "3.00"},    {"FEDWT", "50"},
             {"STATEWT", "20"},         {"Units5", "15"},        {"dAmount5", "A"}};
-  EXPECT_EQ(save_termination(*tables, access, post.posted(), "0101").stored, 1);
+  EXPECT_EQ(save_termination(*tables, access, post.posted(), "0101", true).stored, 1);
   Paycheck p = row(a);
+  // Gross and net from the amounts, whatever the page posted: 1000 less the deductions
+  // of slots 3 and 6 (slot 5 has reached its limit), the three taxes and the withholding.
   EXPECT_EQ(p.gross, D("1000"));
-  EXPECT_EQ(p.manualpay, D("814.5"));
-  EXPECT_EQ(p.netpay, D("814.5"));
+  EXPECT_EQ(p.manualpay, D("829.5"));
+  EXPECT_EQ(p.netpay, D("829.5"));
   EXPECT_EQ(p.fica, D("62"));  // taxable wages 1000, not the posted figure
   EXPECT_EQ(p.mdcare, D("14.5"));
   EXPECT_EQ(p.sdi, D("9"));
   EXPECT_EQ(p.us_wh, D("50"));
   EXPECT_EQ(p.st_wh, D("20"));
   EXPECT_EQ(p.forcheck, "X");
-  EXPECT_EQ(p.ded[5], D("15"));  // as posted on this pass
-  // The detail store that follows applies the limit.
+  EXPECT_EQ(p.ded[5], D("0"));  // the limit, as the detail store that follows applies it
+  const std::string once = std::string(text().record());
   store_detail(*tables, access, post.posted(), "0101");
-  EXPECT_EQ(row(a).ded[5], D("0"));
+  text().go_to(a);
+  EXPECT_EQ(std::string(text().record()), once);
 }
 
 TEST_F(StoreTest, OtherPayItems) {

@@ -177,19 +177,35 @@ TEST(TotalsFamily, DeductionKindsInTheGross) {
   EXPECT_EQ(e.gross, D("101"));
 }
 
-TEST(TotalsFamily, ManualChecksKeepWhatTheGridComputed) {
+// A hand-written check is recomputed like every paycheck. Where no gross pass follows
+// (the export of termination checks), the preparation's gross holds every amount of the
+// paycheck: vacation pay and tips too, a salary as the paycheck holds it.
+TEST(TotalsFamily, ManualChecksAreRecomputedAndTheExportedGrossHoldsEveryAmount) {
   Paycheck p = hourly("10", "40");
   p.forcheck = "X";
   p.regpay = D("123.45");
+  p.vac = D("80");
+  p.tips = D("5");
   p.gross = D("999.99");
   p.otrate = D("1");
-  Paycheck before = p;
+  Paycheck t = p;
   prepare_paycheck(p, master("H", "20"), Company(), policy(TotalsKind::Export, "C"));
-  gross_paycheck(p, Company(), policy(TotalsKind::Tallyview, "C"));
-  EXPECT_EQ(p.gross, before.gross);
-  EXPECT_EQ(p.regpay, before.regpay);
-  EXPECT_EQ(p.otrate, before.otrate);
-  EXPECT_EQ(p.name, "MASTER NAME");  // who it is still comes from the master
+  EXPECT_EQ(p.gross, D("208.45"));
+  EXPECT_EQ(p.regpay, D("123.45"));
+  EXPECT_EQ(p.otrate, D("15"));  // from the paycheck's own rate
+  EXPECT_EQ(p.name, "MASTER NAME");
+
+  prepare_paycheck(t, master("H", "20"), Company(), policy(TotalsKind::Tallyview, "C"));
+  gross_paycheck(t, Company(), policy(TotalsKind::Tallyview, "C"));
+  EXPECT_EQ(t.regpay, D("400"));
+  EXPECT_EQ(t.gross, D("485"));
+
+  Paycheck salary;
+  salary.paytype = "S";
+  salary.regpay = D("900");
+  salary.sick = D("50");
+  prepare_paycheck(salary, master("S", "1000"), Company(), policy(TotalsKind::Export, "C"));
+  EXPECT_EQ(salary.gross, D("950"));
 }
 
 TEST(TotalsFamily, NonHourlyTotals) {

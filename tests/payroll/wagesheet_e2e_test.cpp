@@ -84,15 +84,7 @@ class Wagesheet : public test::GridE2e {
   // Changes the master record of `empNo` before the grid sees it.
   void set_master(const std::string& empNo,
                   const std::vector<std::pair<std::string, engine::Value>>& fields) {
-    engine::Workspace ws;
-    common::set_engine_defaults(ws);
-    ws.settings.default_folder = data();
-    engine::Table& m = ws[ws.open("ABC_MAST")];
-    m.set_order("emp_no");
-    ASSERT_TRUE(m.seek(engine::Value(empNo), true));
-    ASSERT_TRUE(m.lock_record());
-    for (const auto& [name, value] : fields) m.put(name, value);
-    m.unlock_all();
+    ASSERT_TRUE(test::put_employee_fields(data(), "ABC_MAST", empNo, fields));
   }
 
   // Another process's record lock on the blank-serial paycheck of `empNo`, for as long
@@ -113,6 +105,12 @@ class Wagesheet : public test::GridE2e {
     EXPECT_TRUE(h->t->seek(engine::Value(empNo), true));
     EXPECT_TRUE(h->t->lock_record());
     return h;
+  }
+
+  // A check's net from its own figures, with ABC's deduction kinds: 401K (1), MEDICAL (4)
+  // and GARNISH (5) come off it; UNIFORM (2) is income, in the gross; GTL (3) is a memo.
+  static Decimal net_of(const Paycheck& p) {
+    return p.gross - p.ded[1] - p.ded[4] - p.ded[5] - p.fica - p.mdcare - p.sdi - p.us_wh - p.st_wh;
   }
 
   // Back to the generated folder, without a payroll.
@@ -306,7 +304,8 @@ TEST_F(Wagesheet, DetailAndTerminationLayouts) {
   Paycheck p = row("0101");
   EXPECT_EQ(p.forcheck, "X");
   EXPECT_EQ(p.gross, *Decimal::parse("1000"));
-  EXPECT_EQ(p.manualpay, *Decimal::parse("914.50"));
+  EXPECT_EQ(p.manualpay, net_of(p));  // not the posted figure
+  EXPECT_EQ(p.netpay, net_of(p));
   // The taxes come from the paycheck's taxable wages, whatever the page posted.
   engine::Workspace ws;
   common::set_engine_defaults(ws);
@@ -378,7 +377,7 @@ TEST_F(Wagesheet, EachLayoutCreatesTheRowsAndItsSecondSaveChangesNothing) {
     }
     if (c.method == "C") {
       EXPECT_EQ(p.forcheck, "X");
-      EXPECT_EQ(p.netpay, *Decimal::parse("1002.40"));
+      EXPECT_EQ(p.netpay, net_of(p));
     }
     EXPECT_EQ(snapshot("0103"), untouched);  // a paycheck the post does not name
 
