@@ -56,15 +56,7 @@ class Payroll {
 
     // The paychecks: the first active employees by number, through the selection, then
     // hours and tips on every line.
-    // The grid leaves out employees it may not pay on that date, so the selection goes
-    // on with the next ones until there are 250.
-    const std::vector<std::string> active = payroll::test::active_employees(data_);
-    for (size_t next = 0; keys().size() < kPaychecks && next < active.size();) {
-      harness::CgiRequest select = post("wagesheet", {{"hwchar", "w"}});
-      for (size_t want = kPaychecks - keys().size(); want > 0 && next < active.size(); --want)
-        select.form.push_back({"Emp" + active[next++], "on"});
-      run_cgi(WAGESHEET_PROGRAM, select);
-    }
+    payroll::test::select_paychecks(root_, data_, WAGESHEET_PROGRAM, user_, kPaychecks);
     std::vector<harness::Field> hours{{"refresh.x", "1"}};
     for (const std::string& k : keys()) {
       hours.push_back({"Hours" + k, "38.5"});
@@ -82,22 +74,7 @@ class Payroll {
   }
 
   harness::CgiRequest post(const std::string& program, std::vector<harness::Field> more) const {
-    harness::CgiRequest r;
-    r.method = "POST";
-    r.executable_path = "/exes/dlls26/" + program + ".dll";
-    r.form = {{"xxUname", user_.xxUname},
-              {"xxUpass", user_.xxUpass},
-              {"hregister", "1"},
-              {"haddendum", "ABC"},
-              {"hcompany", user_.hcompany},
-              {"hfilter", "A"},
-              {"hworkdate", "01/22/26"},
-              {"henddate", "01/18/26"},
-              {"hstartdate", "01/12/26"},
-              {"cMethod", "B"},
-              {"hrecords", std::to_string(kPaychecks)}};
-    r.form.insert(r.form.end(), more.begin(), more.end());
-    return r;
+    return payroll::test::grid_post(user_, program, kPaychecks, std::move(more));
   }
 
   // One run of `program` on a request written beforehand, through the launcher below.

@@ -120,4 +120,36 @@ std::vector<std::string> paycheck_keys(const std::string& data) {
   return v;
 }
 
+harness::CgiRequest grid_post(const proof::PageStateFields& user, const std::string& program, size_t records,
+                              std::vector<harness::Field> more) {
+  harness::CgiRequest r;
+  r.method = "POST";
+  r.executable_path = "/exes/dlls26/" + program + ".dll";
+  r.form = {{"xxUname", user.xxUname},
+            {"xxUpass", user.xxUpass},
+            {"hregister", "1"},
+            {"haddendum", "ABC"},
+            {"hcompany", user.hcompany},
+            {"hfilter", "A"},
+            {"hworkdate", "01/22/26"},
+            {"henddate", "01/18/26"},
+            {"hstartdate", "01/12/26"},
+            {"cMethod", "B"},
+            {"hrecords", std::to_string(records)}};
+  r.form.insert(r.form.end(), more.begin(), more.end());
+  return r;
+}
+
+size_t select_paychecks(const harness::TempDir& root, const std::string& data, const std::string& wagesheet,
+                        const proof::PageStateFields& user, size_t count) {
+  const std::vector<std::string> active = active_employees(data);
+  for (size_t next = 0; paycheck_keys(data).size() < count && next < active.size();) {
+    harness::CgiRequest select = grid_post(user, "wagesheet", count, {{"hwchar", "w"}});
+    for (size_t want = count - paycheck_keys(data).size(); want > 0 && next < active.size(); --want)
+      select.form.push_back({"Emp" + active[next++], "on"});
+    run_in_site(root, wagesheet, select);
+  }
+  return paycheck_keys(data).size();
+}
+
 }  // namespace payroll::test

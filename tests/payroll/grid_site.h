@@ -57,4 +57,16 @@ std::vector<std::string> active_employees(const std::string& data);
 // fields; none when the grid has not made the table yet.
 std::vector<std::string> paycheck_keys(const std::string& data);
 
+// A post of `program` ("wagesheet", "tallyview", "batchsend") as the grid's forms send it
+// for ABC's line-layout payroll of 01/22/26: the page state of `user`, the grid's hidden
+// fields with `records` rows, then `more`.
+harness::CgiRequest grid_post(const proof::PageStateFields& user, const std::string& program, size_t records,
+                              std::vector<harness::Field> more);
+
+// Paychecks for the first active employees, through the grid's employee selection run with
+// the program `wagesheet`, until there are `count` (the grid leaves out employees it may not
+// pay on that date, so the selection goes on with the next ones). Returns how many there are.
+size_t select_paychecks(const harness::TempDir& root, const std::string& data, const std::string& wagesheet,
+                        const proof::PageStateFields& user, size_t count);
+
 }  // namespace payroll::test
