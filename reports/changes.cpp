@@ -272,4 +272,8 @@ void EMPLOYEE_CHANGES(Frame& f) {
   page.finish([&](docout::PdfDocument& doc) { draw_pdf(doc, company_line, range, rows); });
 }
 
+int tallybook24_main(int argc, char** argv) {
+  return run_report(argc, argv, CHANGES_REPORT, EMPLOYEE_CHANGES);
+}
+
 }  // namespace reports

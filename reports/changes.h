@@ -31,4 +31,7 @@ std::vector<ChangeRow> change_rows(engine::Table& log, const std::string& employ
 // The program's work.
 void EMPLOYEE_CHANGES(Frame& f);
 
+// The program's main routine.
+int tallybook24_main(int argc, char** argv);
+
 }  // namespace reports

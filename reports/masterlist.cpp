@@ -403,4 +403,8 @@ void MASTER_LIST_REPORT(Frame& f) {
   page.finish([&](docout::PdfDocument& doc) { draw_pdf(doc, name, lines); });
 }
 
+int tallybook18_main(int argc, char** argv) {
+  return run_report(argc, argv, MASTER_LIST, MASTER_LIST_REPORT);
+}
+
 }  // namespace reports

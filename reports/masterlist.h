@@ -38,4 +38,7 @@ std::string phone_text(std::string_view phone, std::string_view dp1);
 // The program's work.
 void MASTER_LIST_REPORT(Frame& f);
 
+// The program's main routine.
+int tallybook18_main(int argc, char** argv);
+
 }  // namespace reports

@@ -330,4 +330,6 @@ void NEW_HIRES(Frame& f) {
   page.finish([&](docout::PdfDocument& doc) { draw_pdf(doc, company, agency, pay, hires); });
 }
 
+int tallybook28_main(int argc, char** argv) { return run_report(argc, argv, NEW_HIRE_REPORT, NEW_HIRES); }
+
 }  // namespace reports

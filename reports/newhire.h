@@ -46,4 +46,7 @@ bool is_new_hire(std::string_view hired, std::string_view first_pay, std::string
 // The program's work.
 void NEW_HIRES(Frame& f);
 
+// The program's main routine.
+int tallybook28_main(int argc, char** argv);
+
 }  // namespace reports
