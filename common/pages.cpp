@@ -81,6 +81,17 @@ std::string layer(std::string_view id, int left, int top, std::string_view html,
   return s;
 }
 
+std::string image_button(std::string_view name, std::string_view picture, std::string_view alt) {
+  return "<INPUT TYPE=\"image\" NAME=\"" + framework::html_attr(name) + "\" SRC=\"" +
+         framework::html_attr(picture_folder(page_year()) + std::string(picture)) + "\" ALT=\"" +
+         framework::html_attr(alt) + "\">";
+}
+
+std::string main_menu_form(const proof::PageStateFields& ps) {
+  return "<FORM Name=\"mainmenu\" Method=\"POST\" Action=\"gatehouse.dll\">" + page_state_hidden_fields(ps) +
+         image_button("mainmenu", "mainmenu.gif", "Main menu") + "</FORM>";
+}
+
 std::string help_script(std::string_view year, std::string_view page1, std::string_view page2) {
   std::string folder = picture_folder(year);
   auto opener = [&](const char* name, std::string_view page, int width) {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "proof/proof.h"
+
 namespace framework {
 class OutputPage;
 }
@@ -34,6 +36,12 @@ std::string container_open(std::string_view user_agent);
 inline constexpr std::string_view kContainerClose = "</DIV>\r\n";
 // An absolutely positioned layer.
 std::string layer(std::string_view id, int left, int top, std::string_view html, int z = 1);
+// An image button of a picture of this payroll year's folder (page_year()): pressed, it
+// posts <name>.x and <name>.y.
+std::string image_button(std::string_view name, std::string_view picture, std::string_view alt);
+// The form "mainmenu": the five page-state fields posted to the login hub by the picture
+// mainmenu.gif, the main-menu button of the inner pages.
+std::string main_menu_form(const proof::PageStateFields& ps);
 // The help pop-ups Help1() and Help2() (and closeWarn()) on two pages of the year
 // folder, 500 and 550 pixels wide, 450 high; a second one does not open over the first.
 std::string help_script(std::string_view year, std::string_view page1, std::string_view page2);

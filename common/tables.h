@@ -1,5 +1,6 @@
 // Small helpers of the programs that read and walk tables: a field's text without its
-// padding, a field's width, and keeping a table's place across a walk.
+// padding, a field's width, several fields written by name as one change, and keeping a
+// table's place across a walk.
 //
 //   common::KeepPlace keep(users, common::KeepPlace::kRecordOrder);
 //   for (users.go_top(); !users.eof(); users.skip()) ...
@@ -12,8 +13,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/table.h"
 #include "framework/text.h"
@@ -30,6 +34,24 @@ inline std::string field_text(const engine::Table& t, std::string_view name) {
 inline size_t field_width(const engine::Table& t, std::string_view name) {
   int i = t.field_index(name);
   return i < 0 ? 0 : t.fields()[static_cast<size_t>(i)].len;
+}
+
+// Fields of the current record, by name, written as one change (Table::put_fields: every
+// value checked before anything is written). A name the table lacks is the engine's
+// "Variable does not exist" error.
+using NamedValues = std::vector<std::pair<std::string_view, engine::Value>>;
+inline void put_named(engine::Table& t, const NamedValues& named) {
+  std::vector<std::pair<size_t, engine::Value>> values;
+  values.reserve(named.size());
+  for (const auto& [name, value] : named) {
+    int i = t.field_index(name);
+    if (i < 0) {
+      t.put(name, value);  // raises the engine's error for the unknown name
+      continue;
+    }
+    values.emplace_back(static_cast<size_t>(i), value);
+  }
+  t.put_fields(values);
 }
 
 class KeepPlace {

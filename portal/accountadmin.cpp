@@ -297,26 +297,18 @@ bool Admin::lock_user(uint32_t rec) {
   return true;
 }
 
-// The values of the text fields as the table takes them.
-std::vector<std::pair<size_t, engine::Value>> user_values(
-    const engine::Table& t, const std::vector<std::pair<std::string_view, engine::Value>>& named) {
-  std::vector<std::pair<size_t, engine::Value>> out;
-  for (const auto& [name, value] : named) out.emplace_back(static_cast<size_t>(t.field_index(name)), value);
-  return out;
-}
-
 bool Admin::save_change(uint32_t rec) {
   const bool keep_password = framework::trim(posted(fields_, "tpassword")).empty();
   std::optional<Credentials> c = checked_input(false, rec);
   if (!c || !lock_user(rec)) return false;
-  std::vector<std::pair<std::string_view, engine::Value>> named = {
+  common::NamedValues named = {
       {"WEB_ID", engine::Value(c->web_id)},
       {"CONTACT", engine::Value(std::string(framework::trim(posted(fields_, "fullname"))))},
       {"RIGHTS", engine::Value(c->rights)},
       {"PHONE", engine::Value(std::string(framework::trim(posted(fields_, "phonenum"))))},
   };
   if (!keep_password) named.emplace_back("WEB_PSWD", engine::Value(c->web_pswd));
-  users_.put_fields(user_values(users_, named));
+  common::put_named(users_, named);
   users_.commit();
   users_.unlock_record(rec);
   return true;
@@ -337,7 +329,7 @@ std::optional<uint32_t> Admin::save_new() {
   }
   uint32_t rec = users_.recno();
   try {
-    users_.put_fields(user_values(
+    common::put_named(
         users_, {
                     {"COMPANY", engine::Value(title)},
                     {"PAYID", engine::Value(company_)},
@@ -348,7 +340,7 @@ std::optional<uint32_t> Admin::save_new() {
                     {"CONTACT", engine::Value(std::string(framework::trim(posted(fields_, "fullname"))))},
                     {"LOGIN", engine::Value(false)},
                     {"RIGHTS", engine::Value(c->rights)},
-                }));
+                });
   } catch (...) {
     // A blank record would be a user of no company: it goes again.
     users_.delete_record();
@@ -536,13 +528,7 @@ std::string Admin::head(std::string_view title, std::string_view onload) const {
 }
 
 std::string Admin::main_menu_button() const {
-  std::string folder = common::picture_folder(common::page_year());
-  return common::layer("mainmenu", 860, 185,
-                       "<FORM Name=\"mainmenu\" Method=\"POST\" Action=\"gatehouse.dll\">" +
-                           common::page_state_hidden_fields(page_.state) +
-                           "<INPUT TYPE=\"image\" NAME=\"mainmenu\" SRC=\"" +
-                           html_attr(folder + "mainmenu.gif") + "\" ALT=\"Main menu\"></FORM>",
-                       5);
+  return common::layer("mainmenu", 860, 185, common::main_menu_form(page_.state), 5);
 }
 
 std::string Admin::state_fields(uint32_t selected) const {
@@ -565,12 +551,6 @@ std::string Admin::department_names(std::string_view dept_acc) const {
 
 std::string client_line(const common::PageState& st) {
   return (st.hregister == "0" ? "DEMO Client: " : "Client: ") + common::company_display(st.hcompany);
-}
-
-std::string image_button(std::string_view name, std::string_view picture, std::string_view alt) {
-  return "<INPUT TYPE=\"image\" NAME=\"" + std::string(name) + "\" SRC=\"" +
-         html_attr(common::picture_folder(common::page_year()) + std::string(picture)) + "\" ALT=\"" +
-         html_attr(alt) + "\">";
 }
 
 std::string question(Topic t) {
@@ -653,7 +633,7 @@ void Admin::write_page(Mode mode, uint32_t selected, const Edit* edit) {
     d += row("Phone:", kPhone, text_input("phonenum", e.phone, 30));
     d += row("Username:", kUsername, text_input("tusername", e.username, 10, false, true));
     d += row("Password:", kPassword, text_input("tpassword", "", 10, true, true));
-    buttons = image_button("usrsaveNew", "ButUsrSave.gif", "Save new user");
+    buttons = common::image_button("usrsaveNew", "ButUsrSave.gif", "Save new user");
   } else if (shown) {
     const bool change = mode == Mode::Change;
     const Edit e =
@@ -666,19 +646,20 @@ void Admin::write_page(Mode mode, uint32_t selected, const Edit* edit) {
     d += row("Phone:", kPhone, change ? text_input("phonenum", e.phone, 30) : html_text(shown->phone));
     d += row("Departments:", kDepartments,
              department_names(shown->dept_acc) +
-                 (change ? image_button("usrdepartment", "ButUsrDepts.gif", "Departments") : std::string()));
+                 (change ? common::image_button("usrdepartment", "ButUsrDepts.gif", "Departments")
+                         : std::string()));
     d += row("Username:", kUsername,
              change ? text_input("tusername", e.username, 10, false, true) : html_text(shown->name));
     if (change) {
       d += row("Password:", kPassword, text_input("tpassword", "", 10, true, true));
-      buttons = image_button("usrsaveChange", "ButUsrSave.gif", "Save changes");
+      buttons = common::image_button("usrsaveChange", "ButUsrSave.gif", "Save changes");
     } else {
-      buttons = image_button("usrnew", "ButUsrNew.gif", "New user") + "&nbsp;" +
-                image_button("usrchange", "ButUsrChange.gif", "Change user") + "&nbsp;" +
-                image_button("usrdelete", "ButUsrDelete.gif", "Delete user");
+      buttons = common::image_button("usrnew", "ButUsrNew.gif", "New user") + "&nbsp;" +
+                common::image_button("usrchange", "ButUsrChange.gif", "Change user") + "&nbsp;" +
+                common::image_button("usrdelete", "ButUsrDelete.gif", "Delete user");
     }
   } else {
-    buttons = image_button("usrnew", "ButUsrNew.gif", "New user");
+    buttons = common::image_button("usrnew", "ButUsrNew.gif", "New user");
   }
   d += "</TABLE>\r\n";
   s += common::layer("detail", 500, 250, d, 4);
@@ -719,8 +700,8 @@ void Admin::department_page(uint32_t rec) {
   s += "<DIV id=\"emplist\" style=\"position:absolute; left:290px; top:200px; width:440px; height:320px; "
        "overflow:auto; z-index:4\">\r\n" +
        t + "</DIV>\r\n";
-  s += common::layer("buttons", 290, 540, image_button("fromSetupDept", "ButUsrSave.gif", "Save departments"),
-                     4);
+  s += common::layer("buttons", 290, 540,
+                     common::image_button("fromSetupDept", "ButUsrSave.gif", "Save departments"), 4);
   s += "</FORM>\r\n";
   s += common::layer("lastline", 0, 600, picture(folder, "lastline.gif"), 2);
   s += common::kContainerClose;
