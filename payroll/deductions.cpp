@@ -129,4 +129,41 @@ DetailCell detail_cell(const DeductionSlot& s) {
   return c;
 }
 
+DialogCell dialog_cell(const DeductionSlot& s, const Decimal* offered) {
+  DialogCell c;
+  const bool nothing = !s.has_proposal() && !s.has_percent_or_amount();
+  c.line = s.in_use || !nothing || s.kind == 'A' || s.kind == 'D';
+  if ((s.method == 'P' || s.method == 'D') && s.percent.is_zero() && !s.has_proposal()) c.line = false;
+  if (!c.line) return c;
+  const Decimal amount = offered ? *offered : s.default_amount;
+  using Input = DialogCell::Input;
+  if (nothing) {
+    if (s.kind == 'A') c.posted_kind = 'A';
+    if (s.limit_exceeded) {
+      c.text = amount;
+    } else {
+      c.input = Input::Checked;
+      c.value = amount;
+    }
+    return c;
+  }
+  if (!s.has_proposal()) {
+    if (s.comment.rfind("Sche", 0) == 0 || s.limit_exceeded) c.text = amount;
+    c.value = amount;
+    if (s.kind == 'A') {
+      c.input = Input::Unchecked;
+      c.posted_kind = 'A';
+    } else {
+      c.input = Input::Hidden;
+      c.posted_kind = ' ';
+    }
+    return c;
+  }
+  const Decimal proposal = offered ? *offered : s.proposal;
+  if (s.comment.rfind("Sche", 0) == 0 || s.kind == 'G' || s.kind == 'D') c.text = proposal;
+  c.input = Input::Hidden;
+  c.value = proposal;
+  return c;
+}
+
 }  // namespace payroll

@@ -27,6 +27,7 @@
 //   row.ded[n] = deduction_rule(TESTLIMITS(emp, n), postedKind, postedAmount, row.ded[n]);
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,5 +102,27 @@ struct DetailCell {
 };
 
 DetailCell detail_cell(const DeductionSlot& s);
+
+// How the deductions dialogs (the grid's and job cost's) show a slot: whether it has a
+// line, what the line shows as text, and what it posts as Units<n> and dAmount<n>.
+//
+//   no proposal, percent or amount: an editable amount checked as a number (the default
+//     amount); with the limit reached the amount as text and nothing posted; dAmount "A"
+//     for kind "A" in both cases;
+//   no proposal but a percent or an amount: the amount as text when the comment begins
+//     "Sche" or the limit is reached; then kind "A" an editable amount (unchecked) with
+//     dAmount "A", any other kind the amount hidden with dAmount blank;
+//   a proposal: the proposal as text for "Sche" comments and kinds "G" and "D"; the
+//     proposal hidden.
+// With `offered` (job cost, which offers what its payroll row holds) that amount stands
+// for the default amount and the proposal everywhere.
+struct DialogCell {
+  bool line = false;            // the slot gets a line
+  std::optional<Decimal> text;  // shown as text
+  enum class Input { None, Checked, Unchecked, Hidden } input = Input::None;
+  Decimal value;                    // what the input holds
+  std::optional<char> posted_kind;  // dAmount<n>: 'A', ' ' (blank), or none
+};
+DialogCell dialog_cell(const DeductionSlot& s, const Decimal* offered = nullptr);
 
 }  // namespace payroll

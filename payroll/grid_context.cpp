@@ -34,6 +34,14 @@ bool Access::may_submit(size_t companyDepartments) const {
   return staff || !usedepts || depts.size() == companyDepartments;
 }
 
+bool Access::may_submit(const std::vector<std::string>& companyDepartments) const {
+  if (staff || !usedepts) return true;
+  if (depts.empty()) return false;
+  for (const std::string& code : companyDepartments)
+    if (std::find(depts.begin(), depts.end(), code) == depts.end()) return false;
+  return true;
+}
+
 Decimal posted_number(std::string_view text) {
   std::string s;
   s.reserve(text.size());

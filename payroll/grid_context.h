@@ -65,6 +65,10 @@ struct Access {
   // Submitting and clearing the payroll: staff, a company without departments, or a user
   // allowed every department the company has.
   bool may_submit(size_t companyDepartments) const;
+  // The same, told by the codes: every department the company has (four digits each) is
+  // in the list. A list as long as the department table that holds a code of no
+  // department, or one code twice, does not count.
+  bool may_submit(const std::vector<std::string>& companyDepartments) const;
 };
 
 // "0001" for department 1.

@@ -9,9 +9,8 @@ std::string cookie_script() { return common::cookie_script(); }
 
 bool PUTCOOKIE() { return framework::PUT(cookie_script()); }
 
-std::string grid_common_script() {
-  return R"JS(<SCRIPT LANGUAGE="JavaScript">
-// Decimal texts, exactly: {neg, units, scale} or null when the text is not a number.
+std::string decimal_functions() {
+  return R"JS(// Decimal texts, exactly: {neg, units, scale} or null when the text is not a number.
 function decParse(t) {
   t = String(t).replace(/,/g, "").replace(/^\s+|\s+$/g, "");
   var m = /^([-+]?)(\d*)(?:\.(\d*))?$/.exec(t);
@@ -60,7 +59,12 @@ function isNumberText(value, innerBlanks) {
   if (innerBlanks === false && / /.test(t)) return false;
   return decParse(t) !== null;
 }
-var numberAlert = "Please, enter a number!\nIf you leave the wrong input,\nthe database field will be\nZEROISED!";
+)JS";
+}
+
+std::string grid_common_script() {
+  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() +
+         R"JS(var numberAlert = "Please, enter a number!\nIf you leave the wrong input,\nthe database field will be\nZEROISED!";
 function Warn1(text) {
   if (my && !my.closed) my.close();
   my = window.open("", "WARNING", "width=300,height=150");
@@ -89,6 +93,18 @@ function Val01idateNum(value, field, ssnField, nameField) {
   }
   field.value = formatz(value);
   return true;
+}
+</SCRIPT>
+)JS";
+}
+
+std::string deduction_dialog_script() {
+  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() +
+         R"JS(function ValidateNum(field, value, msg) {
+  if (isNumberText(value, false)) return true;
+  field.value = "   0";
+  alert(msg);
+  return false;
 }
 </SCRIPT>
 )JS";

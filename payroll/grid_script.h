@@ -17,6 +17,15 @@ std::string cookie_script();
 // Writes it to the process's page; true.
 bool PUTCOOKIE();
 
+// The decimal helpers as script functions (no SCRIPT tags): decParse, decText2, round2,
+// mul2, add2 and isNumberText, for every page that computes amounts in the browser.
+std::string decimal_functions();
+
+// The script of the deductions dialogs: the decimal helpers and ValidateNum(field, value,
+// message), which accepts digits, blanks before the number, one "." and the characters
+// "," and "-", and otherwise sets the field to "   0" and alerts the message.
+std::string deduction_dialog_script();
+
 // The decimal helpers (round2, mul2, add2) and the checks of every grid page: Warn1,
 // V1alidateNum, Val01idateNum and formatz. Help1/Help2/closeWarn come with the page's
 // help script.
