@@ -22,6 +22,7 @@ using framework::html_text;
 const char* const kFilters[][2] = {
     {"A", "All employees"}, {"W", "Weekly"}, {"B", "Bi-Weekly"}, {"S", "Semi-Monthly"}, {"M", "Monthly"}};
 const char* const kMethods[][2] = {
+    {"J", "Job cost: hours per employee per job"},
     {"B", "Line entry: one line per paycheck"},
     {"A", "Detail entry: one paycheck at a time"},
     {"C", "Termination checks"},
@@ -29,6 +30,7 @@ const char* const kMethods[][2] = {
 
 struct Choices {
   std::string paydate, enddate, startdate, filter = "A", method = "B";
+  bool jobcost = false;  // the company pays by job: job cost is offered, and first
 };
 
 template <size_t N>
@@ -39,11 +41,14 @@ bool listed(const char* const (&list)[N][2], const std::string& v) {
 }
 
 template <size_t N>
-std::string select(const char* name, const char* const (&list)[N][2], const std::string& chosen) {
+std::string select(const char* name, const char* const (&list)[N][2], const std::string& chosen,
+                   const char* leave_out = "") {
   std::string s = "<SELECT NAME=\"" + std::string(name) + "\">";
-  for (const auto& e : list)
+  for (const auto& e : list) {
+    if (std::string_view(leave_out) == e[0]) continue;
     s += "<OPTION VALUE=\"" + std::string(e[0]) + "\"" + (chosen == e[0] ? " SELECTED" : "") + ">" + e[1] +
          "\r\n";
+  }
   return s + "</SELECT>";
 }
 
@@ -59,7 +64,20 @@ Choices suggestions() {
   const common::WorkAreas& a = common::work_areas();
   const int epoch = ws.settings.epoch;
   engine::Date pay = engine::Date::today();
-  if (engine::Table* t = ws.find(a.N_TEXT)) {
+  if (engine::Table* co = ws.find(a.NCOMPANY)) {
+    co->go_top();
+    c.jobcost = !co->eof() && co->has_field("USEJOB") && co->get_logical("USEJOB");
+  }
+  if (c.jobcost) c.method = "J";
+  // The payroll in progress: job cost keeps it in its lines.
+  engine::Table* progress = c.jobcost ? ws.find(a.NJOBDTEMP) : nullptr;
+  if (progress && progress->reccount() > 0) {
+    progress->go_top();
+    if (!progress->eof()) {
+      engine::Date d = engine::Date::ctod(progress->get_string("DATE"), epoch);
+      if (!d.blank()) pay = d;
+    }
+  } else if (engine::Table* t = ws.find(a.N_TEXT)) {
     t->set_order("filetext");
     t->go_top();
     if (!t->eof()) {
@@ -121,7 +139,7 @@ void write_page(const Choices& c, const std::string& message, const std::string&
         select("payperiod", kFilters, c.filter) +
         "</TD></TR>\r\n"
         "<TR><TD>Entry method</TD><TD>" +
-        select("cMethod", kMethods, c.method) +
+        select("cMethod", kMethods, c.method, c.jobcost ? "" : "J") +
         "</TD></TR>\r\n"
         "</TABLE>\r\n" +
         common::page_state_hidden_fields(ps) +
@@ -174,9 +192,13 @@ void CHOOSER() {
   c.filter = post.value("payperiod");
   c.method = post.value("cMethod");
   if (!listed(kFilters, c.filter)) c.filter = "A";
-  if (!listed(kMethods, c.method)) c.method = "B";
+  if (!listed(kMethods, c.method) || (c.method == "J" && !c.jobcost)) c.method = "B";
   if (!message.empty()) return write_page(c, message, "");
   const common::PageState& ps = common::session().state;
+  // Job cost reads the payroll query's dates and frequency; its entry method is unused.
+  if (c.method == "J")
+    return write_page(
+        c, "", "laborsplit.dll?" + payroll_query(ps, c.paydate, c.enddate, c.startdate, c.filter, "A"));
   write_page(c, "",
              "wagesheet.dll?" + payroll_query(ps, c.paydate, c.enddate, c.startdate, c.filter, c.method));
 }

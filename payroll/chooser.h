@@ -4,10 +4,15 @@
 //
 //   wagesheet.dll?xxUname|xxUpass|hregister|code|company|F|paydate|periodend|periodstart|filter|F|method
 //
-// It suggests the pay date of the payroll in progress (the first paycheck's date), or
-// today, the period before it (the company's period length) and the company's pay
-// frequency; the user may change every value. Dates are checked here and again by the
-// grid.
+// A company that pays by job (USEJOB) is offered job cost too, first: it opens laborsplit
+// with the same payroll query instead of the grid.
+//
+//   laborsplit.dll?xxUname|xxUpass|hregister|code|company|F|paydate|periodend|periodstart|filter|F|A
+//
+// It suggests the pay date of the payroll in progress (the first paycheck's date, in job
+// cost the first job-cost line's), or today, the period before it (the company's period
+// length) and the company's pay frequency; the user may change every value. Dates are
+// checked here and again by the grid and job cost.
 #pragma once
 
 #include <string>
