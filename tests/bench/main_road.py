@@ -22,6 +22,9 @@ program from fork to wait4):
   totals          tallyview, all departments
   submit confirm  wagesheet, the submit button
   export          batchsend: the export file, then the payroll emptied
+  job cost entry  laborsplit, the job-cost entry page of the first employee (ABC pays by
+                  job), from the chooser's payroll query
+  job cost save   laborsplit, that employee's lines saved (one line of 8 hours)
 
 Each repetition walks the whole road (the export empties the payroll, so the next
 repetition creates the rows again); the export file is removed between repetitions.
@@ -60,6 +63,8 @@ STEPS = [
     ("totals", "totals (tallyview)"),
     ("confirm", "submit confirm (wagesheet)"),
     ("export", "export (batchsend)"),
+    ("job_entry", "job cost entry (laborsplit)"),
+    ("job_save", "job cost save (laborsplit)"),
 ]
 
 
@@ -241,6 +246,27 @@ class Road:
                 raise RuntimeError("the export wrote no file")
             for n in exports:
                 os.remove(os.path.join(data, n))
+        self.job_cost(line_query, runs)
+
+    def job_cost(self, payroll_query, runs):
+        """Job cost, after the grid's road: the entry page of the first employee and a save
+        of that employee's lines; the lines and the payroll row stay from one run to the
+        next (every save replaces the same lines)."""
+        query = payroll_query[:-1] + "A"
+        cents = __import__("decimal").Decimal("0.01")
+        for _ in range(runs):
+            entry = self.run("job_entry", "laborsplit", query=query, expect="Job Cost Payroll")
+            f = form(entry, "laborsplit")
+            rate = __import__("decimal").Decimal(field(f, "nCol3_1") or "0")
+            gross = str((rate * 8).quantize(cents, rounding=__import__("decimal").ROUND_HALF_UP))
+
+            def line(name, value, kind):
+                return {"nCol2_1": "8.00", "nCol4_1": gross}.get(name, value)
+
+            saved = self.run("job_save", "laborsplit", "POST", fields=values(f, "jobcwrite", line),
+                             expect="Job Cost Payroll")
+            if "NOT saved" in saved:
+                raise RuntimeError("the job-cost save failed:\n" + saved[:4000])
 
     def employees(self, menu, runs):
         """The employee record page, its save with the change log, a new employee."""
@@ -344,10 +370,12 @@ def main():
             ms = statistics.median(t for t, _ in runs)
             mb = statistics.median(m for _, m in runs) / 1024
             row += f"{ms:>12.1f}{mb:>10.1f}"
-            if s >= 1000 and (ms >= 100 or mb >= 32):
+            limit = 50 if key == "job_entry" else 100
+            if s >= 1000 and (ms >= limit or mb >= 32):
                 over.append(f"{label} at {s} employees: {ms:.1f} ms, {mb:.1f} MB")
         print(row)
-    print("\nTargets at 1,000 employees: under 100 ms and 32 MB per program.")
+    print("\nTargets at 1,000 employees: under 100 ms and 32 MB per program "
+          "(the job-cost entry page under 50 ms).")
     for line in over:
         print("  over target: " + line)
 
