@@ -2,8 +2,10 @@
 
 #include <httplib.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -11,6 +13,7 @@
 #include <stdexcept>
 
 #include "server/access_log.h"
+#include "server/connection.h"
 #include "server/document_access.h"
 #include "server/pages.h"
 #include "server/profile.h"
@@ -59,12 +62,75 @@ std::string query_of(const httplib::Request &req) {
   return q == std::string::npos ? "" : req.target.substr(q + 1);
 }
 
-// The library listens with a queue of five connections; a burst of browsers
-// (a page with many pictures, many users at once) would then wait a second
-// for the kernel to retry their connection. The socket is reachable here to
-// lengthen that queue.
+// What every answer carries besides its own headers. Proofs travel in URLs, so no
+// Referer leaves the site. No other site may show a page in a frame (a page posing
+// under another site's dress), and scripts, styles, pictures and form posts come only
+// from this installation; the pages' own inline scripts and handlers stay allowed.
+httplib::Headers answer_headers() {
+  return {{"Referrer-Policy", "same-origin"},
+          {"X-Frame-Options", "SAMEORIGIN"},
+          {"Content-Security-Policy",
+           "default-src 'self'; script-src 'self' 'unsafe-inline'; style-src 'self' 'unsafe-inline'; "
+           "img-src 'self' data:; object-src 'none'; base-uri 'self'; form-action 'self'; "
+           "frame-ancestors 'self'"}};
+}
+
+// The library's connection handling with a deadline for each request's head and body
+// and a cap of connections per client address (connection.h): the library still reads
+// and answers the requests; this class only decides how long it may wait for them.
 struct HttpServer : httplib::Server {
+  ConnectionLimits limits;
+  AddressCounter addresses;
+
+  // The library listens with a queue of five connections; a burst of browsers
+  // (a page with many pictures, many users at once) would then wait a second
+  // for the kernel to retry their connection. The socket is reachable here to
+  // lengthen that queue.
   void lengthen_listen_queue() { ::listen(svr_sock_, 1024); }
+
+ private:
+  // The next request's first byte, waited for in short steps so that a stopping server
+  // does not wait out every idle connection.
+  bool wait_for_request(const ConnectionStream &stream, std::chrono::milliseconds idle) const {
+    auto until = SteadyClock::now() + idle;
+    while (svr_sock_ != INVALID_SOCKET) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - SteadyClock::now());
+      if (left.count() <= 0) return false;
+      if (stream.wait_for_request(std::min(left, std::chrono::milliseconds(100)))) return true;
+    }
+    return false;
+  }
+
+  bool process_and_close_socket(socket_t sock) override {
+    std::string address = peer_address(sock);
+    bool ok = false;
+    if (!addresses.enter(address, limits.per_address)) {
+      refuse_connection(sock, answer_headers());
+    } else {
+      ConnectionStream stream(sock, limits);
+      set_current_connection(&stream);
+      auto idle = std::chrono::milliseconds(std::max(1, limits.keep_alive_seconds) * 1000);
+      for (size_t left = limits.keep_alive_max_requests; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
+        if (!wait_for_request(stream, idle)) break;
+        stream.set_deadline(SteadyClock::now() + std::chrono::seconds(limits.head_timeout_seconds));
+        bool closed = false;
+        ok = process_request(stream, left == 1, closed, nullptr);
+        stream.clear_deadline();
+        if (!ok || closed || stream.timed_out()) break;
+      }
+      set_current_connection(nullptr);
+      addresses.leave(address);
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ok;
+  }
+};
+
+// A posted body as the programs get it.
+struct PostBody {
+  std::string data;
+  std::string content_type;  // "" for a request without a body
 };
 
 }  // namespace
@@ -80,9 +146,11 @@ struct PortalServer::Impl {
   Impl(ServerConfig c, Settings s) : config(std::move(c)), settings(std::move(s)) {}
 
   void setup();
-  void handle(const httplib::Request &req, httplib::Response &res, const std::string &body);
+  int read_body(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &reader,
+                PostBody &out) const;
+  void handle(const httplib::Request &req, httplib::Response &res, const PostBody &body);
   void serve_file(const std::string &path, const std::string &type, httplib::Response &res);
-  void run(const httplib::Request &req, httplib::Response &res, const std::string &body,
+  void run(const httplib::Request &req, httplib::Response &res, const PostBody &body,
            const std::string &program, const std::string &folder, bool standard_cgi);
   std::string windows_cgi_profile(const CgiRequest &c, const RequestFolder &dir, const std::string &content,
                                   const std::string &output) const;
@@ -90,7 +158,7 @@ struct PortalServer::Impl {
                            std::vector<std::string> &environment) const;
   bool finish_program(const SpawnResult &result, const std::string &output_file, const std::string &program,
                       httplib::Response &res);
-  CgiRequest describe(const httplib::Request &req, const std::string &body) const;
+  CgiRequest describe(const httplib::Request &req, const PostBody &body) const;
   std::size_t header_bytes(const httplib::Request &req) const;
 };
 
@@ -122,36 +190,44 @@ void PortalServer::Impl::setup() {
 
   http.new_task_queue = [n = config.threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
   http.set_payload_max_length(config.max_body_bytes);
-  http.set_keep_alive_timeout(config.keep_alive_timeout);
-  http.set_keep_alive_max_count(1000);
   http.set_tcp_nodelay(true);
-  http.set_read_timeout(30, 0);
-  http.set_write_timeout(30, 0);
-  http.set_default_headers({{"Referrer-Policy", "same-origin"}});
+  http.set_default_headers(answer_headers());
+  http.limits.head_timeout_seconds = config.request_head_timeout;
+  http.limits.body_timeout_seconds = config.request_body_timeout;
+  http.limits.per_address = config.max_connections_per_address;
+  http.limits.keep_alive_seconds = config.keep_alive_timeout;
+  // An exception in a handler gets the plain failure page; its text goes to the log only.
+  http.set_exception_handler(
+      [this](const httplib::Request &req, httplib::Response &res, std::exception_ptr ep) {
+        std::string what = "unknown exception";
+        try {
+          if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception &e) {
+          what = e.what();
+        } catch (...) {
+        }
+        write_file_append(program_log, "server: " + req.method + " " + req.path + ": " + what + "\n");
+        res.headers.clear();
+        for (const auto &h : answer_headers()) res.headers.insert(h);
+        set_page(res, 500);
+      });
 
   http.Get(".*", [this](const httplib::Request &req, httplib::Response &res) {
+    request_reading_done();
     auto start = Clock::now();
-    handle(req, res, "");
+    handle(req, res, PostBody{});
     access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(),
                      std::chrono::duration<double, std::milli>(Clock::now() - start).count());
   });
   http.Post(".*", [this](const httplib::Request &req, httplib::Response &res,
                          const httplib::ContentReader &reader) {
     auto start = Clock::now();
-    std::string body;
-    bool too_large = false;
-    // The library caps a body it is told the length of; a chunked one is
-    // capped here.
-    bool ok = reader([&](const char *data, size_t n) {
-      if (body.size() + n > config.max_body_bytes) {
-        too_large = true;
-        return false;
-      }
-      body.append(data, n);
-      return true;
-    });
-    if (!ok || too_large)
-      set_page(res, 413);
+    body_reading_starts(http.limits);
+    PostBody body;
+    int refused = read_body(req, res, reader, body);
+    request_reading_done();
+    if (refused)
+      set_page(res, refused);
     else
       handle(req, res, body);
     access_log.write(req.remote_addr, req.method, req.path, res.status, res.body.size(),
@@ -172,8 +248,51 @@ std::size_t PortalServer::Impl::header_bytes(const httplib::Request &req) const 
   return n;
 }
 
-void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &res,
-                                const std::string &body) {
+int PortalServer::Impl::read_body(const httplib::Request &req, httplib::Response &res,
+                                  const httplib::ContentReader &reader, PostBody &out) const {
+  bool too_large = false;
+  size_t total = 0;
+  // The library caps a body it is told the length of; a chunked one is capped here.
+  auto room = [&](size_t n) {
+    total += n;
+    too_large = too_large || total > config.max_body_bytes;
+    return !too_large;
+  };
+  out.content_type = req.get_header_value("Content-Type");
+  bool ok;
+  if (req.is_multipart_form_data()) {
+    // A form the browser sent as multipart/form-data: its fields go to the program as
+    // the same form sent urlencoded. A file's part reads as absent, as the programs
+    // read every field of the Windows CGI [Form File] section.
+    std::vector<FormField> fields;
+    bool file_part = false;
+    ok = reader(
+        [&](const httplib::MultipartFormData &part) {
+          file_part = !part.filename.empty();
+          if (!file_part) fields.push_back({part.name, ""});
+          return true;
+        },
+        [&](const char *data, size_t n) {
+          if (!room(n)) return false;
+          if (!file_part) fields.back().value.append(data, n);
+          return true;
+        });
+    out.data = encode_form(fields);
+    out.content_type = "application/x-www-form-urlencoded";
+  } else {
+    ok = reader([&](const char *data, size_t n) {
+      if (!room(n)) return false;
+      out.data.append(data, n);
+      return true;
+    });
+  }
+  if (ok && !too_large) return 0;
+  if (request_timed_out()) return 408;
+  if (too_large || res.status == 413) return 413;
+  return 400;
+}
+
+void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &res, const PostBody &body) {
   if (header_bytes(req) > config.max_header_bytes) return set_page(res, 431);
   Route route = classify(req.path);
   bool post = req.method == "POST";
@@ -231,7 +350,7 @@ void PortalServer::Impl::serve_file(const std::string &path, const std::string &
   res.set_content(std::move(data), type);
 }
 
-CgiRequest PortalServer::Impl::describe(const httplib::Request &req, const std::string &body) const {
+CgiRequest PortalServer::Impl::describe(const httplib::Request &req, const PostBody &body) const {
   CgiRequest c;
   c.protocol = req.version.empty() ? "HTTP/1.1" : req.version;
   c.method = req.method;
@@ -247,23 +366,23 @@ CgiRequest PortalServer::Impl::describe(const httplib::Request &req, const std::
     c.server_name = plain_host(host) ? host : req.local_addr;
   }
   c.server_port = config.server_port.empty() ? std::to_string(req.local_port) : config.server_port;
-  c.content_type = req.get_header_value("Content-Type");
-  c.content_length = body.size();
-  c.body = body;
+  c.content_type = body.content_type;
+  c.content_length = body.data.size();
+  c.body = body.data;
   c.keep_alive = req.version == "HTTP/1.1" && req.get_header_value("Connection") != "close";
   c.gmt_offset_seconds = gmt_offset();
   for (const auto &[k, v] : req.headers) c.headers.emplace_back(k, v);
   return c;
 }
 
-void PortalServer::Impl::run(const httplib::Request &req, httplib::Response &res, const std::string &body,
+void PortalServer::Impl::run(const httplib::Request &req, httplib::Response &res, const PostBody &body,
                              const std::string &program, const std::string &folder, bool standard_cgi) {
   if (access(program.c_str(), X_OK) != 0) return set_page(res, 404);
   try {
     RequestFolder dir(config.spool_dir);
     CgiRequest c = describe(req, body);
     std::string content = dir.file("content.txt"), output = dir.file("output.txt");
-    write_file(content, body);
+    write_file(content, body.data);
     SpawnSpec spec;
     spec.program = program;
     spec.environment = base_environment;

@@ -31,6 +31,11 @@ std::string status_page(int status) {
       return message_page("Page not found", "There is no such page on this server.");
     case 405:
       return message_page("Not allowed", "This address cannot be used that way.");
+    case 408:
+      return message_page(
+          "The request came too slowly",
+          "The browser did not send the whole request in the time allowed. Nothing was saved. "
+          "Please try again.");
     case 413:
       return message_page("Request too large",
                           "The form sent more data than this server accepts. Nothing was saved. "
@@ -41,6 +46,10 @@ std::string status_page(int status) {
       return message_page("Request too large",
                           "The request carried more header data (cookies) than this server accepts. "
                           "Nothing was saved.");
+    case 503:
+      return message_page("Too many connections",
+                          "Your address has more connections open to this server than it allows at once. "
+                          "Please close other windows of the portal and try again in a moment.");
     case 504:
       return message_page("The page took too long",
                           "The page did not finish in the time allowed and was stopped. "

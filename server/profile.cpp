@@ -86,6 +86,29 @@ std::vector<FormField> decode_form(std::string_view body) {
   return fields;
 }
 
+std::string encode_form(const std::vector<FormField> &fields) {
+  static const char hex[] = "0123456789ABCDEF";
+  auto add = [&](std::string &out, std::string_view s) {
+    for (unsigned char c : s) {
+      if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '*') {
+        out += static_cast<char>(c);
+      } else {
+        out += '%';
+        out += hex[c >> 4];
+        out += hex[c & 15];
+      }
+    }
+  };
+  std::string body;
+  for (const FormField &f : fields) {
+    if (!body.empty()) body += '&';
+    add(body, f.name);
+    body += '=';
+    add(body, f.value);
+  }
+  return body;
+}
+
 std::string encode_literal(std::string_view value) {
   std::string out;
   out.reserve(value.size() + 8);

@@ -29,6 +29,10 @@ struct FormField {
 // Empty pairs are dropped; a pair without "=" has the value "".
 std::vector<FormField> decode_form(std::string_view body);
 
+// The fields as an application/x-www-form-urlencoded body that decode_form reads back
+// exactly (a form the browser sent as multipart/form-data goes on as this).
+std::string encode_form(const std::vector<FormField> &fields);
+
 // The value as written on a [Form Literal] line.
 std::string encode_literal(std::string_view value);
 

@@ -100,11 +100,17 @@ ServerConfig server_config(const Settings &s, const std::string &settings_path) 
   c.max_body_bytes = static_cast<std::size_t>(s.number_or("max_body_bytes", c.max_body_bytes));
   c.max_header_bytes = static_cast<std::size_t>(s.number_or("max_header_bytes", c.max_header_bytes));
   c.keep_alive_timeout = static_cast<int>(s.number_or("keep_alive_timeout", c.keep_alive_timeout));
+  c.request_head_timeout = static_cast<int>(s.number_or("request_head_timeout", c.request_head_timeout));
+  c.request_body_timeout = static_cast<int>(s.number_or("request_body_timeout", c.request_body_timeout));
+  c.max_connections_per_address =
+      static_cast<int>(s.number_or("max_connections_per_address", c.max_connections_per_address));
   c.server_name = s.get_or("server_name", "");
   c.server_port = s.get_or("server_port", "");
   c.server_admin = s.get_or("server_admin", "");
   c.default_page = s.get_or("default_page", c.default_page);
   if (c.threads < 1) c.threads = 1;
+  if (c.request_head_timeout < 1) c.request_head_timeout = 1;
+  if (c.request_body_timeout < 1) c.request_body_timeout = 1;
   return c;
 }
 

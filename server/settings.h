@@ -46,6 +46,13 @@ struct ServerConfig {
   std::size_t max_body_bytes = 8 * 1024 * 1024;
   std::size_t max_header_bytes = 16 * 1024;
   int keep_alive_timeout = 3;
+  // A request's head must arrive whole within request_head_timeout seconds of its first
+  // byte, its body within request_body_timeout seconds of the head's end.
+  int request_head_timeout = 10;
+  int request_body_timeout = 60;
+  // Connections one client address may hold at once (0: no cap; behind a proxy every
+  // client has the proxy's address).
+  int max_connections_per_address = 32;
   std::string server_name;  // empty: the request's Host, when it is plain
   std::string server_port;  // empty: the port the request came in on
   std::string server_admin;

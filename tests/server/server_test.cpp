@@ -1,8 +1,12 @@
 // End to end: the server on a loopback port in front of the test page
 // program (echo_page.cpp), linked into a small installation in a temporary
 // folder.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +70,11 @@ std::string form_encode(const std::vector<std::pair<std::string, std::string>> &
   return body;
 }
 
+std::string lower_name(std::string s) {
+  for (char &c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 struct Echo {
   std::map<std::string, std::string> info;  // cwd, settings, query, data
   std::vector<std::pair<std::string, std::string>> fields;
@@ -100,7 +109,8 @@ class ServerTest : public ::testing::Test {
     root = mkdtemp(tmpl);
     put(root / "portal.conf",
         "secret = 00112233445566778899aabbccddeeff\nport = 0\nprogram_timeout = 1\n"
-        "max_body_bytes = 65536\nmax_header_bytes = 4096\nthreads = 64\n");
+        "max_body_bytes = 65536\nmax_header_bytes = 4096\nthreads = 64\n"
+        "request_head_timeout = 2\nrequest_body_timeout = 2\nmax_connections_per_address = 60\n");
     chmod((root / "portal.conf").c_str(), 0600);
     put(root / "www/velnor.htm", "<HTML>start</HTML>");
     put(root / "www/htms/htms26/QA.jpg", "JPEGDATA");
@@ -397,6 +407,214 @@ TEST_F(ServerTest, AccessLogKeepsNoQueryFormOrCookie) {
   EXPECT_NE(log.find("POST /exes/dlls26/gatehouse.dll 200"), std::string::npos);
   for (const char *secret : {"QUERYSECRET", "COOKIESECRET", "FORMSECRET", "proof"})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+// ---- slow clients, odd bodies, the answer's headers ----
+
+// A connection of our own, from a loopback address of the test's choosing (the whole
+// 127/8 network answers on Linux), that sends what the test says when it says it.
+class RawClient {
+ public:
+  RawClient(int port, const std::string &from) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
+        connect(fd_, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawClient(const RawClient &) = delete;
+  bool ok() const { return fd_ >= 0; }
+  bool send(const std::string &s) {
+    return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == (ssize_t)s.size();
+  }
+  // Everything the server sends until it closes the connection or `wait` passes.
+  std::string receive(std::chrono::milliseconds wait, bool *closed = nullptr) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + wait;
+    if (closed) *closed = false;
+    for (;;) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return got;
+      char buf[4096];
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        return got;
+      }
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// A client that sends its request head a line at a time, every `pause`, and never
+// finishes it; its connection ends when the server closes it.
+void crawl(int port, const std::string &from, std::chrono::milliseconds pause, std::atomic<bool> &stop,
+           std::atomic<int> &closed_by_server) {
+  RawClient c(port, from);
+  if (!c.ok() || !c.send("GET /velnor.htm HTTP/1.1\r\nHost: x\r\n")) return;
+  for (int i = 0; !stop; ++i) {
+    bool closed = false;
+    c.receive(pause, &closed);
+    if (closed || !c.send("X-Slow-" + std::to_string(i) + ": y\r\n")) {
+      ++closed_by_server;
+      return;
+    }
+  }
+}
+
+// Hundreds of connections that each send one header line now and then: one address
+// keeps only its share of the threads, nobody keeps a thread past the head's deadline,
+// and the other clients are answered at once all the while.
+TEST_F(ServerTest, SlowClientsDoNotStarveOthers) {
+  std::atomic<bool> stop{false};
+  std::atomic<int> closed_by_server{0};
+  std::vector<std::thread> slow;
+  // 300 from one address: 60 may stay connected (of 64 threads), until the deadline.
+  for (int i = 0; i < 300; ++i)
+    slow.emplace_back(crawl, port, "127.0.0.2", std::chrono::milliseconds(500), std::ref(stop),
+                      std::ref(closed_by_server));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto begin = std::chrono::steady_clock::now();
+  int answered = 0;
+  while (std::chrono::steady_clock::now() - begin < std::chrono::seconds(5)) {
+    auto c = client();
+    auto start = std::chrono::steady_clock::now();
+    auto res = c.Get("/velnor.htm");
+    auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(res) << httplib::to_string(res.error()) << " after "
+                     << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_EQ(res->status, 200);
+    EXPECT_LT(took, std::chrono::seconds(1)) << "request " << answered;
+    ++answered;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  EXPECT_GE(answered, 10);
+  // Every slow client has been cut off by now (the head's deadline is 2 s) or refused.
+  EXPECT_EQ(closed_by_server.load(), 300);
+  stop = true;
+  for (auto &t : slow) t.join();
+}
+
+TEST_F(ServerTest, TheRequestHeadAndBodyHaveADeadline) {
+  // A head that never ends: the connection is closed at the deadline, not at the
+  // per-read time limit (30 s).
+  RawClient head(port, "127.0.0.10");
+  ASSERT_TRUE(head.ok());
+  auto start = std::chrono::steady_clock::now();
+  head.send("GET /velnor.htm HTTP/1.1\r\n");
+  bool closed = false;
+  for (int i = 0; i < 20 && !closed; ++i) {
+    head.receive(std::chrono::milliseconds(400), &closed);
+    if (!closed) head.send("X-Drip: " + std::to_string(i) + "\r\n");
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+
+  // A body that comes too slowly gets a page that says so, and no program runs.
+  RawClient body(port, "127.0.0.10");
+  ASSERT_TRUE(body.ok());
+  body.send(
+      "POST /exes/dlls26/gatehouse.dll HTTP/1.1\r\nHost: x\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\na=1");
+  std::string answer;
+  closed = false;
+  for (int i = 0; i < 20 && !closed; ++i) {
+    answer += body.receive(std::chrono::milliseconds(400), &closed);
+    if (!answer.empty()) break;
+    body.send("1");
+  }
+  EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer.substr(0, 80);
+  EXPECT_NE(answer.find("Nothing was saved"), std::string::npos);
+  EXPECT_EQ(request_folders_left(), 0u);
+}
+
+TEST_F(ServerTest, OneAddressHoldsOnlyItsShareOfConnections) {
+  std::vector<std::unique_ptr<RawClient>> held;
+  for (int i = 0; i < 60; ++i) {
+    held.push_back(std::make_unique<RawClient>(port, "127.0.0.11"));
+    ASSERT_TRUE(held.back()->ok());
+    held.back()->send("GET /velnor.htm HTTP/1.1\r\n");
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  RawClient extra(port, "127.0.0.11");
+  ASSERT_TRUE(extra.ok());
+  extra.send("GET /velnor.htm HTTP/1.1\r\nHost: x\r\n\r\n");
+  bool closed = false;
+  std::string answer = extra.receive(std::chrono::milliseconds(1500), &closed);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer.substr(0, 80);
+  EXPECT_NE(answer.find("Too many connections"), std::string::npos);
+  EXPECT_NE(answer.find("Content-Security-Policy:"), std::string::npos);
+  EXPECT_TRUE(closed);
+  // Another address is served meanwhile, and this one again once its connections end.
+  auto c = client();
+  EXPECT_EQ(c.Get("/velnor.htm")->status, 200);
+  held.clear();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  RawClient again(port, "127.0.0.11");
+  again.send("GET /velnor.htm HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(again.receive(std::chrono::milliseconds(1500)).rfind("HTTP/1.1 200", 0), 0u);
+}
+
+// A form sent as multipart/form-data reaches the program as the same form urlencoded;
+// a file's part reads as absent; a body that is not what it says gets a plain page.
+TEST_F(ServerTest, MultipartFormsAreReadAsForms) {
+  auto c = client();
+  httplib::MultipartFormDataItems items = {
+      {"UserID", "ann", "", ""},
+      {"note", "a+b %25 & c\r\nsecond line", "", ""},
+      {"upload", "file content", "a.txt", "text/plain"},
+      {"empty", "", "", ""},
+  };
+  auto res = c.Post("/exes/dlls26/gatehouse.dll", items);
+  ASSERT_TRUE(res);
+  ASSERT_EQ(res->status, 200);
+  Echo e = parse_echo(res->body);
+  ASSERT_EQ(e.fields.size(), 3u);
+  EXPECT_EQ(e.fields[0], std::make_pair(std::string("UserID"), std::string("ann")));
+  EXPECT_EQ(e.fields[1], std::make_pair(std::string("note"), std::string("a+b %25 & c\r\nsecond line")));
+  EXPECT_EQ(e.fields[2], std::make_pair(std::string("empty"), std::string("")));
+
+  for (const char *type : {"multipart/form-data", "multipart/form-data; boundary=zz"}) {
+    res = c.Post("/exes/dlls26/gatehouse.dll", "--yy\r\nnot a part\r\n", type);
+    ASSERT_TRUE(res) << type;
+    EXPECT_EQ(res->status, 400) << type;
+    EXPECT_NE(res->body.find("<TITLE>Wagora Web"), std::string::npos);
+    for (const auto &[k, v] : res->headers) {
+      EXPECT_EQ(lower_name(k).find("exception"), std::string::npos) << k;
+      EXPECT_EQ(v.find("bad_function_call"), std::string::npos) << k;
+    }
+  }
+  EXPECT_EQ(request_folders_left(), 0u);
+}
+
+TEST_F(ServerTest, EveryAnswerForbidsFramingAndForeignScripts) {
+  auto c = client();
+  for (const char *path :
+       {"/velnor.htm", "/exes/dlls26/gatehouse.dll", "/nosuch.htm", "/exes/dlls26/sheetwipe.dll"}) {
+    auto res = c.Get(path);
+    ASSERT_TRUE(res) << path;
+    EXPECT_EQ(res->get_header_value("X-Frame-Options"), "SAMEORIGIN") << path;
+    std::string csp = res->get_header_value("Content-Security-Policy");
+    EXPECT_NE(csp.find("frame-ancestors 'self'"), std::string::npos) << path;
+    EXPECT_NE(csp.find("script-src 'self' 'unsafe-inline'"), std::string::npos) << path;
+    EXPECT_EQ(res->get_header_value("Referrer-Policy"), "same-origin") << path;
+  }
 }
 
 }  // namespace

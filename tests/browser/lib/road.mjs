@@ -51,7 +51,8 @@ export class Road {
 }
 
 // A new tab that says OK to every alert() and confirm() as a person would, and keeps
-// the messages and every request answered with an error status ("404 /path"), in
+// the messages, every request answered with an error status ("404 /path") and
+// everything the server's content policy kept from running or loading ("CSP ..."), in
 // `broken` when given (to gather them over several tabs).
 export async function watchedPage(browser, broken = new Set()) {
   const page = await browser.newPage();
@@ -62,6 +63,9 @@ export async function watchedPage(browser, broken = new Set()) {
   });
   page.on('response', (r) => {
     if (r.status() >= 400) broken.add(`${r.status()} ${new URL(r.url()).pathname}`);
+  });
+  page.on('console', (m) => {
+    if (m.type() === 'error' && /Content Security Policy/i.test(m.text())) broken.add(`CSP ${m.text()}`);
   });
   return { page, dialogs, broken };
 }
