@@ -114,21 +114,22 @@ std::string peer_address(int sock) {
   return socket_address(sock, getpeername, port);
 }
 
-bool AddressCounter::enter(const std::string &address, int cap) {
+bool AddressCounter::enter(const std::string &address, int cap, int busy) {
   std::lock_guard<std::mutex> lock(mutex_);
-  int &n = open_[address];
-  if (cap > 0 && n >= cap) {
-    if (n == 0) open_.erase(address);
-    return false;
-  }
-  ++n;
+  auto it = open_.find(address);
+  int n = it == open_.end() ? 0 : it->second;
+  if (cap > 0 && n >= cap && total_ >= busy) return false;
+  ++open_[address];
+  ++total_;
   return true;
 }
 
 void AddressCounter::leave(const std::string &address) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = open_.find(address);
-  if (it != open_.end() && --it->second <= 0) open_.erase(it);
+  if (it == open_.end()) return;
+  --total_;
+  if (--it->second <= 0) open_.erase(it);
 }
 
 ConnectionStream *current_connection() { return current; }

@@ -9,9 +9,11 @@
 //     `head_timeout` of its first byte, and the body within `body_timeout` of the end
 //     of the head; past that the connection is closed (a body cut short gets a 408
 //     page); the time a program runs is not counted;
-//   - one client address holds at most `per_address` connections at once; a connection
-//     beyond that is answered at once with a short 503 page and closed, so one client
-//     cannot take the pool from the others.
+//   - while the server is busy (`busy` connections open: three quarters of its threads),
+//     one client address holds at most `per_address` connections; a connection beyond
+//     that is answered at once with a short 503 page and closed, so one client cannot
+//     take the pool from the others. A quiet server takes every connection (the users
+//     of one office often share one address).
 //
 // ConnectionStream is the socket stream the library reads the request from and writes
 // the answer to; it keeps the current deadline. While a handler runs, the stream of its
@@ -37,6 +39,7 @@ struct ConnectionLimits {
   int head_timeout_seconds = 10;
   int body_timeout_seconds = 60;
   int per_address = 32;  // 0: no cap
+  int busy = 192;
   int read_timeout_seconds = 30;
   int write_timeout_seconds = 30;
   int keep_alive_seconds = 3;
@@ -81,17 +84,19 @@ class ConnectionStream final : public httplib::Stream {
 // unknown).
 std::string peer_address(int sock);
 
-// Connections open per client address.
+// Connections open, in all and per client address.
 class AddressCounter {
  public:
-  // Counts a connection of `address` in; false (and nothing counted) when the address
-  // already holds `cap` connections. A cap of 0 admits every connection.
-  bool enter(const std::string &address, int cap);
+  // Counts a connection of `address` in; false (and nothing counted) when `busy` or more
+  // connections are open and the address already holds `cap` of them. A cap of 0 admits
+  // every connection.
+  bool enter(const std::string &address, int cap, int busy);
   void leave(const std::string &address);
 
  private:
   std::mutex mutex_;
   std::map<std::string, int> open_;
+  int total_ = 0;
 };
 
 // The stream of the connection whose request this thread is answering, or nothing.

@@ -104,7 +104,7 @@ struct HttpServer : httplib::Server {
   bool process_and_close_socket(socket_t sock) override {
     std::string address = peer_address(sock);
     bool ok = false;
-    if (!addresses.enter(address, limits.per_address)) {
+    if (!addresses.enter(address, limits.per_address, limits.busy)) {
       refuse_connection(sock, answer_headers());
     } else {
       ConnectionStream stream(sock, limits);
@@ -195,6 +195,7 @@ void PortalServer::Impl::setup() {
   http.limits.head_timeout_seconds = config.request_head_timeout;
   http.limits.body_timeout_seconds = config.request_body_timeout;
   http.limits.per_address = config.max_connections_per_address;
+  http.limits.busy = std::max(1, config.threads * 3 / 4);
   http.limits.keep_alive_seconds = config.keep_alive_timeout;
   // An exception in a handler gets the plain failure page; its text goes to the log only.
   http.set_exception_handler(

@@ -50,8 +50,8 @@ struct ServerConfig {
   // byte, its body within request_body_timeout seconds of the head's end.
   int request_head_timeout = 10;
   int request_body_timeout = 60;
-  // Connections one client address may hold at once (0: no cap; behind a proxy every
-  // client has the proxy's address).
+  // Connections one client address may hold at once while three quarters of the
+  // threads are in use (0: no cap; behind a proxy every client has the proxy's address).
   int max_connections_per_address = 32;
   std::string server_name;  // empty: the request's Host, when it is plain
   std::string server_port;  // empty: the port the request came in on
