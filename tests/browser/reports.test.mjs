@@ -176,3 +176,39 @@ describe('reports of an employer', () => {
     assert.deepEqual([...broken].sort(), []);
   });
 });
+
+describe("reports of an employee's own sign-in", () => {
+  const road = new Road();
+  let page;
+  let broken;
+
+  before(async () => {
+    ({ page, broken } = await road.open());
+  });
+  after(() => road.close());
+
+  road.step('the reduced board', async () => {
+    await signIn(page, road.site, { name: 'ABC0101', password: 'EMP0101', employee: true });
+    await clickAndLoad(page, page.locator('img[alt="Reports"]'));
+    assert.equal(await page.title(), 'Wagora Web - Payroll Reports');
+    assert.equal(await page.locator('input[type="image"][name^="rep"]').count(), 14);
+    assert.equal(await page.locator('input[name="rep25"]').count(), 0);
+    await screenshot(page, 'reports-menu-employee');
+  });
+
+  road.step("the master list shows the employee's own block and its PDF", async () => {
+    await clickAndLoad(page, page.locator('input[name="rep18"]'));
+    assert.equal(await page.title(), 'Wagora WEB Reports - Master List');
+    const text = await pageText(page);
+    assert.match(text, /BAKER, MARY/);
+    assert.doesNotMatch(text, /GARCIA, ROSA/);
+    const pdf = await page.locator('a[href*=".pdf?"]').first().getAttribute('href');
+    const r = await page.request.get(new URL(pdf, page.url()).href);
+    assert.equal(r.status(), 200);
+    assert.equal((await r.body()).subarray(0, 8).toString('latin1'), '%PDF-1.3');
+  });
+
+  it('every picture and page on the way is served', () => {
+    assert.deepEqual([...broken].sort(), []);
+  });
+});
