@@ -22,36 +22,7 @@ Visibility session_visibility() {
 }
 
 std::vector<ListedEmployee> visible_employees(engine::Table& master, const Visibility& v) {
-  common::KeepPlace keep(master);
-  master.set_order("names");
-  std::vector<ListedEmployee> out;
-  int no = master.field_index("EMP_NO"), name = master.field_index("NAME"), dept = master.field_index("DEPT");
-  if (no < 0 || name < 0) return out;
-  for (master.go_top(); !master.eof(); master.skip()) {
-    long long d = dept < 0 ? 0 : master.get_number(static_cast<size_t>(dept)).to_int();
-    if (!v.passes(d)) continue;
-    out.push_back({std::string(framework::trim_right(master.raw(static_cast<size_t>(no)))),
-                   std::string(framework::trim(master.raw(static_cast<size_t>(name)))), master.recno()});
-  }
-  return out;
-}
-
-std::string employee_entry(const ListedEmployee& e) {
-  std::string name = e.name;
-  name.resize(30, ' ');
-  return name + " (" + e.emp_no + ")";
-}
-
-std::string number_in_entry(std::string_view entry) {
-  size_t open = entry.rfind('(');
-  if (open == std::string_view::npos) return {};
-  return std::string(framework::trim(entry.substr(open + 1, 4)));
-}
-
-std::optional<size_t> find_listed(const std::vector<ListedEmployee>& list, std::string_view emp_no) {
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].emp_no == emp_no) return i;
-  return std::nullopt;
+  return common::visible_employees(master, v.staff, v.usedepts, v.depts);
 }
 
 std::vector<Choice> department_choices(engine::Table* departments, const Visibility& v) {

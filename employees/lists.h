@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/employeelist.h"
 #include "engine/table.h"
 
 namespace employees {
@@ -26,25 +27,13 @@ struct Visibility {
 // The process's sign-in (common::session(): LLOCAL, USEDEPTS, ADEPTSOK).
 Visibility session_visibility();
 
-struct ListedEmployee {
-  std::string emp_no;
-  std::string name;  // trimmed
-  uint32_t recno = 0;
-};
-
-// The visible employees of the master in the order of its tag "names" (record order when
-// the index has none). The master's order and record are kept.
+// The visible employees of the master in the order of its tag "names", their list entries
+// and the number in a posted entry (common/employeelist.h).
+using common::employee_entry;
+using common::find_listed;
+using common::ListedEmployee;
+using common::number_in_entry;
 std::vector<ListedEmployee> visible_employees(engine::Table& master, const Visibility& v);
-
-// A list entry: NAME padded to 30 characters, " (", EMP_NO, ")": the number stands in
-// characters 33 to 36.
-std::string employee_entry(const ListedEmployee& e);
-// The employee number of a posted entry: the four characters after its last "(" (a name
-// may hold one); "" when the entry has none.
-std::string number_in_entry(std::string_view entry);
-
-// Index of the employee with this number in the list, or nothing.
-std::optional<size_t> find_listed(const std::vector<ListedEmployee>& list, std::string_view emp_no);
 
 // One choice of a selection list: the text shown and posted, and the number it stands for.
 struct Choice {
