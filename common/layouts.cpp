@@ -188,8 +188,9 @@ TableLayout mast() {
           Family{"L", 1, 5, FLAG, "NRSDNT"})(L("STATUTORY"))(L("PENSION"))(L("DEF_COMP"))(L("HIRE_ACT"))(
           L("W4_NEW"))(L("W4_MJOBS"))(N("W4_DEP_DED", 9, 2))(N("W4_OTH_INC", 9, 2))(N("W4_OTH_DED", 9, 2))
       // State tax page entries.
-      (C("CITIZEN", 1))(C("EMP_TYPE", 1))(C("ETHNICITY", 1))(C("FULLTIME", 1))(C("EMERG_INFO", 60))(
-          C("OTH_NOTES", 60))(C("EOPTIONS", 10))
+      // The state tax page stores its choices' texts ("Non Resident Alien") and two notes.
+      (C("CITIZEN", 20))(C("EMP_TYPE", 1))(C("ETHNICITY", 20))(C("FULLTIME", 10))(C("EMERG_INFO", 100))(
+          C("OTH_NOTES", 100))(C("EOPTIONS", 10))
       // Direct deposits: bank, routing, account, kind, percent, amount in fixed columns.
       (Family{"DP", 1, 4, C("", 63)})
       // Deductions 1 to 18.

@@ -38,11 +38,6 @@ std::string field(std::string_view name) {
   return posted_value(framework::P().AFIELDARRAY, name).value_or("");
 }
 
-bool pressed(std::string_view button) {
-  std::optional<std::string> v = posted_value(framework::P().AFIELDARRAY, std::string(button) + ".x");
-  return v && std::atof(v->c_str()) > 0;
-}
-
 struct Outcome {
   bool refused = false;  // mandatory data missing
   bool busy = false;     // the table's append lock, or an unnumbered record, held too long
@@ -234,20 +229,11 @@ Outcome add_employee(const CompanyDefaults& co, const RecordLists& lists) {
   };
   (void)co;
   // A value that does not fit its field is left blank (0) and named on the page.
-  std::vector<std::pair<size_t, engine::Value>> put;
-  for (auto& [name, v] : values) {
-    int i = master.field_index(name);
-    if (i < 0) continue;
-    if (!fits(master.fields()[static_cast<size_t>(i)], v)) {
-      o.not_saved.push_back(name);
-      continue;
-    }
-    put.emplace_back(static_cast<size_t>(i), std::move(v));
-  }
-  master.go_to(mine);
+  RecordPut put(master);
+  for (auto& [name, v] : values) put.add(name, std::move(v), name);
+  o.not_saved.insert(o.not_saved.end(), put.not_saved().begin(), put.not_saved().end());
   try {
-    master.put_fields(put);
-    master.commit();
+    put.write(master, mine);
   } catch (...) {
     withdraw();
     throw;
@@ -320,7 +306,7 @@ void HIREINTAKE() {
 
   Outcome o;
   std::string payrate = "0.000";
-  if (pressed("AllSave")) {
+  if (button_pressed(framework::P().AFIELDARRAY, "AllSave")) {
     o = add_employee(co, lists);
     if (std::optional<std::string> posted = posted_value(framework::P().AFIELDARRAY, "Payrate"))
       payrate = std::string(framework::trim(*posted));

@@ -19,27 +19,28 @@ PageFrame process_frame(const proof::PageStateFields& state) {
 
 std::string page_head(const PageFrame& f, std::string_view title, std::string_view help_page,
                       std::string_view scripts, std::string_view onload) {
-  std::string s = "<HTML>\r\n<HEAD>\r\n<TITLE>" + html_text(title) +
-                  "</TITLE>\r\n"
-                  "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\r\n"
-                  "<META HTTP-EQUIV=\"Cache-Control\" CONTENT=\"no-cache, no-store\">\r\n"
-                  "<META HTTP-EQUIV=\"Expires\" CONTENT=\"Mon, 01 Jan 1990 00:00:00 GMT\">\r\n"
-                  "<STYLE type=\"text/css\">\r\n"
-                  ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff}\r\n"
-                  ".emp {font-family:Tahoma, Arial; font-size:12px; color:#1d2a3a}\r\n"
-                  ".emp td {font-family:Tahoma, Arial; font-size:12px; padding:1px 3px}\r\n"
-                  ".emp select {max-width:165px}\r\n"
-                  ".emp input[type=text] {max-width:160px}\r\n"
-                  ".lbl {font-weight:bold; color:#1f4e79; text-align:right; white-space:nowrap}\r\n"
-                  ".must {font-weight:bold; color:#c00000; text-align:right; white-space:nowrap}\r\n"
-                  ".wrap {font-weight:bold; color:#1f4e79; text-align:right; width:130px}\r\n"
-                  ".head {font-weight:bold; color:#ffffff; background:#2e75b6; text-align:center}\r\n"
-                  ".group {border:1px solid #9fb6cf; background:#f4f7fb}\r\n"
-                  ".note {font-family:Tahoma; font-size:12px; color:#1d2a3a}\r\n"
-                  ".tabs td {padding:0px 2px 0px 0px}\r\n"
-                  "</STYLE>\r\n" +
-                  common::help_script(f.year, help_page, "qanswer.htm") + common::special_alert_text() +
-                  std::string(scripts) + "</HEAD>\r\n<BODY";
+  std::string s =
+      "<HTML>\r\n<HEAD>\r\n<TITLE>" + html_text(title) +
+      "</TITLE>\r\n"
+      "<META HTTP-EQUIV=\"Pragma\" CONTENT=\"no-cache\">\r\n"
+      "<META HTTP-EQUIV=\"Cache-Control\" CONTENT=\"no-cache, no-store\">\r\n"
+      "<META HTTP-EQUIV=\"Expires\" CONTENT=\"Mon, 01 Jan 1990 00:00:00 GMT\">\r\n"
+      "<STYLE type=\"text/css\">\r\n"
+      ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff}\r\n"
+      ".emp {font-family:Tahoma, Arial; font-size:12px; color:#1d2a3a}\r\n"
+      ".emp td {font-family:Tahoma, Arial; font-size:12px; padding:1px 3px}\r\n"
+      ".emp select {max-width:165px}\r\n"
+      ".emp input[type=text] {max-width:160px}\r\n"
+      ".lbl {font-weight:bold; color:#1f4e79; text-align:right; white-space:nowrap}\r\n"
+      ".must {font-weight:bold; color:#c00000; text-align:right; white-space:nowrap}\r\n"
+      ".wrap {font-weight:bold; color:#1f4e79; text-align:right; width:130px}\r\n"
+      ".head {font-weight:bold; color:#ffffff; background:#2e75b6; text-align:center}\r\n"
+      ".group {border:1px solid #9fb6cf; background:#f4f7fb}\r\n"
+      ".note {font-family:Tahoma; font-size:12px; color:#1d2a3a}\r\n"
+      ".tabs td {padding:0px 2px 0px 0px}\r\n"
+      "</STYLE>\r\n" +
+      (help_page.empty() ? std::string() : common::help_script(f.year, help_page, "qanswer.htm")) +
+      common::special_alert_text() + std::string(scripts) + "</HEAD>\r\n<BODY";
   if (!onload.empty()) s += " onLoad=\"" + html_attr(onload) + "\"";
   s += ">\r\n" + common::container_open(f.browser);
   return s;

@@ -26,7 +26,8 @@ struct PageFrame {
 PageFrame process_frame(const proof::PageStateFields& state);
 
 // <HTML><HEAD> with the title, the no-cache headers, the help pop-ups Help1() and Help2()
-// on `help_page` and qanswer.htm, the alert box library, the pages' styles and `scripts`,
+// on `help_page` and qanswer.htm (none when `help_page` is empty: the page's scripts bring
+// them), the alert box library, the pages' styles and `scripts`,
 // then <BODY onload=...> and the centred container.
 std::string page_head(const PageFrame& f, std::string_view title, std::string_view help_page,
                       std::string_view scripts, std::string_view onload = {});

@@ -1,6 +1,7 @@
 #include "employees/recordsave.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "employees/fieldrules.h"
 #include "framework/text.h"
@@ -25,6 +26,29 @@ bool fits(const engine::DbfField& f, const engine::Value& v) {
     default:
       return v.is_char() && v.str().size() <= f.len;
   }
+}
+
+bool button_pressed(const framework::FieldList& posted, std::string_view name) {
+  std::optional<std::string> v = posted_value(posted, std::string(name) + ".x");
+  return v && std::atof(v->c_str()) > 0;
+}
+
+bool RecordPut::add(std::string_view field, engine::Value v, std::string_view label) {
+  int i = t_.field_index(field);
+  if (i < 0) return false;
+  if (!fits(t_.fields()[static_cast<size_t>(i)], v)) {
+    if (std::find(not_saved_.begin(), not_saved_.end(), label) == not_saved_.end())
+      not_saved_.emplace_back(label);
+    return false;
+  }
+  values_.emplace_back(static_cast<size_t>(i), std::move(v));
+  return true;
+}
+
+void RecordPut::write(engine::Table& t, uint32_t recno) {
+  t.go_to(recno);
+  t.put_fields(values_);
+  t.commit();
 }
 
 namespace {

@@ -34,4 +34,24 @@ std::optional<std::string> posted_value(const framework::FieldList& posted, std:
 // Whether `v` fits field `f` (a number its width and decimals, a text its width).
 bool fits(const engine::DbfField& f, const engine::Value& v);
 
+// Whether the image button `name` was pressed: its "<name>.x" is a number above 0.
+bool button_pressed(const framework::FieldList& posted, std::string_view name);
+
+// The new values of one record, each checked against its field as it is added: a value
+// that does not fit is left out and its label kept in `not_saved`; a field the table does
+// not have is left out silently.
+class RecordPut {
+ public:
+  explicit RecordPut(const engine::Table& t) : t_(t) {}
+  bool add(std::string_view field, engine::Value v, std::string_view label);
+  const std::vector<std::string>& not_saved() const { return not_saved_; }
+  // Writes the values into record `recno` (locked by the caller) as one change, and commits.
+  void write(engine::Table& t, uint32_t recno);
+
+ private:
+  const engine::Table& t_;
+  std::vector<std::pair<size_t, engine::Value>> values_;
+  std::vector<std::string> not_saved_;
+};
+
 }  // namespace employees

@@ -35,11 +35,6 @@ namespace {
 engine::Workspace& ws() { return common::workspace(); }
 const common::WorkAreas& areas() { return common::work_areas(); }
 
-bool pressed(const framework::FieldList& posted, std::string_view button) {
-  std::optional<std::string> v = posted_value(posted, std::string(button) + ".x");
-  return v && std::atof(v->c_str()) > 0;
-}
-
 bool administrator(const common::Signin& s) { return s.staff || s.rights == "0"; }
 
 // What a save did, for the page that follows.
@@ -311,11 +306,12 @@ void show_record(const PageFrame& f, const std::vector<ListedEmployee>& list, co
 }  // namespace
 
 RecordAction record_action(const framework::FieldList& posted, bool admin) {
-  bool reset = posted_value(posted, "forcedreset").value_or("") == "T" || pressed(posted, "resetpass");
-  bool disable = posted_value(posted, "forcedsubmit").value_or("") == "T" || pressed(posted, "disableuser");
+  bool reset = posted_value(posted, "forcedreset").value_or("") == "T" || button_pressed(posted, "resetpass");
+  bool disable =
+      posted_value(posted, "forcedsubmit").value_or("") == "T" || button_pressed(posted, "disableuser");
   if (admin && reset) return RecordAction::Reset;
   if (admin && disable) return RecordAction::Disable;
-  if (pressed(posted, "AllSave") || reset || disable) return RecordAction::Save;
+  if (button_pressed(posted, "AllSave") || reset || disable) return RecordAction::Save;
   return RecordAction::Show;
 }
 
@@ -368,9 +364,9 @@ void STAFFEDIT() {
     shown = 0;
   } else if ((shown = find_listed(list, number))) {
     // The arrows move to the nearest visible employee in name order, never past the ends.
-    if (!st.from_query && pressed(posted, "sprev") && *shown > 0)
+    if (!st.from_query && button_pressed(posted, "sprev") && *shown > 0)
       --*shown;
-    else if (!st.from_query && pressed(posted, "snext") && *shown + 1 < list.size())
+    else if (!st.from_query && button_pressed(posted, "snext") && *shown + 1 < list.size())
       ++*shown;
   }
   if (shown) number = list[*shown].emp_no;

@@ -7,7 +7,7 @@ namespace server {
 namespace {
 
 // "choice" is the stand-in for the bureau's payroll-entry chooser (Choice.dll).
-constexpr std::array<std::string_view, 55> year_list = {
+constexpr std::array<std::string_view, 56> year_list = {
     "accountadmin",
     "batchdrop",
     "batchsend",
@@ -66,6 +66,8 @@ constexpr std::array<std::string_view, 55> year_list = {
     "withholdform",
     // The stand-in for the demo-user registration program (register.dll).
     "register",
+    // The stand-in for the employee's other-pay page, which the employee tabs link to.
+    "sidewage",
 };
 
 constexpr std::array<std::string_view, 3> signin_list = {"demogate", "portalgate", "staffgate"};

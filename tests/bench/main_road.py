@@ -12,6 +12,8 @@ program from fork to wait4):
   record save     staffedit, the record form posted back with a changed city (one change
                   row written with the record)
   new employee    hireintake, a new employee saved (numbered, initial web password)
+  tab pages       regionlevy, withholdform, depositsetup, offsetdesk, opened from the record
+                  page's tab row, and each saved with a change (the tab's form posted back)
   user list       accountadmin, the administrator's list of the company's web users
   user save       accountadmin, a user's change saved (the password kept)
   chooser         Choice, the payroll entry's pay date and layout
@@ -35,7 +37,9 @@ per size. Figures only; nothing here passes or fails on them.
                            [--paydates 52] [--keep]
 """
 import argparse
+import html
 import html.parser
+import re
 import os
 import shutil
 import statistics
@@ -53,6 +57,14 @@ STEPS = [
     ("record", "record page (staffedit)"),
     ("record_save", "record save, log (staffedit)"),
     ("new_employee", "new employee (hireintake)"),
+    ("tab_tax", "tab page, state tax"),
+    ("tab_tax_save", "tab save, state tax"),
+    ("tab_w4", "tab page, W-4"),
+    ("tab_w4_save", "tab save, W-4"),
+    ("tab_deposit", "tab page, direct deposit"),
+    ("tab_deposit_save", "tab save, direct deposit"),
+    ("tab_deductions", "tab page, deductions"),
+    ("tab_deductions_save", "tab save, deductions"),
     ("admin", "user list (accountadmin)"),
     ("admin_save", "user save (accountadmin)"),
     ("chooser", "chooser (Choice)"),
@@ -281,6 +293,31 @@ class Road:
                              expect="Change Employe Data")
             if "Not saved" in saved:
                 raise RuntimeError("the record save kept fields:\n" + saved[:4000])
+        # The settings tabs, as the record page's tab row links to them, and their saves.
+        tabs = [("tab_tax", "regionlevy", "regionlevy", lambda i: {"FICA": "on" if i % 2 else ""}),
+                ("tab_w4", "withholdform", "offsetdesk", lambda i: {"w4-1": "on", "w4-3": str(1000 + i)}),
+                ("tab_deposit", "depositsetup", "depositsetup",
+                 lambda i: {"r2c1": "BENCH BANK", "r2c2": "121000358", "r2c3": f"ACC{i}", "r2c4": "C"}),
+                ("tab_deductions", "offsetdesk", "offsetdesk", lambda i: {"aray2": "Amount", "nnDed2": f"{i}.50"})]
+        for key, program, name, change in tabs:
+            m = re.search(r'HREF="' + program + r'\.dll\?([^"]*)"', page)
+            if not m:
+                raise RuntimeError(f"no {program} tab on the record page")
+            query = html.unescape(m.group(1))
+            for i in range(runs):
+                tab = self.run(key, program, query=query, expect="Emp_no")
+
+                def changed(fname, value, kind, i=i, change=change):
+                    return change(i).get(fname, value)
+
+                f = values(form(tab, name), "AllSave", changed)
+                for extra, v in change(i).items():
+                    if v and not any(n == extra for n, _ in f):
+                        f.append((extra, v))
+                f = [(n, v) for n, v in f if not (n in change(i) and change(i)[n] == "")]
+                saved = self.run(key + "_save", program, "POST", fields=f, expect="Emp_no")
+                if "NOT saved" in saved or "Not saved" in saved:
+                    raise RuntimeError(f"the {program} save failed:\n" + saved[:4000])
         empty = self.run("new_employee", "hireintake", "POST", fields=values(form(menu, "newe")), record=False,
                          expect="New Employe Data")
         for i in range(runs):

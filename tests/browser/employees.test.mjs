@@ -1,7 +1,8 @@
 // Employee records as an employer and the new employee meet them in the browser: a new
 // employee added with its initial web password, a field of the record changed and found
-// in the change log (read back with a second DBF reader), and the employee's own sign-in
-// with the initial password, the change of it, and a sign-in with the new one.
+// in the change log (read back with a second DBF reader), each settings tab opened from the
+// record page with a change saved and shown again, and the employee's own sign-in with the
+// initial password, the change of it, and a sign-in with the new one.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, describe } from 'node:test';
@@ -93,6 +94,74 @@ describe('employee records and the employee sign-in', () => {
     assert.equal(row.WAGO_WEB, 'W');
     // The tab row leads on to the employee's settings.
     assert.ok(await page.locator('a[href*="regionlevy.dll?"]').count());
+  });
+
+  // From the record page to a tab of the employee, and back.
+  const openTab = async (program) => {
+    await clickAndLoad(page, page.locator(`a[href*="${program}.dll?"]`).first());
+    await closeBoxes(page, 300);
+  };
+  const save = async (form) => {
+    await clickAndLoad(page, page.locator(`form[name="${form}"] input[name="AllSave"]`).first());
+    assert.deepEqual(await closeBoxes(page, 300), [], 'nothing refused');
+  };
+  const masterRow = () => readDbf(path.join(road.site.dataDir, 'ABC_MAST.dbf')).find((r) => r.EMP_NO === number);
+
+  road.step('each settings tab opens on the employee, saves a change and shows it again', async () => {
+    await openTab('regionlevy');
+    assert.equal(await page.title(), 'Orlenta, Inc - TAX STATES / EXEMPT');
+    assert.equal(await page.locator('form[name="regionlevy"] input[name="Emp_no"]').inputValue(), number);
+    await screenshot(page, 'tab-tax');
+    await page.locator('form[name="regionlevy"] input[name="FICA"]').check();
+    await page.locator('form[name="regionlevy"] select[name="Citizen"]').selectOption('US Citizen');
+    await save('regionlevy');
+    assert.ok(await page.locator('form[name="regionlevy"] input[name="FICA"]').isChecked());
+    assert.equal(masterRow().TAXOPTIONS, 'NYNNNNNNNNN');
+    assert.equal(masterRow().CITIZEN, 'US Citizen');
+
+    // The W-4 tab is on the record page's tab row (and its own) only.
+    assert.equal(await page.locator('a[href*="withholdform.dll?"]').count(), 0);
+    await openTab('staffedit');
+    await openTab('withholdform');
+    assert.equal(await page.title(), 'Wagora Web - 2020 W-4 Form');
+    const w4 = page.locator('form[name="offsetdesk"]');
+    await w4.locator('input[name="w4-1"]').check();
+    await w4.locator('input[name="w4-3"]').fill('2000');
+    await screenshot(page, 'tab-w4');
+    await save('offsetdesk');
+    assert.equal(await page.locator('form[name="offsetdesk"] input[name="w4-3"]').inputValue(), '2000.00');
+
+    await openTab('depositsetup');
+    assert.equal(await page.title(), 'Orlenta, Inc - DIRECT DEPOSITS');
+    const dep = page.locator('form[name="depositsetup"]');
+    await dep.locator('input[name="r1c1"]').fill('Valley Credit Union');
+    await dep.locator('input[name="r1c2"]').fill('121000358');
+    await dep.locator('input[name="r1c3"]').fill('77001234');
+    await dep.locator('input[name="r1c4"]').fill('S');
+    await dep.locator('input[name="r1c5"]').fill('100');
+    await dep.locator('input[name="r1c5"]').blur();
+    await screenshot(page, 'tab-deposits');
+    await save('depositsetup');
+    assert.equal(await page.locator('form[name="depositsetup"] input[name="r1c3"]').inputValue(), '77001234');
+    assert.equal(masterRow().DP1, 'Valley Credit Union  121000358 77001234          S 100     0.00');
+
+    await openTab('offsetdesk');
+    assert.equal(await page.title(), 'Wagora WEB - Deductions / Reimbursement');
+    const ded = page.locator('form[name="offsetdesk"]');
+    await ded.locator('select[name="aray2"]').selectOption('Amount');
+    await ded.locator('input[name="nnDed2"]').fill('12.50');
+    await screenshot(page, 'tab-deductions');
+    await save('offsetdesk');
+    assert.equal((await page.locator('form[name="offsetdesk"] input[name="nnDed2"]').inputValue()).trim(), '12.50');
+    assert.equal(masterRow().DED2, 12.5);
+    assert.equal(masterRow().PCNTOF, 'A');  // slot 2; the reader trims the blank of slot 1
+
+    await openTab('sidewage');
+    assert.equal(await page.title(), 'Wagora Web - Other Pay');
+    assert.match(await pageText(page), /standing pay items/);
+    await openTab('staffedit');
+    assert.equal(await page.title(), 'Wagora WEB - Change Employe Data');
+    assert.equal(await page.locator('form[name="oldempl"] input[name="Emp_no"]').inputValue(), number);
   });
 
   road.step('the employee signs in with the initial password and chooses a new one', async () => {
