@@ -33,8 +33,11 @@ repetition creates the rows again); the export file is removed between repetitio
 Printed: the median wall time and the median peak resident memory of each program
 per size. Figures only; nothing here passes or fails on them.
 
-  tests/bench/main_road.py [--build DIR] [--sizes 10,100,1000] [--runs 7]
-                           [--paydates 52] [--keep]
+  tests/bench/main_road.py [--build DIR] [--sizes 10,100,1000,5000] [--runs 7]
+                           [--paydates 52] [--keep] [--compare OTHER_BUILD]
+
+With --compare the same road is walked with another build as well (say one of an
+earlier commit), one walk of each in turn, and both figures are printed side by side.
 """
 import argparse
 import html
@@ -215,7 +218,8 @@ class Road:
             menu = self.run("login", "gatehouse", "POST", fields=login, expect="Main Menu")
         self.employees(menu, runs)
         admin = values(form(menu, "accountadmin1"))
-        for _ in range(runs):
+        # (A build of an earlier commit, walked with --compare, may not have every program.)
+        for _ in range(runs if os.access(os.path.join(self.bin, "accountadmin"), os.X_OK) else 0):
             users = self.run("admin", "accountadmin", "POST", fields=admin, expect="Payroll Reports")
             change = self.run("admin", "accountadmin", "POST", fields=values(form(users, "payroll"), "usrchange"),
                               record=False, expect="usrsaveChange")
@@ -360,26 +364,35 @@ def walk_sizes(args, sizes, year, walker, prepare=None):
         try:
             walk.walk(args.runs)
         finally:
-            walk.close()
-            if args.keep:
-                print(f"  installation kept in {root}", file=sys.stderr)
-            else:
-                shutil.rmtree(root, ignore_errors=True)
+            done_with(args, walk, root)
         results[size] = walk
     return results
 
 
-def bench_arguments(doc, script, program):
+def done_with(args, walk, root):
+    """The walker's scratch files removed, and the installation (kept with --keep)."""
+    walk.close()
+    if args.keep:
+        print(f"  installation kept in {root}", file=sys.stderr)
+    else:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+def bench_arguments(doc, script, program, sizes="10,100,1000"):
     """The benchmarks' command line: the arguments and the sizes. Ends the script when the
     runner, the data tool or `program` is not built."""
     ap = argparse.ArgumentParser(description=doc.split("\n\n")[0])
     ap.add_argument("--build", default=os.path.join(REPOSITORY, "build"))
-    ap.add_argument("--sizes", default="10,100,1000")
+    ap.add_argument("--sizes", default=sizes)
+    ap.add_argument("--compare", metavar="BUILD",
+                    help="another build (such as one of an earlier commit) walked in turn with this one")
     ap.add_argument("--runs", type=int, default=7)
     ap.add_argument("--paydates", type=int, default=52)
     ap.add_argument("--keep", action="store_true", help="leave the installations on disk")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
+    if getattr(args, "compare", None):
+        args.compare = os.path.abspath(args.compare)
     sizes = [int(s) for s in args.sizes.split(",") if s]
     for tool in (os.path.join("bench", "cgi_run"), os.path.join("bin", "portal-data"), os.path.join("bin", program)):
         if not os.access(os.path.join(args.build, tool), os.X_OK):
@@ -387,10 +400,50 @@ def bench_arguments(doc, script, program):
     return args, sizes
 
 
+def compare_sizes(args, sizes, year):
+    """Each size walked with this build and with --compare's, one walk of each in turn, so
+    that both see the same machine. Returns {size: (ours, theirs)}."""
+    other = argparse.Namespace(**vars(args))
+    other.build = args.compare
+    results = {}
+    for size in sizes:
+        sites = [make_site(args, size, year), make_site(other, size, year)]
+        print(f"{size} employees: {sites[0][1]}", file=sys.stderr)
+        walks = [Road(args, sites[0][0], year), Road(other, sites[1][0], year)]
+        try:
+            for _ in range(args.runs):
+                for w in walks:
+                    w.walk(1)
+        finally:
+            for w, (root, _) in zip(walks, sites):
+                done_with(args, w, root)
+        results[size] = walks
+    return results
+
+
+def print_comparison(args, sizes, results):
+    print(f"\nMedian wall time (ms) and peak memory (MB) per program, {args.runs} runs each, "
+          f"company ABC with {args.paydates} weekly pay dates of history, this build ({args.build}) "
+          f"and the other ({args.compare}), walked in turn\n")
+    print(f"{'program':<32}" + "".join(f"{str(s) + ' employees':>44}" for s in sizes))
+    print(f"{'paychecks in the payroll':<32}" + "".join(f"{results[s][0].paychecks:>44}" for s in sizes))
+    print(f"{'':<32}" + "".join(f"{'ms':>12}{'MB':>10}{'other ms':>12}{'other MB':>10}" for _ in sizes))
+    for key, label in STEPS:
+        row = f"{label:<32}"
+        for s in sizes:
+            for walk in results[s]:
+                runs = walk.times[key] or [(float("nan"), 0)]
+                row += f"{statistics.median(t for t, _ in runs):>12.1f}{statistics.median(m for _, m in runs) / 1024:>10.1f}"
+        print(row)
+
+
 def main():
-    args, sizes = bench_arguments(__doc__, "main_road.py", "wagesheet")
+    args, sizes = bench_arguments(__doc__, "main_road.py", "wagesheet", sizes="10,100,1000,5000")
     year = "%02d" % (__import__("datetime").date.today().year % 100)
 
+    if args.compare:
+        print_comparison(args, sizes, compare_sizes(args, sizes, year))
+        return
     results = walk_sizes(args, sizes, year, Road)
 
     print(f"\nMedian wall time (ms) and peak memory (MB) per program, {args.runs} runs each, "
@@ -403,16 +456,16 @@ def main():
     for key, label in STEPS:
         row = f"{label:<32}"
         for s in sizes:
-            runs = results[s].times[key]
+            runs = results[s].times[key] or [(float("nan"), 0)]
             ms = statistics.median(t for t, _ in runs)
             mb = statistics.median(m for _, m in runs) / 1024
             row += f"{ms:>12.1f}{mb:>10.1f}"
-            limit = 50 if key == "job_entry" else 100
+            limit = 6 if key == "chooser" else 50 if key == "job_entry" else 40 if s == 1000 else 100
             if s >= 1000 and (ms >= limit or mb >= 32):
                 over.append(f"{label} at {s} employees: {ms:.1f} ms, {mb:.1f} MB")
         print(row)
-    print("\nTargets at 1,000 employees: under 100 ms and 32 MB per program "
-          "(the job-cost entry page under 50 ms).")
+    print("\nTargets: under 100 ms and 32 MB per program at 1,000 and at 5,000 employees; "
+          "under 40 ms at 1,000; the chooser under 6 ms; the job-cost entry page under 50 ms.")
     for line in over:
         print("  over target: " + line)
 
