@@ -567,16 +567,22 @@ void CdxIndexFile::flush() {
 
 std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, bool exclusive,
                                                 const Settings& settings) {
-  std::string ext;
-  stem_of(dbf_path, &ext);
-  std::string cdx = find_structural_index(dbf_path);
-  if (cdx.empty()) return nullptr;
   std::optional<TableHead> head = read_table_head(dbf_path);
   if (!head) return nullptr;
+  return open(dbf_path, exclusive, settings, head->fields, head->flags);
+}
+
+std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, bool exclusive,
+                                                const Settings& settings, const std::vector<DbfField>& fields,
+                                                uint8_t flags) {
+  std::string ext;
+  stem_of(dbf_path, &ext);
   // A copy under another extension (an export) shares its name with the table it came
   // from but not its index, unless its header says it has one.
-  if (::strcasecmp(ext.c_str(), ".dbf") != 0 && !(head->flags & kFlagStructuralIndex)) return nullptr;
-  auto f = std::make_unique<CdxIndexFile>(cdx, exclusive, options_, std::move(head->fields), false);
+  if (::strcasecmp(ext.c_str(), ".dbf") != 0 && !(flags & kFlagStructuralIndex)) return nullptr;
+  std::string cdx = find_structural_index(dbf_path);
+  if (cdx.empty()) return nullptr;
+  auto f = std::make_unique<CdxIndexFile>(cdx, exclusive, options_, fields, false);
   f->sync_writes_ = settings.sync_writes;
   return f;
 }

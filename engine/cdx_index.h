@@ -71,6 +71,8 @@ class CdxIndexDriver : public IndexDriver {
   explicit CdxIndexDriver(CdxDriverOptions options = {}) : options_(options) {}
   std::unique_ptr<IndexFile> open(const std::string& dbf_path, bool exclusive,
                                   const Settings& settings) override;
+  std::unique_ptr<IndexFile> open(const std::string& dbf_path, bool exclusive, const Settings& settings,
+                                  const std::vector<DbfField>& fields, uint8_t flags) override;
   std::unique_ptr<IndexFile> create(const std::string& dbf_path, const Settings& settings) override;
   const CdxDriverOptions& options() const { return options_; }
 

@@ -74,6 +74,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/dbf.h"
 #include "engine/value.h"
 
 namespace engine {
@@ -200,6 +201,15 @@ class IndexDriver {
   // `exclusive` says how the table itself was opened.
   virtual std::unique_ptr<IndexFile> open(const std::string& dbf_path, bool exclusive,
                                           const Settings& settings) = 0;
+  // The same for a table whose header the caller holds (its fields and header flags), so
+  // that the driver need not read it again.
+  virtual std::unique_ptr<IndexFile> open(const std::string& dbf_path, bool exclusive,
+                                          const Settings& settings, const std::vector<DbfField>& fields,
+                                          uint8_t flags) {
+    (void)fields;
+    (void)flags;
+    return open(dbf_path, exclusive, settings);
+  }
   // A new, empty structural index for the table (its first create_tag()).
   virtual std::unique_ptr<IndexFile> create(const std::string& dbf_path, const Settings& settings) = 0;
 };

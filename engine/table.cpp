@@ -1348,7 +1348,7 @@ void Table::rebuild_all_tags() {
 void Table::attach_indexes(IndexDriver* driver) {
   driver_ = driver;
   tags_.clear();
-  if (driver) index_ = driver->open(path_, exclusive(), settings_);
+  if (driver) index_ = driver->open(path_, exclusive(), settings_, hdr_.fields, hdr_.flags);
   if (index_) return bind_tags();
   // An index file beside the table that nothing here can keep up to date: writing
   // the table would leave it wrong for every other program that reads it.

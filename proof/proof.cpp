@@ -73,6 +73,11 @@ std::string canonical(const ProofClaims& c) {
 }
 
 std::string mac_hex(const ProofKey& key, const ProofClaims& claims) {
+  // The library's defaults read its configuration file at the first call and take every
+  // table apart again at exit: a program that lives for one request needs neither.
+  static const bool ready =
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr);
+  (void)ready;
   std::string data = canonical(claims);
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
