@@ -251,6 +251,14 @@ std::optional<std::string> misfit(const engine::Table& t, const Paycheck& before
   return std::nullopt;
 }
 
+bool same_fields(const Paycheck& a, const Paycheck& b) {
+  for (const auto& f : number_fields())
+    if (f.of(a) != f.of(b)) return false;
+  for (const auto& f : text_fields())
+    if (a.*(f.member) != b.*(f.member)) return false;
+  return true;
+}
+
 int write_changes(engine::Table& t, const Paycheck& before, const Paycheck& after) {
   const Binding& b = binding(t);
   std::vector<std::pair<size_t, engine::Value>> changes;

@@ -113,6 +113,9 @@ Employee find_employee(engine::Table& mast, std::string_view empNo);
 // field of `text` (too wide for its width and decimals); nothing when all fit.
 std::optional<std::string> misfit(const engine::Table& text, const Paycheck& before, const Paycheck& after);
 
+// True when every field write_changes() would write holds the same value in both.
+bool same_fields(const Paycheck& a, const Paycheck& b);
+
 // Puts every field whose value in `after` differs from `before` into the current record
 // of `text`, which the caller has locked, as one change of the record (one write, one
 // index update). Returns the number of fields written. Call misfit() first: a value

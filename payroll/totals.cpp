@@ -232,31 +232,70 @@ void add_paycheck(PayrollTotals& t, const Paycheck& r, const TotalsPolicy& p) {
 
 namespace {
 
-// Rewrites the current paycheck under its lock with `change`; a paycheck that cannot be
-// locked, or whose new values do not fit its fields, keeps its values.
-template <class Change>
-void rewrite(const GridTables& g, SaveReport& report, const Change& change) {
-  engine::Table& t = g.T();
-  const uint32_t recno = t.recno();
-  if (!g.lock_paycheck()) {
-    report.not_locked(std::string(framework::trim_right(read_paycheck(t).name)), g);
-    return;
+// The changes of one pass over the paychecks, written as one change of the payroll. A
+// paycheck the pass leaves as it is is neither locked nor written; one it changes is locked
+// (three seconds) and its change worked out again on the record as the lock reread it. A
+// paycheck that cannot be locked, or whose new values do not fit its fields, keeps its
+// values. write() puts every held change in one batch and releases the locks.
+class Rewrites {
+ public:
+  Rewrites(const GridTables& g, SaveReport& report) : g_(g), report_(report) {}
+
+  template <class Change>
+  void add(const Paycheck& row, const Change& change) {
+    Paycheck probe = row;
+    change(probe);
+    if (same_fields(row, probe)) {
+      ++report_.stored;
+      return;
+    }
+    engine::Table& t = g_.T();
+    const uint32_t recno = t.recno();
+    if (!g_.lock_paycheck()) {
+      report_.not_locked(std::string(framework::trim_right(row.name)), g_);
+      return;
+    }
+    Held h{recno, read_paycheck(t), {}};  // as the lock reread it
+    if (t.eof() || t.deleted()) {         // submitted or removed meanwhile
+      t.unlock_record(recno);
+      return;
+    }
+    h.after = h.before;
+    change(h.after);
+    if (misfit(t, h.before, h.after)) {
+      report_.refused.emplace_back(framework::trim_right(h.before.name));
+      t.unlock_record(recno);
+      return;
+    }
+    held_.push_back(std::move(h));
   }
-  const Paycheck before = read_paycheck(t);  // as the lock reread it
-  if (t.eof() || t.deleted()) {              // submitted or removed meanwhile
-    t.unlock_record(recno);
-    return;
+
+  void write() {
+    engine::Table& t = g_.T();
+    if (!held_.empty()) {
+      engine::Table::Batch batch(t);
+      for (const Held& h : held_) {
+        t.go_to(h.recno);
+        write_changes(t, h.before, h.after);
+      }
+      batch.commit();
+      for (const Held& h : held_) t.unlock_record(h.recno);
+      report_.stored += static_cast<int>(held_.size());
+      held_.clear();
+      t.go_to(t.reccount() + 1);  // the pass ends at the end of the table
+    }
+    t.commit();
   }
-  Paycheck after = before;
-  change(after);
-  if (misfit(t, before, after)) {
-    report.refused.emplace_back(framework::trim_right(before.name));
-  } else {
-    write_changes(t, before, after);
-    ++report.stored;
-  }
-  t.unlock_record(recno);
-}
+
+ private:
+  struct Held {
+    uint32_t recno;
+    Paycheck before, after;
+  };
+  const GridTables& g_;
+  SaveReport& report_;
+  std::vector<Held> held_;
+};
 
 }  // namespace
 
@@ -264,13 +303,14 @@ SaveReport PREPARE_ALL(const GridTables& g, const Company& co, const TotalsPolic
   SaveReport report;
   engine::Table& t = g.T();
   const RateScale scale = RateScale::of(t);
+  Rewrites pass(g, report);
   for (; !t.eof(); t.skip()) {
     const Paycheck row = read_paycheck(t);
     if (!c.counts(row)) continue;
     const Employee emp = find_employee(g.M(), framework::trim_right(row.emp_no));
-    rewrite(g, report, [&](Paycheck& r) { prepare_paycheck(r, emp, co, p, scale); });
+    pass.add(row, [&](Paycheck& r) { prepare_paycheck(r, emp, co, p, scale); });
   }
-  t.commit();
+  pass.write();
   return report;
 }
 
@@ -278,11 +318,13 @@ SaveReport CALC_GROSS(const GridTables& g, const Company& co, const TotalsPolicy
   SaveReport report;
   if (!p.gross_pass) return report;
   engine::Table& t = g.T();
+  Rewrites pass(g, report);
   for (t.go_top(); !t.eof(); t.skip()) {
-    if (!c.counts(read_paycheck(t))) continue;
-    rewrite(g, report, [&](Paycheck& r) { gross_paycheck(r, co, p); });
+    const Paycheck row = read_paycheck(t);
+    if (!c.counts(row)) continue;
+    pass.add(row, [&](Paycheck& r) { gross_paycheck(r, co, p); });
   }
-  t.commit();
+  pass.write();
   return report;
 }
 
