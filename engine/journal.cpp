@@ -23,7 +23,8 @@ namespace engine {
 
 namespace {
 
-constexpr char kMagic[8] = {'P', 'J', 'R', 'N', 'L', '0', '0', '1'};
+constexpr char kMagic[8] = {'P', 'J', 'R', 'N', 'L', '0', '0', '2'};
+constexpr size_t kHead = 16;  // the magic, then the change's nonce
 constexpr size_t kEntryHead = 16;
 enum Kind : int { kName = 1, kBytes = 2, kSize = 3, kKept = 4, kBump = 5 };
 
@@ -90,20 +91,39 @@ struct Entry {
   std::string data;
 };
 
-// The entries of a journal file, up to the first that is incomplete or damaged.
+// True when the journal file holds a change (a valid header): an emptied one starts with
+// zeros.
+bool holds_change(int fd) {
+  char h[sizeof kMagic];
+  return ::pread(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
+         std::memcmp(h, kMagic, sizeof h) == 0;
+}
+
+// Empties the journal: its magic overwritten in place (no block of the file is freed or
+// taken, which costs a file system far more than a write).
+void empty_file(int fd, const std::string& path, bool sync) {
+  static const char zeros[sizeof kMagic] = {};
+  io::write_at(fd, zeros, sizeof zeros, 0, path, "JOURNAL");
+  if (sync) io::sync(fd, path, "JOURNAL");
+}
+
+// The entries of a journal file, up to the first that is incomplete or damaged. Each
+// entry's crc covers the change's nonce too, so that what an earlier, longer change left
+// further on in the file never passes for part of this one.
 std::vector<Entry> read_entries(int fd, const std::string& path) {
   uint64_t size = size_of_fd(fd, path);
   std::string all(size, '\0');
   if (size) read_exact(fd, all.data(), size, 0, path);
   std::vector<Entry> out;
-  if (all.size() < sizeof kMagic || std::memcmp(all.data(), kMagic, sizeof kMagic) != 0) return out;
-  size_t at = sizeof kMagic;
+  if (all.size() < kHead || std::memcmp(all.data(), kMagic, sizeof kMagic) != 0) return out;
+  const uint32_t seed = crc32(all.data() + sizeof kMagic, kHead - sizeof kMagic);
+  size_t at = kHead;
   while (at + kEntryHead + 4 <= all.size()) {
     const char* h = all.data() + at;
     uint32_t len = get_u32(h + 4);
     if (at + kEntryHead + len + 4 > all.size()) break;
     uint32_t crc = get_u32(h + kEntryHead + len);
-    if (crc != crc32(h, kEntryHead + len)) break;
+    if (crc != crc32(h, kEntryHead + len, seed)) break;
     out.push_back(Entry{static_cast<unsigned char>(h[0]), static_cast<unsigned char>(h[1]), get_u64(h + 8),
                         std::string(h + kEntryHead, len)});
     at += kEntryHead + len + 4;
@@ -212,8 +232,7 @@ Journal::~Journal() {
   // The empty journal goes with the last user of the table; one that another process is
   // filling right now stays.
   if (try_lock_fd(fd_)) {
-    struct stat st;
-    if (::fstat(fd_, &st) == 0 && st.st_size == 0 && same_inode(fd_, path_)) ::unlink(path_.c_str());
+    if (!holds_change(fd_) && same_inode(fd_, path_)) ::unlink(path_.c_str());
     unlock_fd(fd_);
   }
   ::close(fd_);
@@ -236,15 +255,14 @@ bool Journal::recover(const std::string& table_path, bool sync) {
     int fd;
     ~Unlock() { unlock_fd(fd); }
   } unlock{fd};
-  if (!same_inode(fd, path)) return false;
-  // An empty one is what a writer leaves that died before its first write, or a reader
-  // between two changes: it only goes.
-  bool rolled_back = size_of_fd(fd, path) > 0;
+  if (!same_inode(fd, path))
+    return false;  // An emptied one is what a writer leaves that died before its first write, or a table's
+  // user between two changes: it only goes.
+  bool rolled_back = holds_change(fd);
   if (rolled_back) {
     apply(
         read_entries(fd, path), dir_name(table_path), [](int) { return -1; }, sync);
-    io::truncate(fd, 0, path, "ROLLBACK");
-    if (sync) io::sync(fd, path, "ROLLBACK");
+    empty_file(fd, path, sync);
   }
   ::unlink(path.c_str());
   return rolled_back;
@@ -303,12 +321,11 @@ bool Journal::begin(int table_fd) {
   reset();
   bool recovered = false;
   try {
-    if (size_of_fd(fd_, path_) > 0) {
+    if (holds_change(fd_)) {
       // Under the lock: its writer is gone.
       apply(
           read_entries(fd_, path_), folder_, [](int) { return -1; }, sync_);
-      io::truncate(fd_, 0, path_, "ROLLBACK");
-      if (sync_) io::sync(fd_, path_, "ROLLBACK");
+      empty_file(fd_, path_, sync_);
       recovered = true;
     }
   } catch (...) {
@@ -336,7 +353,17 @@ int Journal::add_file(int fd, const std::string& path) {
 }
 
 void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t len) {
-  if (end_ == 0 && buf_.empty()) buf_.append(kMagic, sizeof kMagic);
+  if (end_ == 0 && buf_.empty()) {
+    // A nonce of this change: this process, its changes counted, the time.
+    static uint64_t changes = 0;
+    uint64_t nonce = (uint64_t(::getpid()) << 40) ^ (++changes << 20) ^
+                     uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
+    char head[kHead];
+    std::memcpy(head, kMagic, sizeof kMagic);
+    put_u64(head + sizeof kMagic, nonce);
+    buf_.append(head, kHead);
+    seed_ = crc32(head + sizeof kMagic, kHead - sizeof kMagic);
+  }
   size_t at = buf_.size();
   buf_.resize(at + kEntryHead + len + 4);
   char* h = buf_.data() + at;
@@ -346,7 +373,7 @@ void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t l
   put_u32(h + 4, static_cast<uint32_t>(len));
   put_u64(h + 8, off);
   if (len) std::memcpy(h + kEntryHead, data, len);
-  put_u32(h + kEntryHead + len, crc32(h, kEntryHead + len));
+  put_u32(h + kEntryHead + len, crc32(h, kEntryHead + len, seed_));
 }
 
 void Journal::name(int slot) {
@@ -473,10 +500,7 @@ void Journal::commit() {
     if (sync_)
       for (const Slot& s : slots_)
         if (s.sized && s.fd >= 0) io::sync(s.fd, s.path, "COMMIT");
-    if (end_ > 0) {
-      io::truncate(fd_, 0, path_, "COMMIT");
-      if (sync_) io::sync(fd_, path_, "COMMIT");
-    }
+    if (end_ > 0) empty_file(fd_, path_, sync_);
   } catch (...) {
     rollback();
     throw;
@@ -496,8 +520,7 @@ void Journal::rollback() {
       apply(
           read_entries(fd_, path_), folder_,
           [&](int slot) { return slot >= 0 && size_t(slot) < fds.size() ? fds[size_t(slot)] : -1; }, sync_);
-      io::truncate(fd_, 0, path_, "ROLLBACK");
-      if (sync_) io::sync(fd_, path_, "ROLLBACK");
+      empty_file(fd_, path_, sync_);
     }
     for (const std::string& k : kept_) ::unlink(k.c_str());
   } catch (const RtError& e) {

@@ -6,21 +6,23 @@
 // the index, writes the original bytes of every region it is about to overwrite into the
 // journal, a side file beside the table ("<table file>-journal"). Regions past a file's end as
 // the change found it have no original bytes; the journal keeps the file's old size instead,
-// and a rollback cuts the file back to it. At commit the journal is emptied; a table that is
-// closed removes the empty journal (when no other process is in a change). A writer or reader
+// and a rollback cuts the file back to it. At commit the journal is emptied (its magic
+// overwritten in place: cheaper than giving its blocks back); a table that is closed removes
+// the emptied journal (when no other process is in a change). A writer or reader
 // that finds a journal with content whose lock is free knows its writer died in the middle of
 // a change: it puts the original bytes back and cuts the files back before it reads or writes.
 // A change that fails in its own process (a full disk, an I/O error) is rolled back there the
 // same way, so the next request finds the table as it was.
 //
-// Format (all numbers little-endian). An 8-byte magic "PJRNL001", then entries:
+// Format (all numbers little-endian). An 8-byte magic "PJRNL002" (zeros in an emptied
+// journal), an 8-byte nonce of the change, then entries:
 //   kind u8, slot u8, 2 bytes zero, length u32, offset u64, `length` bytes, crc32 u32
-// over everything before the crc. Kinds: file name (slot's base name, in the table's folder),
-// original bytes (at offset), old size (offset = the size), kept (the slot's file was renamed
-// over; its old content has this second name until commit), bump (after a rollback the u32 at
-// offset is raised by one: a version counter that tells other processes their cached copy of
-// the file is stale). An entry whose crc does not match ends the journal: a writer that died
-// while writing it had not yet touched what it describes.
+// over the nonce and everything of the entry before the crc. Kinds: file name (slot's base name, in the
+// table's folder), original bytes (at offset), old size (offset = the size), kept (the slot's file was
+// renamed over; its old content has this second name until commit), bump (after a rollback the u32 at offset
+// is raised by one: a version counter that tells other processes their cached copy of the file is stale). An
+// entry whose crc does not match ends the journal: a writer that died while writing it had not yet touched
+// what it describes.
 //
 // The desktop product that shares the folder knows nothing of the journal; the journal lock
 // is a lock on the journal file itself, so the lock offsets in the table and index files are
@@ -112,6 +114,7 @@ class Journal {
   std::vector<Slot> slots_;
   std::vector<std::string> kept_;  // second names made by keep_replaced
   std::string buf_;                // entries not yet in the file
+  uint32_t seed_ = 0;              // the crc of this change's nonce: where each entry's crc starts
   uint64_t end_ = 0;               // bytes in the journal file
 };
 

@@ -1189,6 +1189,9 @@ void Table::settle() {
     if (!ops.empty()) index_begin();
     std::string rec = image;
     rec.push_back(kEofByte);
+    // Both regions into the journal at once, then the record and end-of-file byte, then
+    // the count.
+    journal_->protect(0, {{record_offset(recno), rec.size()}, {1, 7}});
     jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
     write_count(recno);
     count_ = recno;

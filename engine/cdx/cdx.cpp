@@ -583,6 +583,9 @@ void Cdx::commit(const CommitHook& before_write) {
       uint32_t off;
       std::vector<uint8_t> bytes;
       bool header = false;  // counters of a header: not counted as a page written
+      // The parts whose bytes change, when not all of them do (the span of headers written
+      // back as read, with new counters in it): what a journal has to keep.
+      std::vector<std::pair<uint64_t, uint64_t>> changed;
     };
     std::vector<Out> outs;
     std::vector<Tag::PageOut> pages;
@@ -637,6 +640,7 @@ void Cdx::commit(const CommitHook& before_write) {
     if (any) {
       size_t end = 12;
       std::vector<uint8_t> heads = txn_heads_;
+      std::vector<std::pair<uint64_t, uint64_t>> counters{{0, 12}};
       for (auto& t : tags_)
         if (t->touched_) {
           PageFile::Probe tp = t->seen_;
@@ -644,6 +648,7 @@ void Cdx::commit(const CommitHook& before_write) {
           tp.version++;
           if (uint64_t(t->info_.header_offset) + 12 <= span) {
             PageFile::store_probe(heads.data() + t->info_.header_offset, tp);
+            counters.emplace_back(t->info_.header_offset, 12);
             end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
           } else {
             Out o{t->info_.header_offset, std::vector<uint8_t>(12), true};
@@ -660,6 +665,7 @@ void Cdx::commit(const CommitHook& before_write) {
       if (span >= 12) {
         PageFile::store_probe(heads.data(), fp);
         o.bytes.assign(heads.begin(), heads.begin() + long(end));
+        o.changed = std::move(counters);
         heads_written = true;
       } else {
         o.bytes.resize(12);
@@ -671,7 +677,12 @@ void Cdx::commit(const CommitHook& before_write) {
     if (before_write && !outs.empty()) {
       std::vector<std::pair<uint64_t, uint64_t>> regions;
       regions.reserve(outs.size());
-      for (const Out& o : outs) regions.emplace_back(o.off, o.bytes.size());
+      for (const Out& o : outs) {
+        if (o.changed.empty())
+          regions.emplace_back(o.off, o.bytes.size());
+        else
+          regions.insert(regions.end(), o.changed.begin(), o.changed.end());
+      }
       before_write(regions);
     }
     for (const Out& o : outs) {

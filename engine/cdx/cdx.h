@@ -303,10 +303,11 @@ class Cdx {
 
   // An explicit transaction: the index lock is held from begin() to commit() or rollback();
   // changes reach the file at commit(). Before its first write, commit() tells
-  // `before_write` every region (offset, length) it is about to write, so that a journal can
-  // save what they hold. A commit that fails with a hook keeps the transaction and its lock:
-  // the caller puts the file back through its journal and then calls rollback(); without a
-  // hook the transaction is rolled back at once.
+  // `before_write` every region (offset, length) whose bytes it is about to change, so that
+  // a journal can save what they hold (a write that puts bytes back as they were, around
+  // the counters of the headers near the start, is not named). A commit that fails with a hook keeps the
+  // transaction and its lock: the caller puts the file back through its journal and then calls rollback();
+  // without a hook the transaction is rolled back at once.
   using CommitHook = std::function<void(const std::vector<std::pair<uint64_t, uint64_t>>&)>;
   void begin();
   void commit(const CommitHook& before_write = {});
