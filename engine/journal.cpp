@@ -30,6 +30,7 @@ enum Kind : int { kName = 1, kBytes = 2, kSize = 3, kKept = 4, kBump = 5 };
 
 // Regions closer than this are read with one read when saved together.
 constexpr uint64_t kReadGap = 4096;
+constexpr uint64_t kReadSpan = 64 * 1024;  // and no more than this with one read
 
 uint32_t crc32(const char* p, size_t n, uint32_t crc = 0) {
   static const auto table = [] {
@@ -428,7 +429,9 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
   std::string span;
   for (size_t i = 0; i < need.size();) {
     size_t j = i + 1;
-    while (j < need.size() && need[j].first <= need[j - 1].second + kReadGap) ++j;
+    while (j < need.size() && need[j].first <= need[j - 1].second + kReadGap &&
+           need[j].second - need[i].first <= kReadSpan)
+      ++j;
     uint64_t a = need[i].first, b = need[j - 1].second;
     span.resize(b - a);
     read_exact(s.fd, span.data(), span.size(), a, s.path);
@@ -438,17 +441,20 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
     }
     i = j;
   }
-  // Keep the saved list sorted and merged.
-  for (auto& r : need) s.saved.push_back(r);
-  std::sort(s.saved.begin(), s.saved.end());
-  std::vector<std::pair<uint64_t, uint64_t>> merged;
-  for (auto& r : s.saved) {
-    if (!merged.empty() && r.first <= merged.back().second)
-      merged.back().second = std::max(merged.back().second, r.second);
-    else
-      merged.push_back(r);
+  // Keep the saved list sorted and merged; a batch saves one region after another, so each
+  // goes in where it belongs and joins its neighbours there.
+  for (auto& r : need) {
+    auto it = std::lower_bound(s.saved.begin(), s.saved.end(), r);
+    it = s.saved.insert(it, r);
+    if (it != s.saved.begin() && std::prev(it)->second >= it->first) {
+      std::prev(it)->second = std::max(std::prev(it)->second, it->second);
+      it = std::prev(s.saved.erase(it));
+    }
+    while (std::next(it) != s.saved.end() && std::next(it)->first <= it->second) {
+      it->second = std::max(it->second, std::next(it)->second);
+      s.saved.erase(std::next(it));
+    }
   }
-  s.saved = std::move(merged);
 }
 
 void Journal::flush() {
