@@ -191,6 +191,17 @@ GrossResult CALC_GR2(const GridTables& g, const Company& co) {
   GrossResult r;
   engine::Table& t = g.T();
   const uint32_t recno = t.recno();
+  {
+    // A row whose figures stand as computed needs neither lock nor write.
+    const Paycheck now = read_paycheck(t);
+    Paycheck computed = now;
+    calc_gross(computed, co);
+    if (same_fields(now, computed)) {
+      r.stored = true;
+      r.gross = now.gross;
+      return r;
+    }
+  }
   if (!g.lock_paycheck()) return r;
   const Paycheck before = read_paycheck(t);
   Paycheck after = before;

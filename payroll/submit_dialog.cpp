@@ -58,6 +58,11 @@ int refresh_gross(const GridTables& g) {
   int written = 0;
   for (t.go_top(); !t.eof(); t.skip()) {
     const uint32_t recno = t.recno();
+    {
+      // A gross that stands as its pay items make it needs neither lock nor write.
+      const Paycheck now = read_paycheck(t);
+      if (money(pay_items(now)) == now.gross) continue;
+    }
     if (!g.lock_paycheck(true)) continue;
     const Paycheck before = read_paycheck(t);
     if (!t.eof() && !t.deleted()) {

@@ -235,10 +235,10 @@ TEST_F(PageTest, DetailSaveOfALockedPaycheckSaysSo) {
   EXPECT_TRUE(has(page, "NOSSN, ANN (0103)"));
 }
 
-// A request meets what another program holds once: the payroll held as a whole costs one
-// wait of three seconds (six half-second sleeps) for the page and for a save, however many
-// paychecks, and the page says what was not done; a paycheck held alone costs one wait per
-// request, not one per pass.
+// A request meets what another program holds once: the payroll held as a whole costs a save
+// one wait of three seconds (six half-second sleeps), however many paychecks, and the page
+// says what was not done (the page alone, which writes nothing, takes no lock); a paycheck
+// held alone costs one wait per request, not one per pass.
 TEST_F(PageTest, AHeldPayrollOrPaycheckIsWaitedForOncePerRequest) {
   run(query("B"));
   auto save = [&](const char* hours) {
@@ -256,9 +256,11 @@ TEST_F(PageTest, AHeldPayrollOrPaycheckIsWaitedForOncePerRequest) {
     reopen_payroll();
     sleeps = 0;
     std::string page = request == 0 ? run(query("B")) : save("20");
-    EXPECT_EQ(sleeps, 6) << request;
-    EXPECT_TRUE(has(page, "The payroll is in use by another program.")) << request;
-    EXPECT_TRUE(has(page, "The gross pay of the paychecks could not be stored and shows 0.")) << request;
+    // Showing the payroll needs no lock (its figures stand as computed); a save waits once.
+    EXPECT_EQ(sleeps, request == 0 ? 0 : 6) << request;
+    EXPECT_EQ(has(page, "The payroll is in use by another program."), request == 1) << request;
+    EXPECT_EQ(has(page, "The gross pay of the paychecks could not be stored and shows 0."), request == 1)
+        << request;
     EXPECT_TRUE(has(page, ">O'BRIEN, PAT</FONT>"));  // the grid is there all the same
     if (request == 1) {
       EXPECT_TRUE(has(page, "Data NOT saved!"));
