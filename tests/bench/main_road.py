@@ -205,6 +205,11 @@ class Road:
         self.times = {k: [] for k, _ in STEPS}
         self.paychecks = None  # rows of the payroll that the grid made and shows
 
+    def has(self, program):
+        """Whether the build has the program (a build of an earlier commit, walked with
+        --compare, may not have every one)."""
+        return os.access(os.path.join(self.bin, program.lower()), os.X_OK)
+
     def run(self, step, program, method="GET", query="", fields=(), record=True, expect=None):
         page, figures, _ = run_request(self, program, method, query, fields, expect)
         if record:
@@ -216,10 +221,10 @@ class Road:
                  ("UserPassword", "ADMIN1"), ("getYear", self.year), ("logbutton.x", "5"), ("logbutton.y", "5")]
         for _ in range(runs):
             menu = self.run("login", "gatehouse", "POST", fields=login, expect="Main Menu")
-        self.employees(menu, runs)
+        if self.has("staffedit"):
+            self.employees(menu, runs)
         admin = values(form(menu, "accountadmin1"))
-        # (A build of an earlier commit, walked with --compare, may not have every program.)
-        for _ in range(runs if os.access(os.path.join(self.bin, "accountadmin"), os.X_OK) else 0):
+        for _ in range(runs if self.has("accountadmin") else 0):
             users = self.run("admin", "accountadmin", "POST", fields=admin, expect="Payroll Reports")
             change = self.run("admin", "accountadmin", "POST", fields=values(form(users, "payroll"), "usrchange"),
                               record=False, expect="usrsaveChange")
@@ -262,7 +267,8 @@ class Road:
                 raise RuntimeError("the export wrote no file")
             for n in exports:
                 os.remove(os.path.join(data, n))
-        self.job_cost(line_query, runs)
+        if self.has("laborsplit"):
+            self.job_cost(line_query, runs)
 
     def job_cost(self, payroll_query, runs):
         """Job cost, after the grid's road: the entry page of the first employee and a save
