@@ -47,12 +47,25 @@ std::optional<proof::ProofKey> installation_key() {
   return proof::ProofKey::from_hex(framework::setting(proof::keys::kSecret));
 }
 
-int64_t proof_max_age() {
-  std::string text = framework::setting(proof::keys::kMaxAgeMinutes);
-  char* end = nullptr;
-  long long minutes = std::strtoll(text.c_str(), &end, 10);
-  if (text.empty() || *end != '\0' || minutes <= 0) return proof::kDefaultProofMaxAge;
-  return minutes * 60;
+proof::ProofLimits proof_limits() {
+  return proof::proof_limits_from(framework::setting(proof::keys::kMaxAgeMinutes),
+                                  framework::setting(proof::keys::kIdleMinutes));
+}
+
+const proof::Signoffs* installation_signoffs() {
+  const framework::Settings& settings = framework::P().settings();
+  std::string state_dir = settings.get(proof::keys::kStateDir);
+  if (settings.source().empty() && framework::trim(state_dir).empty()) return nullptr;
+  static thread_local std::optional<proof::Signoffs> offs;
+  offs.emplace(proof::signoff_folder(settings.source(), state_dir));
+  return &*offs;
+}
+
+void end_signins(const std::string& user) {
+  const proof::Signoffs* offs = installation_signoffs();
+  if (offs && !offs->revoke(user, proof::Moment::now()))
+    throw engine::RtError("BASE", engine::EG_WRITE, 0,
+                          "The sign-off cannot be kept: the installation's state folder cannot be written");
 }
 
 namespace {
@@ -80,13 +93,30 @@ std::string issue_signin_proof(const proof::PageStateFields& outgoing, proof::Si
         "BASE", engine::EG_ARG, 0,
         "The installation has no usable secret (setting \"secret\", 32 or more hex digits)");
   return proof::issue_proof(
-      *key, proof::claims_of(outgoing, kind, stage, framework::P().WYEAR, std::time(nullptr)));
+      *key, proof::claims_of(outgoing, kind, stage, framework::P().WYEAR, proof::Moment::now()));
 }
 
 proof::StateCheck check_state_of_process(const proof::PageStateFields& state, bool accept_limited) {
   std::optional<proof::ProofKey> key = installation_key();
-  return proof::check_page_state(state, key ? &*key : nullptr, framework::P().WYEAR, std::time(nullptr),
-                                 proof_max_age(), proof::StateCheckOptions{.accept_limited = accept_limited});
+  return proof::check_page_state(
+      state, key ? &*key : nullptr, framework::P().WYEAR, proof::Moment::now(), proof_limits(),
+      proof::StateCheckOptions{.accept_limited = accept_limited, .signoffs = installation_signoffs()});
+}
+
+std::string hand_on_fresh_proof(proof::PageStateFields& state, const proof::ProofClaims& claims) {
+  std::optional<proof::ProofKey> key = installation_key();
+  if (!key) return {};
+  // The proof that verified: the employee's sign-in field or report trio, else xxUpass.
+  std::string old = state.xxUpass;
+  if (claims.kind == proof::SigninKind::Employee) {
+    std::optional<proof::EmployeeIdentity> id = proof::employee_identity(state);
+    if (id) old = id->proof;
+  }
+  std::string fresh = proof::refresh_proof(*key, claims, proof::Moment::now());
+  framework::Process& p = framework::P();
+  for (std::string* copy : {&state.xxUpass, &state.UserPasswordE, &state.xUserPass, &p.XUPASS})
+    if (!old.empty() && *copy == old) *copy = fresh;
+  return fresh;
 }
 
 const char* fault_name(RecordFault f) {
@@ -235,6 +265,7 @@ Signin CHECK_SIGNIN(const SigninNeeds& needs) {
   if (r.fault != RecordFault::None) USER_ERROR();
   if (r.signin.kind != proof::SigninKind::Employee && !rights_allow(r.signin.rights, needs.function))
     USER_ERROR();
+  hand_on_fresh_proof(s.state, c.claims);
   s.signin = r.signin;
   s.ADEPTSOK = r.depts.depts;
   s.LLOCAL = r.signin.staff;

@@ -29,6 +29,7 @@
 #include "common/pagestate.h"
 #include "common/webusers.h"
 #include "proof/proof.h"
+#include "proof/signoff.h"
 
 namespace common {
 
@@ -66,8 +67,20 @@ struct SigninNeeds {
 // The installation secret of this process's settings, or nothing when it is missing or
 // not usable.
 std::optional<proof::ProofKey> installation_key();
-// The proof's maximum age in seconds (setting proof_max_age_minutes).
-int64_t proof_max_age();
+// The proof's maximum age and idle limit in seconds (settings proof_max_age_minutes,
+// proof_idle_minutes).
+proof::ProofLimits proof_limits();
+
+// ---- sign-offs ----
+//
+// A log-off and every change of a password end the user's earlier sign-ins
+// (proof/signoff.h). The sign-offs of this process's installation (its state folder);
+// nothing for settings that come from no file and name no state_dir.
+const proof::Signoffs* installation_signoffs();
+// Ends every sign-in of `user` (proof::web_user, staff_user, employee_user, signin_user)
+// made before now. An installation that cannot keep it is an error (the error page):
+// a log-off or a new password must not seem to have worked when it did not.
+void end_signins(const std::string& user);
 
 // ---- the staff access code ----
 //
@@ -122,7 +135,13 @@ RecordCheck check_signin_records(engine::Workspace& ws, const WorkAreas& areas,
                                  const proof::ProofClaims& claims, const std::string& data_folder);
 
 // Both halves for the process (the tables of OPEN_FILES open): on success the sign-in is
-// kept in session() with ADEPTSOK, LLOCAL, CRIGHTS and USEDEPTS; on refusal USER_ERROR.
+// kept in session() with ADEPTSOK, LLOCAL, CRIGHTS and USEDEPTS, and the page state's
+// proof (and XUPASS) is replaced by a fresh one of the same sign-in, which the page
+// hands on; on refusal USER_ERROR.
 Signin CHECK_SIGNIN(const SigninNeeds& needs = {});
+
+// Every copy in `state` of the proof that verified as `claims` (xxUpass, UserPasswordE,
+// xUserPass), and XUPASS, replaced by a fresh proof of the same sign-in. Returns it.
+std::string hand_on_fresh_proof(proof::PageStateFields& state, const proof::ProofClaims& claims);
 
 }  // namespace common

@@ -1,19 +1,25 @@
 #include "proof/proof.h"
 
+#include <chrono>
+
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include "framework/text.h"
+#include "proof/signoff.h"
 
 namespace proof {
 
 namespace {
 
-constexpr size_t kTimeDigits = 7;
+constexpr size_t kTimeDigits = 9;  // milliseconds: 36^9 of them last 3,000 years
 constexpr size_t kMacDigits = 32;  // 16 bytes of the MAC
-constexpr size_t kProofLength = 3 + kTimeDigits + kMacDigits;
-constexpr char kVersion = '1';
+constexpr size_t kMacAt = 3 + 2 * kTimeDigits;
+constexpr size_t kProofLength = kMacAt + kMacDigits;
+constexpr char kVersion = '2';
+// Moments of other processes of this machine may run a little ahead of ours.
+constexpr int64_t kClockSlackMs = 2000;
 constexpr const char* kBase36 = "0123456789abcdefghijklmnopqrstuvwxyz";
 constexpr const char* kHex = "0123456789abcdef";
 
@@ -68,7 +74,8 @@ std::string canonical(const ProofClaims& c) {
   add_field(s, c.register_flag);
   add_field(s, c.staff_mark ? "1" : "0");
   add_field(s, c.year);
-  add_field(s, std::to_string(c.issued));
+  add_field(s, std::to_string(c.signed_in.ms));
+  add_field(s, std::to_string(c.issued.ms));
   return s;
 }
 
@@ -124,14 +131,39 @@ std::optional<ProofKey> ProofKey::from_hex(std::string_view hex) {
   return k;
 }
 
+Moment Moment::now() {
+  using namespace std::chrono;
+  return Moment{duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count()};
+}
+
+ProofLimits proof_limits_from(std::string_view max_age_minutes, std::string_view idle_minutes) {
+  auto seconds = [](std::string_view text, int64_t fallback) {
+    text = framework::trim(text);
+    int64_t minutes = 0;
+    for (char c : text) {
+      if (!is_digit(c) || minutes > 1000000000) return fallback;
+      minutes = minutes * 10 + (c - '0');
+    }
+    return minutes > 0 ? minutes * 60 : fallback;
+  };
+  return {.max_age = seconds(max_age_minutes, kDefaultProofMaxAge),
+          .idle = seconds(idle_minutes, kDefaultProofIdle)};
+}
+
 std::string issue_proof(const ProofKey& key, const ProofClaims& claims) {
   std::string p;
   p += kVersion;
   p += static_cast<char>(claims.kind);
   p += static_cast<char>(claims.stage);
-  p += base36(claims.issued < 0 ? 0 : claims.issued);
+  p += base36(claims.signed_in.ms < 0 ? 0 : claims.signed_in.ms);
+  p += base36(claims.issued.ms < 0 ? 0 : claims.issued.ms);
   p += mac_hex(key, claims);
   return p;
+}
+
+std::string refresh_proof(const ProofKey& key, ProofClaims claims, Moment now) {
+  claims.issued = now;
+  return issue_proof(key, claims);
 }
 
 const char* fault_name(ProofFault f) {
@@ -146,35 +178,43 @@ const char* fault_name(ProofFault f) {
       return "MAC mismatch";
     case ProofFault::Expired:
       return "expired";
+    case ProofFault::Idle:
+      return "unused for too long";
     case ProofFault::Future:
       return "issued in the future";
+    case ProofFault::Revoked:
+      return "signed off since";
   }
   return "?";
 }
 
 std::optional<ProofHead> read_proof_head(std::string_view p) {
   if (p.size() != kProofLength || p[0] != kVersion || !is_kind(p[1]) || !is_stage(p[2])) return std::nullopt;
-  std::optional<int64_t> issued = from_base36(p.substr(3, kTimeDigits));
-  if (!issued) return std::nullopt;
-  for (char c : p.substr(3 + kTimeDigits))
+  std::optional<int64_t> signed_in = from_base36(p.substr(3, kTimeDigits));
+  std::optional<int64_t> issued = from_base36(p.substr(3 + kTimeDigits, kTimeDigits));
+  if (!signed_in || !issued || *issued < *signed_in) return std::nullopt;
+  for (char c : p.substr(kMacAt))
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-  return ProofHead{static_cast<SigninKind>(p[1]), static_cast<ProofStage>(p[2]), *issued};
+  return ProofHead{static_cast<SigninKind>(p[1]), static_cast<ProofStage>(p[2]), Moment{*signed_in},
+                   Moment{*issued}};
 }
 
-ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected, int64_t now,
-                        int64_t max_age) {
+ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected, Moment now,
+                        const ProofLimits& limits) {
   std::optional<ProofHead> head = read_proof_head(proof);
   if (!head) return ProofFault::Malformed;
   ProofClaims c = expected;
   c.kind = head->kind;
   c.stage = head->stage;
+  c.signed_in = head->signed_in;
   c.issued = head->issued;
   std::string want = mac_hex(key, c);
-  std::string_view got = proof.substr(3 + kTimeDigits);
+  std::string_view got = proof.substr(kMacAt);
   if (want.size() != got.size() || CRYPTO_memcmp(want.data(), got.data(), want.size()) != 0)
     return ProofFault::Forged;
-  if (head->issued > now) return ProofFault::Future;
-  if (now - head->issued > max_age) return ProofFault::Expired;
+  if (head->issued.ms > now.ms + kClockSlackMs) return ProofFault::Future;
+  if (now.ms - head->signed_in.ms > limits.max_age * 1000) return ProofFault::Expired;
+  if (now.ms - head->issued.ms > limits.idle * 1000) return ProofFault::Idle;
   return ProofFault::None;
 }
 
@@ -240,12 +280,13 @@ const char* fault_name(StateFault f) {
 }
 
 ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage, std::string_view year,
-                      int64_t issued) {
+                      Moment at) {
   ProofClaims c;
   c.kind = kind;
   c.stage = stage;
   c.year = std::string(year);
-  c.issued = issued;
+  c.signed_in = at;
+  c.issued = at;
   c.staff_mark = staff_marked(f.hcompany);
   if (kind == SigninKind::Employee) {
     std::optional<EmployeeIdentity> id = employee_identity(f);
@@ -264,8 +305,8 @@ ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stag
   return c;
 }
 
-StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year, int64_t now,
-                            int64_t max_age, const StateCheckOptions& options) {
+StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year, Moment now,
+                            const ProofLimits& limits, const StateCheckOptions& options) {
   StateCheck r;
   auto refuse = [&](StateFault fault, ProofFault pf = ProofFault::None) {
     r.fault = fault;
@@ -301,12 +342,15 @@ StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::
   if (head->stage == ProofStage::Limited && !options.accept_limited) return refuse(StateFault::StageRefused);
   if (!valid_payroll_year(year)) return refuse(StateFault::BadYear);
 
-  ProofClaims expected = claims_of(f, head->kind, head->stage, year, head->issued);
+  ProofClaims expected = claims_of(f, head->kind, head->stage, year, head->signed_in);
+  expected.issued = head->issued;
   bool staff_stage = head->kind == SigninKind::Staff && head->stage == ProofStage::Limited;
   if (!staff_stage && !valid_company_code(expected.company)) return refuse(StateFault::BadCompany);
   if (!key) return refuse(StateFault::Proof, ProofFault::NoSecret);
-  ProofFault pf = verify_proof(*key, proof, expected, now, max_age);
+  ProofFault pf = verify_proof(*key, proof, expected, now, limits);
   if (pf != ProofFault::None) return refuse(StateFault::Proof, pf);
+  if (options.signoffs && expected.signed_in < options.signoffs->not_before(signin_user(expected)))
+    return refuse(StateFault::Proof, ProofFault::Revoked);
   r.claims = expected;
   return r;
 }

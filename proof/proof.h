@@ -15,13 +15,21 @@
 //   register  "1" registered data, "0" demo data
 //   staff     the bureau-staff mark: the page's company name ends in "*"
 //   year      the payroll year of the installation
-//   issued    the issue time (seconds since 1970)
+//   signed in the moment of the sign-in (milliseconds since 1970)
+//   issued    the moment this proof was issued
 //
-// The text is "1" (the form's version), the kind, the stage, the issue time in seven
-// base-36 digits and 32 hexadecimal digits of the MAC: 42 letters and digits, which pass
-// unchanged through hidden fields, "|"-separated queries and cookies. It holds no
-// password and nothing derived from one. A proof older than the maximum age, or issued
-// in the future, is refused; MACs are compared in constant time.
+// The login hub issues a proof at the sign-in (both moments the same); every page that
+// verifies it hands on a fresh one of the same sign-in (refresh_proof: issued now). A
+// proof is refused when its sign-in is older than the maximum age (setting
+// proof_max_age_minutes, 12 hours), when it was issued longer ago than the idle limit
+// (proof_idle_minutes, 30 minutes: nobody used a page of that sign-in for so long),
+// when it was issued in the future, and when the user has logged off or changed the
+// password since the sign-in (signoff.h).
+//
+// The text is "2" (the form's version), the kind, the stage, the two moments in nine
+// base-36 digits each and 32 hexadecimal digits of the MAC: 53 letters and digits,
+// which pass unchanged through hidden fields, "|"-separated queries and cookies. It
+// holds no password and nothing derived from one; MACs are compared in constant time.
 //
 // This file needs no table and no page framework: the web server checks proofs before it
 // hands out a generated document, and so will the pay-stub viewer.
@@ -53,8 +61,27 @@ class ProofKey {
 namespace keys {
 inline constexpr std::string_view kSecret = "secret";
 inline constexpr std::string_view kMaxAgeMinutes = "proof_max_age_minutes";
+inline constexpr std::string_view kIdleMinutes = "proof_idle_minutes";
 }  // namespace keys
 inline constexpr int64_t kDefaultProofMaxAge = 12 * 60 * 60;  // seconds
+inline constexpr int64_t kDefaultProofIdle = 30 * 60;         // seconds
+
+// A moment as proofs carry it: milliseconds since 1970.
+struct Moment {
+  int64_t ms = 0;
+  static Moment now();
+  static Moment from_seconds(int64_t seconds) { return Moment{seconds * 1000}; }
+  auto operator<=>(const Moment&) const = default;
+};
+
+// How old a proof may be, in seconds: since its sign-in, and since it was issued.
+struct ProofLimits {
+  int64_t max_age = kDefaultProofMaxAge;
+  int64_t idle = kDefaultProofIdle;
+};
+// The limits as the settings give them: minutes, as text; anything but a positive whole
+// number leaves the default.
+ProofLimits proof_limits_from(std::string_view max_age_minutes, std::string_view idle_minutes);
 
 // What a proof binds.
 struct ProofClaims {
@@ -65,19 +92,24 @@ struct ProofClaims {
   std::string register_flag;
   bool staff_mark = false;
   std::string year;
-  int64_t issued = 0;
+  Moment signed_in;
+  Moment issued;
 };
 
-// The proof of `claims` (its issue time included).
+// The proof of `claims` (its moments included).
 std::string issue_proof(const ProofKey& key, const ProofClaims& claims);
+// A fresh proof of the same sign-in: `claims` issued `now`.
+std::string refresh_proof(const ProofKey& key, ProofClaims claims, Moment now);
 
 enum class ProofFault {
   None,
   NoSecret,   // the installation has no usable secret
   Malformed,  // not a proof of this form
   Forged,     // the MAC does not match the page state
-  Expired,    // older than the maximum age
+  Expired,    // its sign-in is older than the maximum age
+  Idle,       // issued longer ago than the idle limit
   Future,     // issued after now
+  Revoked,    // the user logged off or changed the password after the sign-in
 };
 const char* fault_name(ProofFault f);
 
@@ -85,14 +117,15 @@ const char* fault_name(ProofFault f);
 struct ProofHead {
   SigninKind kind;
   ProofStage stage;
-  int64_t issued;
+  Moment signed_in;
+  Moment issued;
 };
 std::optional<ProofHead> read_proof_head(std::string_view proof);
 
 // Checks `proof` against the values the page state carries beside it (`expected`; its
-// kind, stage and issue time are taken from the proof itself) at time `now`.
-ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected, int64_t now,
-                        int64_t max_age = kDefaultProofMaxAge);
+// kind, stage and moments are taken from the proof itself) at `now`.
+ProofFault verify_proof(const ProofKey& key, std::string_view proof, const ProofClaims& expected, Moment now,
+                        const ProofLimits& limits = {});
 
 // ---- the page state as it travels ----
 
@@ -137,21 +170,25 @@ struct StateCheck {
   explicit operator bool() const { return fault == StateFault::None; }
 };
 
+class Signoffs;
+
 struct StateCheckOptions {
-  bool accept_limited = false;    // a limited-stage proof is what the program expects
-  bool allow_no_company = false;  // the staff proof of the client-code stage
+  bool accept_limited = false;  // a limited-stage proof is what the program expects
+  // Where the installation keeps its users' sign-offs (signoff.h); none: not looked at.
+  const Signoffs* signoffs = nullptr;
 };
 
 // The claims of a page state as the login hub issues them and every program checks
-// them: `kind` and `stage` chosen by the caller, the rest read from the fields.
+// them: `kind` and `stage` chosen by the caller, the rest read from the fields; signed
+// in and issued `at`.
 ProofClaims claims_of(const PageStateFields& f, SigninKind kind, ProofStage stage, std::string_view year,
-                      int64_t issued);
+                      Moment at);
 
 // The whole table-free part of the sign-in check: the proof's format, kind against the
 // page state (E or S with register "1", D with "0", P with employee "T"), the company
-// code's form, the payroll year's form, the MAC, the age.
-StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year, int64_t now,
-                            int64_t max_age = kDefaultProofMaxAge, const StateCheckOptions& options = {});
+// code's form, the payroll year's form, the MAC, the ages, the user's sign-offs.
+StateCheck check_page_state(const PageStateFields& f, const ProofKey* key, std::string_view year, Moment now,
+                            const ProofLimits& limits = {}, const StateCheckOptions& options = {});
 
 // ---- queries ----
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "proof/proof.h"
+#include "proof/signoff.h"
 #include "server/settings.h"
 
 namespace server {
@@ -28,16 +29,18 @@ bool document_allowed(const DocumentRequest &request) {
   if (!secret) return false;
   std::optional<proof::ProofKey> key = proof::ProofKey::from_hex(*secret);
   if (!key) return false;
-  int64_t max_age = proof::kDefaultProofMaxAge;
-  try {
-    long long minutes = request.settings->number_or(std::string(proof::keys::kMaxAgeMinutes), max_age / 60);
-    if (minutes > 0) max_age = minutes * 60;
-  } catch (const std::exception &) {
-    // A setting that is not a number leaves the default.
-  }
+  proof::ProofLimits limits =
+      proof::proof_limits_from(request.settings->get_or(std::string(proof::keys::kMaxAgeMinutes), ""),
+                               request.settings->get_or(std::string(proof::keys::kIdleMinutes), ""));
+  std::optional<proof::Signoffs> offs;
+  if (!request.settings_path.empty())
+    offs.emplace(proof::signoff_folder(request.settings_path,
+                                       request.settings->get_or(std::string(proof::keys::kStateDir), "")));
   // Read as the page programs read it from their request profile.
   proof::PageStateFields state = proof::page_state_from_url_query(request.query);
-  proof::StateCheck check = proof::check_page_state(state, &*key, request.year, std::time(nullptr), max_age);
+  proof::StateCheck check =
+      proof::check_page_state(state, &*key, request.year, proof::Moment::now(), limits,
+                              proof::StateCheckOptions{.signoffs = offs ? &*offs : nullptr});
   return check && same_code(check.claims.company, request.company_code);
 }
 

@@ -4,8 +4,10 @@
 // is handed out only to a request that carries a valid sign-in proof for that
 // company in its page-state query (the text after "?"): the proof must verify
 // under the installation secret for the company code and the year folder, and
-// not be older than the proof's maximum age (proof/proof.h). The server holds
-// no tables, so the user record is not looked at; the proof's company is.
+// not be older than the proof's maximum age nor unused past its idle limit, and
+// its user must not have signed off since (proof/proof.h, proof/signoff.h). The
+// server holds no tables, so the user record is not looked at; the proof's
+// company is.
 #pragma once
 
 #include <string>
@@ -20,6 +22,7 @@ struct DocumentRequest {
   std::string company_code;            // its first three characters, letters and digits only
   std::string query;                   // the raw query string: the page state with the proof
   const Settings *settings = nullptr;  // holds the installation secret
+  std::string settings_path;           // where they came from (the state folder is beside it)
 };
 
 // True when the request may have the document.

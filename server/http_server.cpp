@@ -321,8 +321,8 @@ void PortalServer::Impl::handle(const httplib::Request &req, httplib::Response &
     }
     case RouteKind::document: {
       if (post) return set_page(res, 405);
-      DocumentRequest d{route.year, route.file_name, document_company_code(route.file_name), query_of(req),
-                        &settings};
+      DocumentRequest d{route.year,    route.file_name, document_company_code(route.file_name),
+                        query_of(req), &settings,       config.settings_path};
       if (!document_allowed(d)) return set_page(res, 403);
       auto file = resolve_served_file(config.exes_dir, {"dlls" + route.year, route.file_name});
       if (!file) return set_page(res, 404);

@@ -140,9 +140,9 @@ TEST_F(HubIndexRepair, AnEmployeesLogOffIsAccepted) {
   f.haddendum = "ABC";
   f.hregister = "1";
   f.hcompany = "ACME_TOOLS";
-  std::string proof =
-      proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
-                                                site->yy, std::time(nullptr) - 5));
+  std::string proof = proof::issue_proof(
+      *key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full, site->yy,
+                             proof::Moment::from_seconds(std::time(nullptr) - 5)));
   std::vector<Row> users_before = rows(site->data(), "webusers");
   std::string query = proof::make_query({"ABC0101", proof, "1", "ABC", "ACME_TOOLS", "L"});
   harness::CgiResult r = site->run("portalexit", link(query));
@@ -159,7 +159,7 @@ TEST_F(HubIndexRepair, AnEmployeesLogOffIsAccepted) {
   f.UserIDE = "ABC9999";
   std::string unknown =
       proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
-                                                site->yy, std::time(nullptr)));
+                                                site->yy, proof::Moment::from_seconds(std::time(nullptr))));
   EXPECT_EQ(title_of(site->run("portalexit",
                                link(proof::make_query({"ABC9999", unknown, "1", "ABC", "ACME_TOOLS", "L"})))
                          .body),

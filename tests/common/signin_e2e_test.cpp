@@ -96,8 +96,9 @@ class Installation : public ::testing::Test {
   static std::string proof(const PageStateFields& f, SigninKind kind, int64_t age = 5,
                            ProofStage stage = ProofStage::Full, const std::string& secret = kSecret,
                            const std::string& year = "24") {
-    return issue_proof(*ProofKey::from_hex(secret),
-                       claims_of(f, kind, stage, year, std::time(nullptr) - age));
+    return issue_proof(
+        *ProofKey::from_hex(secret),
+        claims_of(f, kind, stage, year, proof::Moment::from_seconds(std::time(nullptr) - age)));
   }
   static harness::CgiRequest post(const PageStateFields& f) {
     harness::CgiRequest req;

@@ -275,8 +275,9 @@ class ProcessSignin : public Tables {
     st.hregister = kind == SigninKind::Demo ? "0" : "1";
     st.haddendum = "ABC";
     st.hcompany = hcompany;
-    st.xxUpass = issue_proof(*ProofKey::from_hex(kSecret),
-                             claims_of(st, kind, ProofStage::Full, "24", std::time(nullptr) - 1));
+    st.xxUpass = issue_proof(
+        *ProofKey::from_hex(kSecret),
+        claims_of(st, kind, ProofStage::Full, "24", proof::Moment::from_seconds(std::time(nullptr) - 1)));
   }
   bool refused(const std::function<void()>& f) {
     try {

@@ -9,12 +9,14 @@
 #include "engine/date.h"
 #include "framework/settings.h"
 #include "tests/employees/records_site.h"
+#include "tests/proof/same_signin.h"
 
 namespace {
 
 using namespace portal_test;
 using namespace employees_test;
 using engine::Value;
+using proof_test::same_signin;
 
 const std::string kRecord = "Wagora WEB - Change Employe Data";
 const std::string kWarning = "Wagora WEB - INFORMATION";
@@ -60,12 +62,13 @@ TEST_F(Staffedit, ShowsTheFirstVisibleEmployeeAndMovesInNameOrderWithoutSaving) 
        {"offsetdesk.dll?", "regionlevy.dll?", "sidewage.dll?", "depositsetup.dll?", "withholdform.dll?"})
     EXPECT_FALSE(link_target(r.body, tab).empty()) << tab;
   proof::PageStateFields s = state_struct(state);
-  EXPECT_EQ(link_target(r.body, "regionlevy.dll?"),
-            "regionlevy.dll?" +
-                proof::make_query({s.xxUname, s.xxUpass, "1", "0", "ABC", s.hcompany, "0101", "0101"}));
+  EXPECT_EQ(same_signin(link_target(r.body, "regionlevy.dll?")),
+            same_signin("regionlevy.dll?" + proof::make_query({s.xxUname, s.xxUpass, "1", "0", "ABC",
+                                                               s.hcompany, "0101", "0101"})));
   EXPECT_TRUE(has(r.body, "tab_data_1.gif"));
-  EXPECT_EQ(link_target(r.body, "gatehouse.dll?"),
-            "gatehouse.dll?" + proof::make_query({s.xxUname, s.xxUpass, "1", "ABC", s.hcompany}));
+  EXPECT_EQ(
+      same_signin(link_target(r.body, "gatehouse.dll?")),
+      same_signin("gatehouse.dll?" + proof::make_query({s.xxUname, s.xxUpass, "1", "ABC", s.hcompany})));
 
   std::vector<Row> before = rows(site->data(), "ABC_MAST");
   struct Move {

@@ -46,9 +46,9 @@ proof::PageStateFields signed_in(const std::string& user, const std::string& cod
   f.hregister = "1";
   f.haddendum = code;
   f.hcompany = code == "ABC" ? "ACME_BAKERY_COMPANY" : "XYLO_YARD_WORKS";
-  f.xxUpass = proof::issue_proof(
-      *proof::ProofKey::from_hex(kSiteSecret),
-      proof::claims_of(f, proof::SigninKind::Employer, proof::ProofStage::Full, "26", issued));
+  f.xxUpass = proof::issue_proof(*proof::ProofKey::from_hex(kSiteSecret),
+                                 proof::claims_of(f, proof::SigninKind::Employer, proof::ProofStage::Full,
+                                                  "26", proof::Moment::from_seconds(issued)));
   return f;
 }
 

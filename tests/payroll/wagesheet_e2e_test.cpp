@@ -19,6 +19,7 @@
 #include "payroll/paycheck.h"
 #include "tests/harness/cgi_harness.h"
 #include "tests/payroll/grid_e2e.h"
+#include "tests/proof/same_signin.h"
 
 namespace payroll {
 namespace {
@@ -604,7 +605,7 @@ TEST_F(Wagesheet, TheChooserOpensTheGridWithThePayrollQuery) {
   // The link, as the browser reads it back from the attribute.
   std::string url = r.body.substr(at + 4, r.body.find('"', at) - at - 4);
   for (size_t amp; (amp = url.find("&amp;")) != std::string::npos;) url.replace(amp, 5, "&");
-  EXPECT_EQ(url, want);
+  EXPECT_EQ(proof_test::same_signin(url), proof_test::same_signin(want));
   // It opens the grid: the weekly employees get their paychecks.
   r = grid(get(url.substr(url.find('?') + 1)));
   EXPECT_TRUE(has(r, "BAKER, MARY"));

@@ -91,7 +91,7 @@ TEST_F(Hub, EmployerSignsInWithTheRightPasswordInAnyCase) {
   EXPECT_EQ(field(st, "hregister"), "1");
   EXPECT_EQ(field(st, "haddendum"), "ABC");
   std::string proof = field(st, "xxUpass");
-  EXPECT_EQ(proof.size(), 42u);
+  EXPECT_EQ(proof.size(), 53u);
   EXPECT_TRUE(std::all_of(proof.begin(), proof.end(),
                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }));
   EXPECT_TRUE(has(r.body, "Client: " + common::company_display(field(st, "hcompany"))));
@@ -379,13 +379,18 @@ TEST_F(Hub, ALinksPageStateComesBackAsItWasWritten) {
   ASSERT_EQ(title_of(r.body), kMenu) << r.body.substr(0, 2000);
   EXPECT_TRUE(has(r.body, "Client: 50%2F50 CO + %25 | \"&lt;&gt; \xC9"))
       << r.body.substr(r.body.find("class=\"client\""), 120);
-  // The menu passes the state on unchanged, in its forms and in its links.
+  // The menu passes the state on unchanged, in its forms and in its links, but for the
+  // proof: a fresh one of the same sign-in.
   Fields st = state_of(r.body);
   EXPECT_EQ(field(st, "hcompany"), s.hcompany);
   EXPECT_EQ(field(st, "xxUname"), s.xxUname);
   std::string exit = link_target(r.body, "portalexit.dll?");
   std::vector<std::string> back =
       proof::read_query(framework::format_msg_data(exit.substr(exit.find('?') + 1)), 6);
+  ASSERT_EQ(back.size(), 6u);
+  ASSERT_TRUE(proof::read_proof_head(back[1]));
+  EXPECT_EQ(proof::read_proof_head(back[1])->signed_in, proof::read_proof_head(s.xxUpass)->signed_in);
+  back[1] = s.xxUpass;
   EXPECT_EQ(back, (std::vector<std::string>{s.xxUname, s.xxUpass, "1", "ABC", s.hcompany, "L"}));
 }
 
@@ -547,7 +552,7 @@ TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
     EXPECT_TRUE(key);
     f.xxUpass =
         proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
-                                                  site->yy, std::time(nullptr)));
+                                                  site->yy, proof::Moment::from_seconds(std::time(nullptr))));
     return proof::make_query({id, f.xxUpass, "1", code, f.hcompany, "L"});
   };
   struct Case {

@@ -76,7 +76,7 @@ TEST_F(SelfService, AClearPasswordOfOlderDataSignsInOnceAndIsThenKeptOneWay) {
                                                                              {"xUser", "0101"}})
     EXPECT_EQ(field(f, name), value) << name;
   EXPECT_EQ(field(f, "UserPasswordE"), field(f, "xUserPass"));
-  EXPECT_EQ(field(f, "UserPasswordE").size(), 42u);
+  EXPECT_EQ(field(f, "UserPasswordE").size(), 53u);
   // The stub viewer is not installed: its entry says so instead of posting.
   EXPECT_TRUE(has(r.body, "Under Revision"));
   // The log-off link carries the sign-in id and the proof.
@@ -124,7 +124,7 @@ TEST_F(SelfService, AnInitialPasswordMustBeChangedBeforeTheMenu) {
   EXPECT_EQ(field(f, "employeeChangedThePassword"), "T");
   EXPECT_EQ(field(f, "UserIDE"), "ABC0102");
   std::string limited = field(f, "xUserPass");
-  ASSERT_EQ(limited.size(), 42u);
+  ASSERT_EQ(limited.size(), 53u);
 
   // The change page's proof opens nothing else: not the menu, not log-off as a full one.
   Fields as_menu = {{"employee", "T"},

@@ -1,23 +1,32 @@
 // The sign-in proof and the table-free half of the sign-in check, and the query reader.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/scramble.h"
 #include "framework/request.h"
 #include "proof/proof.h"
+#include "proof/signoff.h"
+#include "proof/state_files.h"
 
 using common::WEBENCRYPT;
 using namespace proof;
 
 namespace {
 
-const int64_t kNow = 1717000000;
+const Moment kNow = Moment::from_seconds(1717000000);
+
+// The moment `seconds` before kNow.
+Moment ago(int64_t seconds) { return Moment{kNow.ms - seconds * 1000}; }
 const std::string kYear = "24";
 
 ProofKey key(char fill = 'a') { return *ProofKey::from_hex(std::string(64, fill)); }
@@ -32,7 +41,7 @@ PageStateFields employer_state() {
 }
 
 PageStateFields with_proof(PageStateFields f, SigninKind kind, ProofStage stage = ProofStage::Full,
-                           int64_t issued = kNow - 60, const ProofKey& k = key()) {
+                           Moment issued = ago(60), const ProofKey& k = key()) {
   std::string proof = issue_proof(k, claims_of(f, kind, stage, kYear, issued));
   if (kind == SigninKind::Employee)
     f.UserPasswordE = f.xUserPass = proof;
@@ -54,7 +63,7 @@ PageStateFields employee_state() {
 }
 
 StateCheck check(const PageStateFields& f, StateCheckOptions o = {}, const ProofKey& k = key()) {
-  return check_page_state(f, &k, kYear, kNow, kDefaultProofMaxAge, o);
+  return check_page_state(f, &k, kYear, kNow, {}, o);
 }
 
 TEST(Proof, FormIsLettersAndDigitsAndVerifiesForEveryKind) {
@@ -72,7 +81,7 @@ TEST(Proof, FormIsLettersAndDigitsAndVerifiesForEveryKind) {
   for (const Case& c : cases) {
     PageStateFields f = with_proof(c.f, c.kind);
     std::string proof = c.kind == SigninKind::Employee ? f.UserPasswordE : f.xxUpass;
-    ASSERT_EQ(proof.size(), 42u);
+    ASSERT_EQ(proof.size(), 53u);
     for (char ch : proof) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(ch))) << proof;
     StateCheck r = check(f);
     EXPECT_TRUE(r) << static_cast<char>(c.kind) << " " << fault_name(r.fault) << " "
@@ -108,7 +117,7 @@ TEST(Proof, ForgedAndAlteredProofsAreRefused) {
       {"stage letter changed", [](PageStateFields& f) { f.xxUpass[2] = 'C'; }, StateFault::StageRefused},
       {"issue time changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 9); }, StateFault::Proof,
        ProofFault::Forged},
-      {"MAC changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 41); }, StateFault::Proof,
+      {"MAC changed", [&](PageStateFields& f) { f.xxUpass = flip(f.xxUpass, 52); }, StateFault::Proof,
        ProofFault::Forged},
       {"upper-case MAC",
        [](PageStateFields& f) {
@@ -143,21 +152,117 @@ TEST(Proof, ForgedAndAlteredProofsAreRefused) {
 
   // Another installation's secret, another payroll year, age and the future.
   PageStateFields other =
-      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - 60, key('b'));
+      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, ago(60), key('b'));
   EXPECT_EQ(check(other).proof_fault, ProofFault::Forged);
   ProofKey k = key();
   EXPECT_EQ(check_page_state(good, &k, "25", kNow).proof_fault, ProofFault::Forged);
   EXPECT_EQ(check_page_state(good, &k, "2024", kNow).fault, StateFault::BadYear);
   EXPECT_EQ(check_page_state(good, nullptr, kYear, kNow).proof_fault, ProofFault::NoSecret);
-  PageStateFields old =
-      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge - 1);
-  EXPECT_EQ(check(old).proof_fault, ProofFault::Expired);
-  PageStateFields edge =
-      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow - kDefaultProofMaxAge);
-  EXPECT_TRUE(check(edge));
-  PageStateFields future = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, kNow + 1);
+  PageStateFields future =
+      with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, Moment{kNow.ms + 3000});
   EXPECT_EQ(check(future).proof_fault, ProofFault::Future);
-  EXPECT_EQ(check_page_state(old, &k, kYear, kNow, kDefaultProofMaxAge * 2).fault, StateFault::None);
+}
+
+// The maximum age counts from the sign-in, the idle limit from the proof's issue: a
+// proof handed on by every page lives as long as its sign-in is used.
+TEST(Proof, AgeFromTheSigninIdleFromTheLastPage) {
+  ProofKey k = key();
+  auto proof_at = [&](Moment signed_in, Moment issued) {
+    PageStateFields f = employer_state();
+    ProofClaims c = claims_of(f, SigninKind::Employer, ProofStage::Full, kYear, signed_in);
+    f.xxUpass = refresh_proof(k, c, issued);
+    return f;
+  };
+  struct Case {
+    const char* what;
+    Moment signed_in, issued;
+    ProofLimits limits;
+    ProofFault fault;
+  } cases[] = {
+      {"fresh", ago(60), ago(60), {}, ProofFault::None},
+      {"idle to the limit", ago(kDefaultProofIdle), ago(kDefaultProofIdle), {}, ProofFault::None},
+      {"idle past the limit", ago(kDefaultProofIdle + 1), ago(kDefaultProofIdle + 1), {}, ProofFault::Idle},
+      {"handed on a minute ago", ago(5 * 3600), ago(60), {}, ProofFault::None},
+      {"signed in to the maximum age", ago(kDefaultProofMaxAge), ago(1), {}, ProofFault::None},
+      {"signed in past the maximum age", ago(kDefaultProofMaxAge + 1), ago(1), {}, ProofFault::Expired},
+      {"a longer maximum age",
+       ago(kDefaultProofMaxAge + 1),
+       ago(1),
+       {.max_age = 2 * kDefaultProofMaxAge},
+       ProofFault::None},
+      {"a shorter idle limit", ago(120), ago(120), {.idle = 60}, ProofFault::Idle},
+  };
+  for (const Case& c : cases) {
+    StateCheck r = check_page_state(proof_at(c.signed_in, c.issued), &k, kYear, kNow, c.limits);
+    EXPECT_EQ(r.proof_fault, c.fault) << c.what << ": " << fault_name(r.proof_fault);
+  }
+  // A refreshed proof keeps the sign-in's moment and binds the new one: neither can be
+  // moved (an issue before the sign-in is no proof at all).
+  PageStateFields f = proof_at(ago(3600), ago(10));
+  StateCheck r = check_page_state(f, &k, kYear, kNow);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r.claims.signed_in, ago(3600));
+  EXPECT_EQ(r.claims.issued, ago(10));
+  EXPECT_EQ(check_page_state(proof_at(ago(10), ago(3600)), &k, kYear, kNow).proof_fault,
+            ProofFault::Malformed);
+}
+
+// A sign-off ends the sign-ins of that user made before it, and only those.
+TEST(Proof, SignoffsEndEarlierSigninsOfTheirUser) {
+  char tmpl[] = "/tmp/proof-signoff-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  Signoffs offs(dir + "/state/signoff");
+  ProofKey k = key();
+  StateCheckOptions o{.signoffs = &offs};
+  PageStateFields before = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, ago(600));
+  PageStateFields after = with_proof(employer_state(), SigninKind::Employer, ProofStage::Full, ago(60));
+  PageStateFields other = employer_state();
+  other.xxUname = WEBENCRYPT("BOB");
+  other = with_proof(other, SigninKind::Employer, ProofStage::Full, ago(600));
+  PageStateFields emp = with_proof(employee_state(), SigninKind::Employee, ProofStage::Full, ago(600));
+  for (const PageStateFields* f : {&before, &after, &other, &emp}) EXPECT_TRUE(check(*f, o));
+
+  ASSERT_TRUE(offs.revoke(web_user("1", "ABC", WEBENCRYPT("ANN")), ago(300)));
+  EXPECT_EQ(check(before, o).proof_fault, ProofFault::Revoked);
+  EXPECT_TRUE(check(after, o));
+  EXPECT_TRUE(check(other, o));
+  EXPECT_TRUE(check(emp, o));
+  // The same user of the demo data is another user.
+  EXPECT_NE(web_user("0", "ABC", WEBENCRYPT("ANN")), web_user("1", "ABC", WEBENCRYPT("ANN")));
+  // A later sign-off is kept; an earlier one does not move it back.
+  ASSERT_TRUE(offs.revoke(signin_user(check(after, o).claims), ago(30)));
+  ASSERT_TRUE(offs.revoke(signin_user(check(other, o).claims), ago(1000)));
+  EXPECT_EQ(check(after, o).proof_fault, ProofFault::Revoked);
+  EXPECT_TRUE(check(other, o));
+  ASSERT_TRUE(offs.revoke(employee_user("ABC", "0101"), kNow));
+  EXPECT_EQ(check(emp, o).proof_fault, ProofFault::Revoked);
+  // Without the store nothing is looked at.
+  EXPECT_TRUE(check(before));
+  std::filesystem::remove_all(dir);
+}
+
+// Parallel changes of one key all count.
+TEST(StateFiles, UpdatesOfOneKeyDoNotLoseEachOther) {
+  char tmpl[] = "/tmp/proof-state-XXXXXX";
+  std::string dir = ::mkdtemp(tmpl);
+  StateFiles files(dir + "/counts");
+  EXPECT_FALSE(files.read("k"));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i)
+        files.update("k", [](const std::optional<std::string>& old) {
+          return std::to_string((old ? std::stoi(*old) : 0) + 1);
+        });
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(files.read("k"), "400");
+  files.remove("k");
+  EXPECT_FALSE(files.read("k"));
+  EXPECT_EQ(state_folder("/inst/portal.conf", ""), "/inst/state");
+  EXPECT_EQ(state_folder("/inst/portal.conf", " var/st "), "/inst/var/st");
+  EXPECT_EQ(state_folder("/inst/portal.conf", "/srv/portal-state"), "/srv/portal-state");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Proof, KindsAgainstRegisterFlagAndEmployeeFlag) {
@@ -243,16 +348,19 @@ TEST(Proof, MacAgreesWithPython) {
   c.register_flag = "1";
   c.staff_mark = true;
   c.year = "24";
-  c.issued = 1717000000;
+  c.signed_in = Moment{1717000000123};
+  c.issued = Moment{1717000456789};
   std::string proof = issue_proof(key(), c);
   std::string script =
       "import hmac,hashlib\n"
       "f=lambda v:'%d:%s;'%(len(v),v)\n"
-      "t='1'+'S'+'F'\n"
-      "can=f('1')+f('S')+f('F')+f('a|b')+f('ABC')+f('1')+f('1')+f('24')+f('1717000000')\n"
-      "d='0123456789abcdefghijklmnopqrstuvwxyz';v=1717000000;s=''\n"
-      "for i in range(7): s=d[v%36]+s; v//=36\n"
-      "print(t+s+hmac.new(bytes.fromhex('" +
+      "d='0123456789abcdefghijklmnopqrstuvwxyz'\n"
+      "def b(v):\n"
+      " s=''\n"
+      " for i in range(9): s=d[v%36]+s; v//=36\n"
+      " return s\n"
+      "can=f('2')+f('S')+f('F')+f('a|b')+f('ABC')+f('1')+f('1')+f('24')+f('1717000000123')+f('1717000456789')\n"
+      "print('2SF'+b(1717000000123)+b(1717000456789)+hmac.new(bytes.fromhex('" +
       std::string(64, 'a') + "'),can.encode(),hashlib.sha256).hexdigest()[:32])\n";
   std::FILE* py = ::popen(("/usr/bin/python3 -c \"" + script + "\"").c_str(), "r");
   ASSERT_TRUE(py);

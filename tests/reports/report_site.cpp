@@ -42,8 +42,8 @@ std::string ReportSite::issue(const proof::PageStateFields& f, proof::SigninKind
   framework::Settings settings = framework::Settings::load(site->root() + "/portal.conf");
   std::optional<proof::ProofKey> key = proof::ProofKey::from_hex(settings.get("secret"));
   if (!key) throw std::runtime_error("the installation has no secret");
-  return proof::issue_proof(
-      *key, proof::claims_of(f, kind, proof::ProofStage::Full, site->yy, std::time(nullptr) - 5));
+  return proof::issue_proof(*key, proof::claims_of(f, kind, proof::ProofStage::Full, site->yy,
+                                                   proof::Moment::from_seconds(std::time(nullptr) - 5)));
 }
 
 Fields ReportSite::employer(const std::string& user, const std::string& code) const {

@@ -305,8 +305,8 @@ TEST_F(ServerTest, DocumentsNeedTheirCompanysProof) {
     f.hregister = "1";
     f.haddendum = company;
     f.hcompany = "Company_Inc";
-    proof::ProofClaims claims =
-        proof::claims_of(f, proof::SigninKind::Employer, proof::ProofStage::Full, year, std::time(nullptr));
+    proof::ProofClaims claims = proof::claims_of(f, proof::SigninKind::Employer, proof::ProofStage::Full,
+                                                 year, proof::Moment::from_seconds(std::time(nullptr)));
     f.xxUpass = proof::issue_proof(*key, claims);
     return proof::make_query({f.xxUname, f.xxUpass, f.hregister, f.haddendum, f.hcompany});
   };
