@@ -185,6 +185,9 @@ Outcome save_record(const std::string& number, RecordAction action, const Record
     withdraw_rows(logged);
     throw;
   }
+  // A reset or disabled web password ends the employee's sign-ins made before it.
+  if (action == RecordAction::Reset || action == RecordAction::Disable)
+    common::end_signins(proof::employee_user(p.CUSERID, number));
   copy_ssn_to_payroll(number, text_value(after, "SSN"));
   return o;
 }

@@ -308,9 +308,23 @@ bool Admin::save_change(uint32_t rec) {
       {"PHONE", engine::Value(std::string(framework::trim(posted(fields_, "phonenum"))))},
   };
   if (!keep_password) named.emplace_back("WEB_PSWD", engine::Value(c->web_pswd));
+  const std::string old_id(framework::trim_right(users_.get_string("WEB_ID")));
+  const bool new_pswd = !keep_password && framework::trim_right(users_.get_string("WEB_PSWD")) !=
+                                              framework::trim_right(c->web_pswd);
   common::put_named(users_, named);
   users_.commit();
   users_.unlock_record(rec);
+  // A new password or user name ends the user's sign-ins made with the old ones.
+  if (new_pswd || old_id != framework::trim_right(c->web_id)) {
+    common::end_signins(proof::web_user(page_.state.hregister, company_, old_id));
+    // An administrator who changed its own sign-in goes on under the new one.
+    if (rec == page_.signin.user_record) {
+      page_.state.xxUname = std::string(framework::trim_right(c->web_id));
+      page_.state.xxUpass = common::issue_signin_proof(page_.state, page_.signin.kind);
+      page_.process.XUNAME = page_.state.xxUname;
+      page_.process.XUPASS = page_.state.xxUpass;
+    }
+  }
   return true;
 }
 

@@ -400,6 +400,8 @@ void temporary_demo() {
   users.put("WEB_PSWD", engine::Value(new_password));
   users.commit();
   users.unlock_record(rec);
+  // Whoever signed in with the temporary password is signed off.
+  common::end_signins(proof::web_user("0", field_text(users, "PAYID"), framework::trim_right(stored_name)));
   NOTICE_PAGE("Wagora Web - Identification Created", "0", "", {"Your demo identification: " + shown_user},
               "/velnord.htm");
 }

@@ -107,6 +107,9 @@ int run(int argc, char** argv) {
   common::Signin signin = common::CHECK_SIGNIN({.kinds = common::ALL_KINDS, .accept_limited = employee});
   // An employee has no web-user record whose flag could be cleared.
   if (!employee) clear_login(signin.company);
+  // Every proof of this user issued so far stops counting: links, pages kept in the
+  // browser's history and bookmarks of this visit.
+  common::end_signins(proof::signin_user(check.claims));
   common::workspace().close_all();
   write_page(logoff_page_for(signin.staff, employee ? "1" : st.hregister), st);
   framework::CLOSECGISESSION();

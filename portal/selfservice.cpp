@@ -290,13 +290,16 @@ void sign_in(Employee& e, const std::string& typed) {
   employee_menu(e, common::issue_signin_proof(f, proof::SigninKind::Employee));
 }
 
-// The record half of the check for the proof carried in `f`.
-bool proof_stands(const proof::PageStateFields& f, proof::ProofStage stage) {
+// Both halves of the check for the employee's proof carried in `f`: what it binds, or
+// nothing when it does not stand.
+std::optional<proof::ProofClaims> standing_proof(const proof::PageStateFields& f, proof::ProofStage stage) {
   proof::StateCheck check = common::check_state_of_process(f, stage == proof::ProofStage::Limited);
-  if (!check || check.claims.kind != proof::SigninKind::Employee || check.claims.stage != stage) return false;
+  if (!check || check.claims.kind != proof::SigninKind::Employee || check.claims.stage != stage)
+    return std::nullopt;
   common::RecordCheck r = common::check_signin_records(common::workspace(), common::work_areas(),
                                                        check.claims, framework::P().NETDIR);
-  return r.fault == common::RecordFault::None;
+  if (r.fault != common::RecordFault::None) return std::nullopt;
+  return check.claims;
 }
 
 void change_password(Employee& e, const std::string& new_password) {
@@ -305,21 +308,24 @@ void change_password(Employee& e, const std::string& new_password) {
   f.hregister.clear();
   f.hcompany.clear();
   f.xUserPass = posted("xUserPass");
-  if (!proof_stands(f, proof::ProofStage::Limited)) refused(e);
+  std::optional<proof::ProofClaims> limited = standing_proof(f, proof::ProofStage::Limited);
+  if (!limited) refused(e);
   std::string typed = new_password.substr(0, common::EMPLOYEE_PASSWORD_MAX);
   proof::PageStateFields out_state = outgoing_state(e);
   if (!store_web_pass(e, common::web_pass_form(key_or_error(), typed, false))) {
-    password_change_page(e, f.xUserPass, true);
+    password_change_page(e, common::hand_on_fresh_proof(f, *limited), true);
     return;
   }
+  // The new password ends every sign-in made with the old one; this one goes on anew.
+  common::end_signins(proof::employee_user(e.code, e.number));
   employee_menu(e, common::issue_signin_proof(out_state, proof::SigninKind::Employee));
 }
 
 void return_to_menu(Employee& e) {
-  const common::PageState& st = common::session().state;
-  if (!proof_stands(st, proof::ProofStage::Full)) refused(e);
-  std::optional<proof::EmployeeIdentity> id = proof::employee_identity(st);
-  employee_menu(e, id ? id->proof : std::string());
+  common::PageState& st = common::session().state;
+  std::optional<proof::ProofClaims> full = standing_proof(st, proof::ProofStage::Full);
+  if (!full) refused(e);
+  employee_menu(e, common::hand_on_fresh_proof(st, *full));
 }
 
 }  // namespace

@@ -61,11 +61,7 @@ class Admin : public SiteTest {
   }
   // The record number of a user (1-based, record order).
   uint32_t recno(const std::string& company, const std::string& name) const {
-    std::vector<Row> all = rows(site->data(), "webusers");
-    for (size_t i = 0; i < all.size(); ++i)
-      if (all[i].at("PAYID") == company && all[i].at("WEB_ID") == common::WEBENCRYPT(name))
-        return static_cast<uint32_t>(i + 1);
-    return 0;
+    return user_record(site->data(), company, name);
   }
   harness::CgiResult select(const std::string& company, const std::string& name) const {
     return press(first_page(), "", {{"hreperempl", std::to_string(recno(company, name))}});

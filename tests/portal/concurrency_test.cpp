@@ -19,59 +19,13 @@
 #include "engine/workspace.h"
 #include "server/http_server.h"
 #include "server/settings.h"
-#include "tests/portal/site.h"
+#include "tests/portal/served_site.h"
 
 namespace portal_test {
 namespace {
 
-std::string form_encode(const std::vector<std::pair<std::string, std::string>>& fields) {
-  static const char hex[] = "0123456789ABCDEF";
-  std::string body;
-  for (const auto& [name, value] : fields) {
-    body += body.empty() ? "" : "&";
-    for (const std::string* s : {&name, &value}) {
-      for (unsigned char c : *s) {
-        if (std::isalnum(c) || c == '.' || c == '_' || c == '-') {
-          body += static_cast<char>(c);
-        } else {
-          body += '%';
-          body += hex[c >> 4];
-          body += hex[c & 15];
-        }
-      }
-      if (s == &name) body += '=';
-    }
-  }
-  return body;
-}
-
-class AtOnce : public SiteTest {
+class AtOnce : public ServedSiteTest {
  protected:
-  void SetUp() override {
-    SiteTest::SetUp();
-    if (IsSkipped()) return;
-    const std::string conf = site->root() + "/portal.conf";
-    server::Settings s = server::Settings::load(conf);
-    s.set("port", "0");
-    srv_ = std::make_unique<server::PortalServer>(server::server_config(s, conf), s);
-    port_ = srv_->bind();
-    ASSERT_GT(port_, 0);
-    loop_ = std::thread([this] { srv_->listen(); });
-    for (int i = 0; i < 200; ++i) {
-      httplib::Client c("127.0.0.1", port_);
-      if (c.Get("/velnor.htm")) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  }
-  void TearDown() override {
-    if (!srv_) return;
-    srv_->stop();
-    loop_.join();
-    std::string spool = srv_->config().spool_dir;
-    srv_.reset();
-    std::filesystem::remove_all(spool);
-  }
-
   // `n` clients send their request at the same moment; the pages they got back ("" for a
   // request that failed).
   std::vector<std::string> at_once(int n, const std::function<httplib::Result(httplib::Client&, int)>& send) {
@@ -80,9 +34,7 @@ class AtOnce : public SiteTest {
     std::atomic<int> ready{0};
     for (int i = 0; i < n; ++i)
       threads.emplace_back([&, i] {
-        httplib::Client c("127.0.0.1", port_);
-        c.set_read_timeout(120, 0);
-        c.set_url_encode(false);
+        httplib::Client c = client();
         ++ready;
         while (ready.load() < n) std::this_thread::yield();
         httplib::Result res = send(c, i);
@@ -91,8 +43,6 @@ class AtOnce : public SiteTest {
     for (auto& t : threads) t.join();
     return pages;
   }
-
-  std::string program(const std::string& name) const { return "/exes/dlls" + site->yy + "/" + name + ".dll"; }
 
   void expect_every_tag_right(const std::string& table) {
     engine::Settings es;
@@ -103,10 +53,6 @@ class AtOnce : public SiteTest {
     engine::IndexAudit audit = engine::audit_index(path, es, true);
     EXPECT_TRUE(audit.ok()) << table << ":\n" << audit.text();
   }
-
-  std::unique_ptr<server::PortalServer> srv_;
-  std::thread loop_;
-  int port_ = 0;
 };
 
 TEST_F(AtOnce, FiftySignInsOfOneCompany) {

@@ -502,7 +502,12 @@ TEST_F(Hub, LogOffClearsTheFlagOfTheCompanysFirstUser) {
     first = false;
   }
 
+  // That sign-in has ended: its proof logs off no more.
+  EXPECT_EQ(title_of(site->run("portalexit", link(query)).body), kWrong);
+
   // Q: no page at all.
+  menu = signin("CLERK", "CLERK1");
+  query = logoff_query(menu.body);
   std::string quiet = query.substr(0, query.size() - 1) + "Q";
   r = site->run("portalexit", link(quiet));
   EXPECT_EQ(r.header_value("Content-type"), "text/html");
@@ -514,6 +519,7 @@ TEST_F(Hub, LogOffClearsTheFlagOfTheCompanysFirstUser) {
   EXPECT_EQ(title_of(site->run("portalexit", post(posted)).body), "Wagora WEB - Loging Off B");
 
   // Five fields only: the company name is read as the action, and that logs off.
+  query = logoff_query(signin("CLERK", "CLERK1").body);
   harness::CgiRequest five = link(query.substr(0, query.rfind('|')));
   five.cgi = {{"Server Port", "443"}, {"Server Name", "payroll.example.com"}};
   r = site->run("portalexit", five);
@@ -552,7 +558,7 @@ TEST_F(Hub, LogOffTakesEveryKindOfSignIn) {
     EXPECT_TRUE(key);
     f.xxUpass =
         proof::issue_proof(*key, proof::claims_of(f, proof::SigninKind::Employee, proof::ProofStage::Full,
-                                                  site->yy, proof::Moment::from_seconds(std::time(nullptr))));
+                                                  site->yy, proof::Moment::now()));
     return proof::make_query({id, f.xxUpass, "1", code, f.hcompany, "L"});
   };
   struct Case {

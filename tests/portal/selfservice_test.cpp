@@ -7,6 +7,7 @@
 #include "common/webpass.h"
 #include "framework/settings.h"
 #include "tests/portal/site.h"
+#include "tests/proof/same_signin.h"
 
 namespace {
 
@@ -88,7 +89,9 @@ TEST_F(SelfService, AClearPasswordOfOlderDataSignsInOnceAndIsThenKeptOneWay) {
   EXPECT_EQ(title_of(employee_signin("ABC0101", "EMP0101").body), kEmployeeMenu);
   harness::CgiResult back = back_to_menu(f);
   EXPECT_EQ(title_of(back.body), kEmployeeMenu);
-  EXPECT_EQ(field(entry(back), "xUserPass"), field(f, "xUserPass"));
+  // The menu hands on a fresh proof of the same sign-in.
+  EXPECT_EQ(proof_test::same_signin(field(entry(back), "xUserPass")),
+            proof_test::same_signin(field(f, "xUserPass")));
 }
 
 TEST_F(SelfService, RefusalsWriteNothing) {

@@ -1,5 +1,7 @@
 #include "tests/portal/site.h"
 
+#include "common/scramble.h"
+
 #include <ctime>
 #include <functional>
 #include <memory>
@@ -225,6 +227,14 @@ int update(const std::string& folder, const std::string& table, const std::funct
 }
 
 bool index_driver_ready() { return common::page_index_driver() != nullptr; }
+
+uint32_t user_record(const std::string& folder, const std::string& company, const std::string& name) {
+  std::vector<Row> all = rows(folder, "webusers");
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i].at("PAYID") == company && all[i].at("WEB_ID") == common::WEBENCRYPT(name))
+      return static_cast<uint32_t>(i + 1);
+  return 0;
+}
 
 void SiteTest::SetUp() {
   if (!index_driver_ready()) GTEST_SKIP() << "the table engine has no index driver yet";

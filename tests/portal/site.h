@@ -72,6 +72,10 @@ std::vector<Row> rows(const std::string& folder, const std::string& table);
 int update(const std::string& folder, const std::string& table, const std::function<bool(const Row&)>& match,
            const std::string& field, const std::string& value);
 
+// The record number (1-based, record order) of the web user `name` (plain) of `company`;
+// 0 when there is none.
+uint32_t user_record(const std::string& folder, const std::string& company, const std::string& name);
+
 // True when the table engine can open indexed tables (the page programs need it).
 bool index_driver_ready();
 
