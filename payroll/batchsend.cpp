@@ -197,11 +197,6 @@ class Submission {
   std::vector<std::pair<uint32_t, LeftBecause>> given_up_;
 };
 
-std::string folder_of(const GridTables& g) {
-  const std::string& f = g.ws.settings.default_folder;
-  return f.empty() ? "." : f;
-}
-
 }  // namespace
 
 size_t company_departments(const GridTables& g) {
@@ -223,7 +218,7 @@ SubmitResult submit_payroll(const GridTables& g, const Company& co, const Submit
     r.outcome = SubmitOutcome::WrongName;
     return r;
   }
-  const std::string folder = folder_of(g);
+  const std::string folder = export_folder(g.ws.settings);
 
   Submission s(g, co, req);
   try {

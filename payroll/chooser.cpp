@@ -146,7 +146,12 @@ void write_page(const Choices& c, const std::string& message, const std::string&
         "\r\n"
         "<INPUT TYPE=\"image\" NAME=\"choose\" SRC=\"" +
         html_attr(common::picture_folder(year) + "ButOpenPayroll.gif") +
-        "\" BORDER=\"0\" ALT=\"Open the payroll\">\r\n</FORM>\r\n";
+        "\" BORDER=\"0\" ALT=\"Open the payroll\">\r\n"
+        // The same choices to the employee selection, which opens the grid with the
+        // employees ticked there.
+        "<INPUT TYPE=\"image\" NAME=\"pick\" FORMACTION=\"staffpick.dll\" SRC=\"" +
+        html_attr(common::picture_folder(year) + "ButSelectEmployees.gif") +
+        "\" BORDER=\"0\" ALT=\"Select employees\">\r\n</FORM>\r\n";
   }
   body += "<P><A HREF=\"" + html_attr("gatehouse.dll?" + common::page_state_query(ps)) + "\"><IMG SRC=\"" +
           html_attr(common::picture_folder(year) + "mainmenu.gif") +

@@ -12,7 +12,9 @@
 // It suggests the pay date of the payroll in progress (the first paycheck's date, in job
 // cost the first job-cost line's), or today, the period before it (the company's period
 // length) and the company's pay frequency; the user may change every value. Dates are
-// checked here and again by the grid and job cost.
+// checked here and again by the grid and job cost. Its last button posts the same choices
+// to the employee selection (staffpick), which lists the employees to tick and hands them
+// to the grid.
 #pragma once
 
 #include <string>

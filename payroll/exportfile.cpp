@@ -161,6 +161,10 @@ std::optional<std::string> canonical_export_name(std::string_view posted, std::s
   return n;
 }
 
+std::string export_folder(const engine::Settings& settings) {
+  return settings.default_folder.empty() ? "." : settings.default_folder;
+}
+
 std::optional<std::string> find_export(const std::string& folder, std::string_view name) {
   const std::string dir = folder.empty() ? "." : folder;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), ::closedir);

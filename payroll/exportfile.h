@@ -58,6 +58,10 @@ bool export_name_valid(std::string_view name);
 // nothing when the text is not a well-formed name of that company.
 std::optional<std::string> canonical_export_name(std::string_view posted, std::string_view code);
 
+// The folder exports lie in: the data folder the tables are opened from ("." when it is
+// the working folder).
+std::string export_folder(const engine::Settings& settings);
+
 // The existing regular file of that name in `folder`, its case ignored (the desktop
 // product may write another case); nothing when there is none. A link or a folder of
 // that name is not an export.

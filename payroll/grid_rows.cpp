@@ -23,16 +23,12 @@ std::string zero_padded(long long v, size_t width) {
 // WCID of each department number, looked up once per department.
 class DepartmentClasses {
  public:
-  explicit DepartmentClasses(engine::Table* dept) : dept_(dept) {
-    if (dept_) dept_->set_order("deptname");
-  }
+  explicit DepartmentClasses(engine::Table* dept) : dept_(dept) {}
   Decimal of(const Decimal& deptNo) {
     std::string key = deptNo.str(4, 0);
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
-    Decimal wcid;
-    if (dept_ && !dept_->order().empty() && dept_->seek(engine::Value(key), true))
-      wcid = dept_->get_number("WCID");
+    Decimal wcid = department_wcid(dept_, deptNo);
     cache_.emplace(key, wcid);
     return wcid;
   }
@@ -43,6 +39,13 @@ class DepartmentClasses {
 };
 
 }  // namespace
+
+Decimal department_wcid(engine::Table* dept, const Decimal& deptNo) {
+  if (!dept) return Decimal();
+  if (dept->order() != "deptname") dept->set_order("deptname");
+  if (dept->order().empty() || !dept->seek(engine::Value(deptNo.str(4, 0)), true)) return Decimal();
+  return dept->get_number("WCID");
+}
 
 Clock Clock::now() {
   std::time_t t = std::time(nullptr);

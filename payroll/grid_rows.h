@@ -66,6 +66,10 @@ PreviousPayroll previous_payroll(engine::Table& text, std::string_view paydate, 
 // The new paycheck of an employee, before its serial (which needs the record number).
 Paycheck new_paycheck(const Employee& emp, const Decimal& wcid, const PeriodRequest& req, CreationWay way);
 
+// WCID of the department record of a department number (tag deptname of the department
+// table), 0 when there is none or no department table.
+Decimal department_wcid(engine::Table* dept, const Decimal& deptNo);
+
 // YYYYMMDD, the seconds as five digits and the record number as ten.
 std::string row_serial(const Clock& clock, uint32_t recno);
 

@@ -32,10 +32,6 @@ void other_pay_item(const Posted& post, const std::string& units, const std::str
     amount = *posted;
 }
 
-std::string row_name(const Paycheck& p) {
-  return std::string(framework::trim(p.name)) + " (" + p.trimmed_key() + ")";
-}
-
 // Locks the current row (three seconds, or one attempt), rereads it, lets `apply` change
 // it and writes it back whole; the outcome goes into `report`.
 template <class Apply>

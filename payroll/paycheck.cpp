@@ -232,6 +232,10 @@ Company read_company(const engine::Table& t) {
   return c;
 }
 
+std::string row_name(const Paycheck& p) {
+  return std::string(framework::trim(p.name)) + " (" + p.trimmed_key() + ")";
+}
+
 Employee find_employee(engine::Table& mast, std::string_view empNo) {
   common::KeepPlace keep(mast);
   Employee e;

@@ -97,6 +97,9 @@ struct Company {
   std::string extra_caption(int n) const;
 };
 
+// How pages name a paycheck: its name and key, "BAKER, MARY (0101)".
+std::string row_name(const Paycheck& p);
+
 // ---- reading the current record of a table ----
 
 Paycheck read_paycheck(const engine::Table& text);

@@ -54,7 +54,7 @@ void write_review_head(const ReviewFrame& f, std::string_view title, std::string
                   common::help_script(f.year, help_page, "qanswer.htm") + std::string(scripts) +
                   "</HEAD>\r\n<BODY>\r\n" + common::container_open(f.browser);
   f.out.write(s);
-  common::write_banner(f.out, common::banner_input(f.ps.hregister, 1));
+  common::write_banner(f.out, common::banner_input(f.ps.hregister, 1, f.program_name));
   f.out.write(common::layer("clientline", 30, 152,
                             "<SPAN class=\"client\">" + html_text(client_line(f)) + "</SPAN>", 6));
 }
@@ -77,6 +77,13 @@ std::string detail_href(const ReviewFrame& f, const PayrollDates& d, std::string
 }
 
 std::string main_menu_href(const ReviewFrame& f) { return "gatehouse.dll?" + common::page_state_query(f.ps); }
+
+std::string main_menu_form(const ReviewFrame& f) {
+  return "<FORM METHOD=\"POST\" ACTION=\"gatehouse.dll\" NAME=\"gatehouse\">\r\n<INPUT TYPE=\"image\" "
+         "NAME=\"mainmenu\" SRC=\"" +
+         html_attr(f.picture("mainmenu.gif")) + "\" BORDER=\"0\" ALT=\"Main menu\">\r\n" +
+         common::page_state_hidden_fields(f.ps) + "\r\n</FORM>\r\n";
+}
 
 Access session_access() {
   const common::Session& s = common::session();

@@ -24,8 +24,9 @@ namespace payroll {
 struct ReviewFrame {
   framework::OutputPage& out;
   const proof::PageStateFields& ps;
-  std::string year;     // WYEAR: pictures and help pages of /htms/htms<yy>/
-  std::string browser;  // "FF" or "IE"
+  std::string year;          // WYEAR: pictures and help pages of /htms/htms<yy>/
+  std::string browser;       // "FF" or "IE"
+  bool program_name = true;  // the banner names the bureau
 
   bool registered() const { return ps.hregister == "1"; }
   std::string picture(std::string_view name) const;  // the picture's URL
@@ -59,6 +60,8 @@ std::string payroll_href(const ReviewFrame& f, const PayrollDates& d, std::strin
 std::string detail_href(const ReviewFrame& f, const PayrollDates& d, std::string_view origin,
                         std::string_view department);
 std::string main_menu_href(const ReviewFrame& f);
+// The main-menu image button in a form that posts the page-state fields to gatehouse.dll.
+std::string main_menu_form(const ReviewFrame& f);
 
 // The department limits of the process's verified sign-in.
 Access session_access();

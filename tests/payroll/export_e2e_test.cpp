@@ -96,17 +96,7 @@ class Submit : public test::GridE2e {
   }
   // Every pay amount, unit, rate and deduction of the paycheck 0, then `fields`.
   void reset_paycheck(const std::string& emp, std::vector<std::pair<std::string, engine::Value>> fields) {
-    std::vector<std::pair<std::string, engine::Value>> all;
-    for (const char* n : {"REGPAY",    "HRSOT",    "OTRATE", "OTPAY",     "HRSDT",     "DTRATE", "DTPAY",
-                          "UNITS_OTH", "RATE_OTH", "OTHER",  "CASH_TIPS", "CHRG_TIPS", "TIPS",   "MEALS",
-                          "NONCASH",   "SICKHRS",  "SICK",   "VACHRS",    "VAC",       "HOLHRS", "HOLPAY"})
-      all.push_back({n, engine::Value(Decimal())});
-    for (int n = 3; n <= 8; ++n)
-      for (const char* f : {"UNITS", "RATE", "PAY"})
-        all.push_back({f + std::to_string(n), engine::Value(Decimal())});
-    for (int n = 1; n <= kSlots; ++n) all.push_back({"DED" + std::to_string(n), engine::Value(Decimal())});
-    all.insert(all.end(), fields.begin(), fields.end());
-    set_paycheck(emp, all);
+    ASSERT_TRUE(test::reset_paycheck(data(), emp, fields));
   }
   Paycheck paycheck(const std::string& emp) {
     for (const Paycheck& p : rows())

@@ -69,6 +69,36 @@ bool put_employee_fields(const std::string& data, const std::string& table, cons
   return true;
 }
 
+bool reset_paycheck(const std::string& data, const std::string& emp,
+                    const std::vector<std::pair<std::string, engine::Value>>& fields) {
+  std::vector<std::pair<std::string, engine::Value>> all;
+  for (const char* n : {"REGPAY",    "HRSOT",    "OTRATE", "OTPAY",     "HRSDT",     "DTRATE", "DTPAY",
+                        "UNITS_OTH", "RATE_OTH", "OTHER",  "CASH_TIPS", "CHRG_TIPS", "TIPS",   "MEALS",
+                        "NONCASH",   "SICKHRS",  "SICK",   "VACHRS",    "VAC",       "HOLHRS", "HOLPAY"})
+    all.push_back({n, engine::Value(Decimal())});
+  for (int n = 3; n <= 8; ++n)
+    for (const char* f : {"UNITS", "RATE", "PAY"})
+      all.push_back({f + std::to_string(n), engine::Value(Decimal())});
+  for (int n = 1; n <= kSlots; ++n) all.push_back({"DED" + std::to_string(n), engine::Value(Decimal())});
+  all.insert(all.end(), fields.begin(), fields.end());
+  return put_employee_fields(data, "ABC_TEXT", emp, all);
+}
+
+PayrollHolder::PayrollHolder(const std::string& data, const std::string& emp) {
+  use_data(ws, data);
+  t = &ws[ws.open("ABC_TEXT")];
+  if (emp.empty()) {
+    held = t->lock_file();
+  } else {
+    t->set_order("emp_no");
+    held = t->seek(engine::Value(emp), true) && t->lock_record();
+  }
+}
+
+PayrollHolder::~PayrollHolder() {
+  if (t) t->unlock_all();
+}
+
 std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code, bool missingIsEmpty) {
   engine::Workspace ws;
   use_data(ws, data);

@@ -40,6 +40,22 @@ void use_data(engine::Workspace& ws, const std::string& data);
 bool put_employee_fields(const std::string& data, const std::string& table, const std::string& emp,
                          const std::vector<std::pair<std::string, engine::Value>>& fields);
 
+// Every pay amount, unit, rate and deduction of the first paycheck of `emp` (in ABC_TEXT)
+// 0, then `fields`; false when there is no such paycheck or it is locked.
+bool reset_paycheck(const std::string& data, const std::string& emp,
+                    const std::vector<std::pair<std::string, engine::Value>>& fields);
+
+// Another program's hold on ABC's payroll while it lives (the desktop product's, say): a
+// record lock on the first paycheck of `emp` (in employee-number order), or, for an empty
+// `emp`, the lock of the whole table.
+struct PayrollHolder {
+  PayrollHolder(const std::string& data, const std::string& emp);
+  ~PayrollHolder();
+  engine::Workspace ws;
+  engine::Table* t = nullptr;
+  bool held = false;
+};
+
 // The paychecks of company `code` as its table holds them, in record order; with
 // `missingIsEmpty`, none when the grid has not made the table yet.
 std::vector<Paycheck> read_paychecks(const std::string& data, const std::string& code = "ABC",

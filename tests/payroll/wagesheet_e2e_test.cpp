@@ -90,21 +90,9 @@ class Wagesheet : public test::GridE2e {
 
   // Another process's record lock on the blank-serial paycheck of `empNo`, for as long
   // as the holder lives.
-  struct Holder {
-    engine::Workspace ws;
-    engine::Table* t = nullptr;
-    ~Holder() {
-      if (t) t->unlock_all();
-    }
-  };
-  std::unique_ptr<Holder> hold(const std::string& empNo) {
-    auto h = std::make_unique<Holder>();
-    common::set_engine_defaults(h->ws);
-    h->ws.settings.default_folder = data();
-    h->t = &h->ws[h->ws.open("ABC_TEXT")];
-    h->t->set_order("emp_no");
-    EXPECT_TRUE(h->t->seek(engine::Value(empNo), true));
-    EXPECT_TRUE(h->t->lock_record());
+  std::unique_ptr<test::PayrollHolder> hold(const std::string& empNo) {
+    auto h = std::make_unique<test::PayrollHolder>(data(), empNo);
+    EXPECT_TRUE(h->held);
     return h;
   }
 
@@ -528,7 +516,7 @@ TEST_F(Wagesheet, EveryLayoutReportsARowLockedByAnotherProcess) {
   };
   for (const auto& [method, fields] : saves) {
     SCOPED_TRACE(method + " " + fields.front().name);
-    std::unique_ptr<Holder> h = hold("0101");
+    std::unique_ptr<test::PayrollHolder> h = hold("0101");
     harness::CgiResult r = grid(post(admin, method, fields, "6"));
     EXPECT_TRUE(has(r, "Another user is working on: BAKER, MARY (0101)")) << r.body.substr(0, 2000);
     EXPECT_FALSE(has(r, "Employee data saved properly"));
