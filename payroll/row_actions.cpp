@@ -208,6 +208,7 @@ std::string back_to_grid(const ReviewFrame& f,
       "<FORM METHOD=\"POST\" ACTION=\"wagesheet.dll\" NAME=\"wagesheet\">\r\n<INPUT TYPE=\"image\" "
       "NAME=\"backpayr\" SRC=\"" +
       html_attr(f.picture("backpayr.jpg")) + "\" BORDER=\"0\" ALT=\"Back to payroll\">\r\n";
+  s += common::page_state_hidden_fields(f.ps);
   for (const auto& [name, value] : fields) s += common::hidden_field(name, value);
   return s + "\r\n</FORM>\r\n";
 }

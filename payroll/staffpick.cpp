@@ -156,7 +156,8 @@ const char* const kHelpOne =
 
 void write_head(const ReviewFrame& f) {
   std::string s = "<HTML>\r\n<HEAD>\r\n<TITLE>Wagora WEB - Warning!</TITLE>\r\n" +
-                  common::special_alert_text() + kScripts +
+                  common::special_alert_text() + common::help_script(f.year, "choice.htm", "qanswer.htm") +
+                  kScripts +
                   "<STYLE type=\"text/css\">\r\n"
                   ".client {font-family:Tahoma; font-size:15px; font-weight:bold; color:#ffffff}\r\n"
                   "</STYLE>\r\n"

@@ -22,14 +22,22 @@ program from fork to wait4):
   grid detail     wagesheet, detail layout
   grid save       wagesheet, the line layout posted back with hours on every hourly line
   totals          tallyview, all departments
+  detail report   lineitemview from the totals page: the current payroll, every paycheck
+  staffpick       the employee selection of the chooser, the employees of the frequency
+  add check       checkappend: a paycheck added for the first employee
+  remove check    checkdrop: that paycheck removed again
   submit confirm  wagesheet, the submit button
   export          batchsend: the export file, then the payroll emptied
+  detail, export  lineitemview from the submitted totals: the export file
+  export delete   batchdrop: the export file deleted
+  clear           sheetwipe: a payroll made again, then cleared
   job cost entry  laborsplit, the job-cost entry page of the first employee (ABC pays by
                   job), from the chooser's payroll query
   job cost save   laborsplit, that employee's lines saved (one line of 8 hours)
 
-Each repetition walks the whole road (the export empties the payroll, so the next
-repetition creates the rows again); the export file is removed between repetitions.
+Each repetition walks the whole road (the export empties the payroll, and the clear
+empties the payroll the road makes again after it, so the next repetition creates the
+rows again); the export file is deleted by batchdrop in every repetition.
 Printed: the median wall time and the median peak resident memory of each program
 per size. Figures only; nothing here passes or fails on them.
 
@@ -54,32 +62,39 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPOSITORY = os.path.dirname(os.path.dirname(HERE))
 
-# (key, label) of each measured step, in the order of the road
+# (key, label, target ms at 1,000 employees) of each measured step, in the order of the road
 STEPS = [
-    ("login", "login check (gatehouse)"),
-    ("record", "record page (staffedit)"),
-    ("record_save", "record save, log (staffedit)"),
-    ("new_employee", "new employee (hireintake)"),
-    ("tab_tax", "tab page, state tax"),
-    ("tab_tax_save", "tab save, state tax"),
-    ("tab_w4", "tab page, W-4"),
-    ("tab_w4_save", "tab save, W-4"),
-    ("tab_deposit", "tab page, direct deposit"),
-    ("tab_deposit_save", "tab save, direct deposit"),
-    ("tab_deductions", "tab page, deductions"),
-    ("tab_deductions_save", "tab save, deductions"),
-    ("admin", "user list (accountadmin)"),
-    ("admin_save", "user save (accountadmin)"),
-    ("chooser", "chooser (Choice)"),
-    ("grid_new", "grid, new rows (wagesheet)"),
-    ("grid", "grid page, line (wagesheet)"),
-    ("grid_detail", "grid page, detail (wagesheet)"),
-    ("save", "grid save (wagesheet)"),
-    ("totals", "totals (tallyview)"),
-    ("confirm", "submit confirm (wagesheet)"),
-    ("export", "export (batchsend)"),
-    ("job_entry", "job cost entry (laborsplit)"),
-    ("job_save", "job cost save (laborsplit)"),
+    ("login", "login check (gatehouse)", 100),
+    ("record", "record page (staffedit)", 100),
+    ("record_save", "record save, log (staffedit)", 100),
+    ("new_employee", "new employee (hireintake)", 100),
+    ("tab_tax", "tab page, state tax", 100),
+    ("tab_tax_save", "tab save, state tax", 100),
+    ("tab_w4", "tab page, W-4", 100),
+    ("tab_w4_save", "tab save, W-4", 100),
+    ("tab_deposit", "tab page, direct deposit", 100),
+    ("tab_deposit_save", "tab save, direct deposit", 100),
+    ("tab_deductions", "tab page, deductions", 100),
+    ("tab_deductions_save", "tab save, deductions", 100),
+    ("admin", "user list (accountadmin)", 100),
+    ("admin_save", "user save (accountadmin)", 100),
+    ("chooser", "chooser (Choice)", 100),
+    ("grid_new", "grid, new rows (wagesheet)", 100),
+    ("grid", "grid page, line (wagesheet)", 100),
+    ("grid_detail", "grid page, detail (wagesheet)", 100),
+    ("save", "grid save (wagesheet)", 100),
+    ("totals", "totals (tallyview)", 100),
+    ("detail", "detail report (lineitemview)", 100),
+    ("staffpick", "selection (staffpick)", 100),
+    ("add_check", "add check (checkappend)", 50),
+    ("remove_check", "remove check (checkdrop)", 50),
+    ("confirm", "submit confirm (wagesheet)", 100),
+    ("export", "export (batchsend)", 100),
+    ("detail_export", "detail, export (lineitemview)", 100),
+    ("export_delete", "export delete (batchdrop)", 50),
+    ("clear", "clear (sheetwipe)", 50),
+    ("job_entry", "job cost entry (laborsplit)", 50),
+    ("job_save", "job cost save (laborsplit)", 100),
 ]
 
 
@@ -163,6 +178,25 @@ def values(f, button=None, change=None):
     return out
 
 
+def link(page, program):
+    """The query of the page's first link to `program`."""
+    for m in __import__("re").finditer(r'HREF="([^"]*)"', page, __import__("re").I):
+        href = html.unescape(m.group(1))
+        if href.lower().startswith(program + ".dll?"):
+            return urllib.parse.unquote(href.split("?", 1)[1], encoding="latin-1")
+    raise RuntimeError(f"no link to {program} on the page:\n{page[:3000]}")
+
+
+def grid_fields(page, button):
+    """The grid's hidden fields as the add, remove and clear dialogs post them on, with their
+    confirm button pressed."""
+    keep = ("hregister", "haddendum", "hcompany", "hworkdate", "henddate", "hstartdate", "hfilter", "hwchar",
+            "xxUname", "xxUpass", "cMethod")
+    f = form(page, "payroll")
+    return [(n, v) for n, v, _ in f["fields"] if n in keep and v is not None] + [
+        ("hnewdel", "F"), (button + ".x", "5"), (button + ".y", "5")]
+
+
 def q(text):
     return urllib.parse.quote(text, safe="", encoding="latin-1", errors="replace")
 
@@ -202,7 +236,7 @@ class Road:
         self.folder = os.path.join(root, "exes", f"dlls{year}")
         self.settings = os.path.join(root, "portal.conf")
         self.scratch = tempfile.mkdtemp(prefix="bench-req-")
-        self.times = {k: [] for k, _ in STEPS}
+        self.times = {k: [] for k, _, _ in STEPS}
         self.paychecks = None  # rows of the payroll that the grid made and shows
 
     def has(self, program):
@@ -255,18 +289,40 @@ class Road:
             if "NOT saved" in saved:
                 raise RuntimeError("the grid save failed:\n" + saved[:4000])
             totals = values(form(saved, "tallyview"), "refresh")
-            self.run("totals", "tallyview", "POST", fields=totals, expect="Totals")
+            tally = self.run("totals", "tallyview", "POST", fields=totals, expect="Totals")
+            # The payroll's actions (a build walked with --compare may lack them).
+            actions = self.has("lineitemview")
+            if actions:
+                self.run("detail", "lineitemview", query=link(tally, "lineitemview"), expect="Detailed Report")
+                self.actions(chooser, grid)
             confirm = self.run("confirm", "wagesheet", "POST", fields=values(form(saved, "payroll"), "batchsend"),
                                expect="batchsend")
             submit = values(form(confirm, next(f["name"] for f in parse(confirm).forms
                                                if f["action"].lower().startswith("batchsend"))), "AllSave")
-            self.run("export", "batchsend", "POST", fields=submit, expect="Submitted")
+            submitted = self.run("export", "batchsend", "POST", fields=submit, expect="Submitted")
             data = os.path.join(self.root, "data", f"DATA{self.year}")
             exports = [n for n in os.listdir(data) if n.upper().endswith(".RDY")]
             if not exports:
                 raise RuntimeError("the export wrote no file")
+            if not actions:
+                for n in exports:
+                    os.remove(os.path.join(data, n))
+                continue
+            exported = self.run("detail_export", "lineitemview", query=link(submitted, "lineitemview"),
+                                expect="Detailed Report")
+            menu_state = values(form(exported, "gatehouse"))
             for n in exports:
-                os.remove(os.path.join(data, n))
+                self.run("export_delete", "batchdrop", "POST", fields=menu_state + [("rdyfile", n)],
+                         expect="Deleting the Exported File")
+            if any(n.upper().endswith(".RDY") for n in os.listdir(data)):
+                raise RuntimeError("batchdrop left the export")
+            # A payroll made again, and cleared.
+            again = self.run("grid_new", "wagesheet", query=line_query, record=False, expect="payroll")
+            cleared = self.run("clear", "sheetwipe", "POST", fields=grid_fields(again, "AllSave"),
+                               expect="Cleared Payroll")
+            if "paycheck(s) cleared" not in cleared:
+                raise RuntimeError("the clear failed:\n" + cleared[:4000])
+
         if self.has("laborsplit"):
             self.job_cost(line_query, runs)
 
@@ -289,6 +345,28 @@ class Road:
                              expect="Job Cost Payroll")
             if "NOT saved" in saved:
                 raise RuntimeError("the job-cost save failed:\n" + saved[:4000])
+
+    def actions(self, chooser, grid):
+        """The employee selection, and a paycheck added and removed again."""
+        pick = values(form(chooser, "choice"), "pick", lambda n, v, k: "B" if n == "cMethod" else v)
+        self.run("staffpick", "staffpick", "POST", fields=pick, expect="staffpick")
+        first = field(form(grid, "payroll"), "aa00001")  # "(0101) BAKER, MARY"
+        emp = first[1:5]
+        fields = grid_fields(grid, "AllSave")
+        added = self.run("add_check", "checkappend", "POST", fields=fields + [("addWorker", emp)],
+                         expect="Adding Employee")
+        if "Database problem" in added:
+            raise RuntimeError("the paycheck was not added:\n" + added[:4000])
+        back = self.run("grid", "wagesheet", "POST", fields=values(form(added, "wagesheet"), "backpayr"),
+                        record=False, expect="payroll")
+        keys = [n[len("ButDel"):] for n, _, kind in form(back, "payroll")["fields"]
+                if n.startswith("ButDel" + emp) and len(n) > len("ButDel") + 4]
+        if not keys:
+            raise RuntimeError("no added paycheck on the grid")
+        removed = self.run("remove_check", "checkdrop", "POST", fields=fields + [("hssn", keys[-1])],
+                           expect="Delete Employee")
+        if "NOT removed" in removed or "Not removed" in removed:
+            raise RuntimeError("the paycheck was not removed:\n" + removed[:4000])
 
     def employees(self, menu, runs):
         """The employee record page, its save with the change log, a new employee."""
@@ -459,19 +537,20 @@ def main():
     print(f"{'paychecks in the payroll':<32}" + "".join(f"{results[s].paychecks:>22}" for s in sizes))
     print(f"{'':<32}" + "".join(f"{'ms':>12}{'MB':>10}" for _ in sizes))
     over = []
-    for key, label in STEPS:
+    for key, label, target in STEPS:
         row = f"{label:<32}"
         for s in sizes:
             runs = results[s].times[key] or [(float("nan"), 0)]
             ms = statistics.median(t for t, _ in runs)
             mb = statistics.median(m for _, m in runs) / 1024
             row += f"{ms:>12.1f}{mb:>10.1f}"
-            limit = 6 if key == "chooser" else 50 if key == "job_entry" else 40 if s == 1000 else 100
+            limit = 6 if key == "chooser" else 50 if key == "job_entry" else min(target, 40 if s == 1000 else 100)
             if s >= 1000 and (ms >= limit or mb >= 32):
                 over.append(f"{label} at {s} employees: {ms:.1f} ms, {mb:.1f} MB")
         print(row)
     print("\nTargets: under 100 ms and 32 MB per program at 1,000 and at 5,000 employees; "
-          "under 40 ms at 1,000; the chooser under 6 ms; the job-cost entry page under 50 ms.")
+          "under 40 ms at 1,000; the chooser under 6 ms; the job-cost entry page, the paycheck "
+          "actions and the export deletion under 50 ms.")
     for line in over:
         print("  over target: " + line)
 

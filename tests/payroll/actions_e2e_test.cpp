@@ -121,6 +121,23 @@ class Actions : public test::GridE2e {
   using GridE2e::has;
   static bool has(const std::string& text, const std::string& s) { return text.find(s) != std::string::npos; }
 
+  // The hidden fields of the form named `name` on a page, posted to the grid as its
+  // image button sends them.
+  harness::CgiResult follow(const harness::CgiResult& page, const std::string& name) {
+    harness::CgiRequest r;
+    r.method = "POST";
+    r.executable_path = "/exes/dlls26/wagesheet.dll";
+    size_t from = page.body.find("NAME=\"" + name + "\"");
+    EXPECT_NE(from, std::string::npos) << page.body.substr(0, 3000);
+    const std::string form = page.body.substr(from, page.body.find("</FORM>", from) - from);
+    static const std::regex hidden("<INPUT TYPE=\"hidden\" NAME=\"([^\"]*)\" VALUE=\"([^\"]*)\">");
+    for (auto it = std::sregex_iterator(form.begin(), form.end(), hidden); it != std::sregex_iterator(); ++it)
+      r.form.push_back({(*it)[1], (*it)[2]});
+    r.form.push_back({"backpayr.x", "5"});
+    r.form.push_back({"backpayr.y", "5"});
+    return grid(r);
+  }
+
   harness::CgiResult submit(const PageStateFields& f) {
     return run(BATCHSEND_PROGRAM, post(f, "batchsend", "B", {{"AllSave.x", "12"}, {"AllSave.y", "8"}}));
   }
@@ -241,6 +258,9 @@ TEST_F(Actions, CheckappendAddsAPaycheckFromTheMasterWithItsOwnSerial) {
   EXPECT_TRUE(has(r, "no-cache"));
   EXPECT_TRUE(has(r, "ACTION=\"wagesheet.dll\""));
   EXPECT_TRUE(has(r, "NAME=\"hwchar\" VALUE=\" \""));
+  // Back to the grid, which shows both of her paychecks.
+  harness::CgiResult back = follow(r, "wagesheet");
+  EXPECT_TRUE(has(back, "NAME=\"hrecords\" VALUE=\"7\"")) << back.body.substr(0, 3000);
   std::vector<Paycheck> mary = rows_of("0101");
   ASSERT_EQ(mary.size(), 2u);
   const Paycheck& added = mary[1];
@@ -309,6 +329,7 @@ TEST_F(Actions, CheckdropRemovesExactlyThePaycheckOfItsKey) {
       << r.body.substr(0, 3000);
   EXPECT_TRUE(has(r, "NAME=\"hnewdel\" VALUE=\"X\""));
   EXPECT_FALSE(has(r, "NOT removed"));
+  EXPECT_TRUE(has(follow(r, "wagesheet"), "NAME=\"hrecords\" VALUE=\"6\""));
   mary = rows_of("0101");
   ASSERT_EQ(mary.size(), 1u);
   EXPECT_EQ(framework::trim_right(mary[0].myserial), "");
