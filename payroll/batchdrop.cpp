@@ -76,7 +76,7 @@ void BATCHDROP() {
     h += review_notice("DropExportNotice", top, notice);
     top += 40;
   }
-  h += common::layer("DropExportMenu", 200, top, main_menu_form(f), 2);
+  h += common::layer("DropExportMenu", 200, top, common::main_menu_form(f.ps), 2);
   f.out.write(h);
   write_review_tail(f, false);
 }

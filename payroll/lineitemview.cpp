@@ -228,7 +228,7 @@ void write_warning_page(const ReviewFrame& f, const DetailQuery& q) {
   for (size_t i = 0; i < lines.size(); ++i)
     s += common::layer("DetailWarn" + std::to_string(i + 1), 250, 260 + 20 * static_cast<int>(i),
                        "<SPAN class=\"review\"><B>" + html_text(lines[i]) + "</B></SPAN>", 2);
-  s += common::layer("DetailWarnMenu", 250, 430, main_menu_form(f), 2);
+  s += common::layer("DetailWarnMenu", 250, 430, common::main_menu_form(f.ps), 2);
   s += common::layer("DetailWarnBack", 400, 430, back_link(f, q), 2);
   f.out.write(s);
   write_review_tail(f, false);
@@ -250,7 +250,7 @@ void write_report_page(const ReviewFrame& f, const DetailQuery& q, const std::ve
       s.clear();
     }
   }
-  s += q.origin.empty() ? main_menu_form(f) : back_link(f, q);
+  s += q.origin.empty() ? common::main_menu_form(f.ps) : back_link(f, q);
   s += "<BR><IMG SRC=\"" + html_attr(f.picture("lastline.gif")) + "\" BORDER=\"0\">\r\n</DIV>\r\n";
   f.out.write(s);
   write_review_tail(f, false);

@@ -78,13 +78,6 @@ std::string detail_href(const ReviewFrame& f, const PayrollDates& d, std::string
 
 std::string main_menu_href(const ReviewFrame& f) { return "gatehouse.dll?" + common::page_state_query(f.ps); }
 
-std::string main_menu_form(const ReviewFrame& f) {
-  return "<FORM METHOD=\"POST\" ACTION=\"gatehouse.dll\" NAME=\"gatehouse\">\r\n<INPUT TYPE=\"image\" "
-         "NAME=\"mainmenu\" SRC=\"" +
-         html_attr(f.picture("mainmenu.gif")) + "\" BORDER=\"0\" ALT=\"Main menu\">\r\n" +
-         common::page_state_hidden_fields(f.ps) + "\r\n</FORM>\r\n";
-}
-
 Access session_access() {
   const common::Session& s = common::session();
   Access a;

@@ -60,8 +60,6 @@ std::string payroll_href(const ReviewFrame& f, const PayrollDates& d, std::strin
 std::string detail_href(const ReviewFrame& f, const PayrollDates& d, std::string_view origin,
                         std::string_view department);
 std::string main_menu_href(const ReviewFrame& f);
-// The main-menu image button in a form that posts the page-state fields to gatehouse.dll.
-std::string main_menu_form(const ReviewFrame& f);
 
 // The department limits of the process's verified sign-in.
 Access session_access();

@@ -204,10 +204,8 @@ std::string result_box(const std::vector<std::string>& lines, bool problem) {
 // The form back to the grid with these hidden fields (after the page state's).
 std::string back_to_grid(const ReviewFrame& f,
                          const std::vector<std::pair<std::string, std::string>>& fields) {
-  std::string s =
-      "<FORM METHOD=\"POST\" ACTION=\"wagesheet.dll\" NAME=\"wagesheet\">\r\n<INPUT TYPE=\"image\" "
-      "NAME=\"backpayr\" SRC=\"" +
-      html_attr(f.picture("backpayr.jpg")) + "\" BORDER=\"0\" ALT=\"Back to payroll\">\r\n";
+  std::string s = "<FORM METHOD=\"POST\" ACTION=\"wagesheet.dll\" NAME=\"wagesheet\">\r\n" +
+                  common::image_button("backpayr", "backpayr.jpg", "Back to payroll") + "\r\n";
   s += common::page_state_hidden_fields(f.ps);
   for (const auto& [name, value] : fields) s += common::hidden_field(name, value);
   return s + "\r\n</FORM>\r\n";
@@ -369,7 +367,7 @@ void SHEETWIPE() {
   s += common::layer("ClearDate", 200, 245,
                      "<SPAN class=\"paydate\">Pay Date: " + html_text(a.dates.paydate) + "</SPAN>", 2);
   s += common::layer("ClearResult", 200, 285, result_box(lines, problem), 2);
-  s += common::layer("ClearMenu", 200, 400, main_menu_form(f), 2);
+  s += common::layer("ClearMenu", 200, 400, common::main_menu_form(f.ps), 2);
   f.out.write(s);
   write_review_tail(f, false);
 }

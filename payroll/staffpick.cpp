@@ -180,8 +180,8 @@ std::string controls(const ReviewFrame& f, const SelectionRequest& r) {
     s +=
         "<TD><A class=\"pick\" HREF=\"#\" onClick=\"return selectall(document.staffpick);\">Select all</A></TD>";
   s +=
-      "<TD><INPUT TYPE=\"image\" NAME=\"aaa\" SRC=\"" + html_attr(f.picture("ButAccept.gif")) +
-      "\" BORDER=\"0\" ALT=\"Accept\"></TD>"
+      "<TD>" + common::image_button("aaa", "ButAccept.gif", "Accept") +
+      "</TD>"
       "<TD><A class=\"pick\" HREF=\"#\" onClick=\"return deselectall(document.staffpick);\">Deselect all</A></TD>"
       "</TR></TABLE>\r\n";
   return s;
@@ -234,9 +234,8 @@ void write_nobody_page(const ReviewFrame& f, const SelectionRequest& r) {
                        "<SPAN class=\"nobody\">" + html_text(lines[i]) + "</SPAN>", 2);
   s += common::layer(
       "PickBack", 250, 340,
-      "<FORM METHOD=\"POST\" ACTION=\"choice.dll\" NAME=\"choice\">\r\n<INPUT TYPE=\"image\" "
-      "NAME=\"back\" SRC=\"" +
-          html_attr(f.picture("ButBackChoice.gif")) + "\" BORDER=\"0\" ALT=\"Back\">\r\n" +
+      "<FORM METHOD=\"POST\" ACTION=\"choice.dll\" NAME=\"choice\">\r\n" +
+          common::image_button("back", "ButBackChoice.gif", "Back") + "\r\n" +
           common::hidden_field("hregister", f.ps.hregister) +
           common::hidden_field("haddendum", f.ps.haddendum) +
           common::hidden_field("hcompany", f.ps.hcompany) + common::hidden_field("hselworkers", "S") +

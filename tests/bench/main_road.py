@@ -310,7 +310,7 @@ class Road:
                 continue
             exported = self.run("detail_export", "lineitemview", query=link(submitted, "lineitemview"),
                                 expect="Detailed Report")
-            menu_state = values(form(exported, "gatehouse"))
+            menu_state = values(form(exported, "mainmenu"))
             for n in exports:
                 self.run("export_delete", "batchdrop", "POST", fields=menu_state + [("rdyfile", n)],
                          expect="Deleting the Exported File")

@@ -170,12 +170,12 @@ describe('payroll actions of an employer', () => {
     const exported = (await page.locator('#DetailList').innerText()).replace(/\s+/g, ' ');
     // The same figures (the page ends with the main menu instead of the way back).
     assert.equal(exported, report);
-    assert.equal(await page.locator('form[name="gatehouse"] input[name="mainmenu"]').count(), 1);
+    assert.equal(await page.locator('form[name="mainmenu"] input[name="mainmenu"]').count(), 1);
     await screenshot(page, 'lineitemview-export');
   });
 
   road.step('the export deleted', async () => {
-    const state = await page.locator('form[name="gatehouse"] input[type="hidden"]').evaluateAll((l) =>
+    const state = await page.locator('form[name="mainmenu"] input[type="hidden"]').evaluateAll((l) =>
       Object.fromEntries(l.map((e) => [e.name, e.value])));
     await postForm('batchdrop.dll', { ...state, rdyfile: exportFile.toLowerCase() }, 'send');
     assert.equal(await page.title(), 'Wagora WEB - Deleting the Exported File');

@@ -166,7 +166,7 @@ TEST_F(Actions, TheDetailedReportOfThePayrollAndOfItsExportShowTheSameFigures) {
   EXPECT_TRUE(has(current, pay_line("Salary", "    0.00", "   2876.92", "   2876.92")));
   // From the totals page: back to the payroll, no main menu.
   EXPECT_TRUE(has(current, "wagesheet.dll?"));
-  EXPECT_FALSE(has(current, "ACTION=\"gatehouse.dll\""));
+  EXPECT_FALSE(has(current, "Action=\"gatehouse.dll\""));
 
   // Looking at the report changes nothing in the payroll.
   const std::vector<Paycheck> after = rows();
@@ -185,7 +185,7 @@ TEST_F(Actions, TheDetailedReportOfThePayrollAndOfItsExportShowTheSameFigures) {
   EXPECT_TRUE(has(exported, "<TITLE>Wagora WEB - Payroll Detailed Report</TITLE>"))
       << exported.body.substr(0, 3000);
   EXPECT_EQ(blocks(exported), blocks(current));
-  EXPECT_TRUE(has(exported, "ACTION=\"gatehouse.dll\""));
+  EXPECT_TRUE(has(exported, "Action=\"gatehouse.dll\""));
   // The export is read as it lies: no index file beside it, none left behind.
   for (const auto& e : fs::directory_iterator(data())) {
     std::string n = framework::ascii_upper(e.path().filename().string());
@@ -367,7 +367,7 @@ TEST_F(Actions, SheetwipeClearsWhatTheUserMaySeeAndLeavesAHeldPaycheck) {
       << r.body.substr(0, 3000);
   EXPECT_TRUE(has(r, "Pay Date: 01/22/26"));
   EXPECT_TRUE(has(r, "2 paycheck(s) cleared."));
-  EXPECT_TRUE(has(r, "ACTION=\"gatehouse.dll\""));
+  EXPECT_TRUE(has(r, "Action=\"gatehouse.dll\""));
   std::vector<Paycheck> left = rows();
   ASSERT_EQ(left.size(), 4u);
   for (const Paycheck& p : left) EXPECT_NE(p.dept, Decimal(1)) << p.emp_no;
