@@ -26,6 +26,7 @@
 #include "portal/registration.h"
 #include "portal/selfservice.h"
 #include "portal/start.h"
+#include "portal/throttle.h"
 
 using framework::html_attr;
 
@@ -116,6 +117,29 @@ void append_log_row(engine::Area area, const Fill& fill) {
 
 // ---- employer and demo sign-in ----
 
+// A row of the employer and demo sign-in log. A failed sign-in is logged too (LSUCCESS
+// false): an unknown name or password with the typed name's stored form only, a user
+// no longer active with the user's values.
+struct WebLogRow {
+  std::string code, web_id, company, phone, rights, contact;
+  bool success = false;
+};
+
+void log_web_signin(const WebLogRow& r) {
+  append_log_row(areas().NWEBLOG, [&](engine::Table& t) {
+    t.put("PAYID", engine::Value(r.code));
+    t.put("USERID", engine::Value(r.web_id));
+    t.put("PASSWORD", engine::Value(""));
+    t.put("COMPANY", engine::Value(r.company));
+    t.put("PHONE", engine::Value(r.phone));
+    t.put("ACCESSR", engine::Value(r.rights));
+    t.put("LSUCCESS", engine::Value(r.success));
+    t.put("DATELOG", engine::Value(engine::Date::today()));
+    t.put("TIMELOG", engine::Value(log_time()));
+    t.put("CONTACT", engine::Value(r.contact));
+  });
+}
+
 // The company of the sign-in had no administrator: the user signing in becomes it (one
 // lock attempt; nothing happens when it is refused).
 void bootstrap_administrator(engine::Table& users, std::string_view company, uint32_t rec) {
@@ -147,10 +171,22 @@ void web_signin(bool demo) {
   std::string web_id = common::WEBENCRYPT(typed_credential(fields, "UserID"));
   std::string web_pswd = common::WEBENCRYPT(typed_credential(fields, "UserPassword"));
 
+  // A name or an address with too many failed sign-ins is refused before anything is
+  // looked at, whatever password it carries.
+  SigninThrottle throttle = request_throttle(demo ? 'D' : 'E', typed_user);
+  const proof::Moment now = proof::Moment::now();
+  if (std::optional<proof::Moment> until = throttle.paused(now))
+    PAUSED_PAGE(demo ? "0" : "1", *until, site_home(demo ? "0" : "1"));
+
   std::string problem = common::OPEN_FILES(1);
   if (problem != " ") common::DBFPROBLEM(demo ? "DIR: " + p.NETDIR + " " + problem : problem);
   uint32_t rec = find_credentials(ws()[areas().NUSERS], web_id, web_pswd);
-  if (!rec) common::USER_ERROR("000", typed_user);
+  if (!rec) {
+    throttle.failed(now);
+    log_web_signin({.web_id = web_id});
+    common::USER_ERROR("000", typed_user);
+  }
+  throttle.succeeded();
 
   engine::Table& found = ws()[areas().NUSERS];
   found.go_to(rec);
@@ -158,6 +194,12 @@ void web_signin(bool demo) {
   std::string contact = field_text(found, "CONTACT"), phone = field_text(found, "PHONE");
   std::string stored_id(framework::trim_right(found.get_string("WEB_ID")));
   if (!found.get_logical("ACTIVE")) {
+    log_web_signin({.code = code,
+                    .web_id = web_id,
+                    .company = common::company_state_text(field_text(found, "COMPANY")),
+                    .phone = phone,
+                    .rights = rights,
+                    .contact = contact});
     if (demo)
       common::WARNSOMETHINGWRONG({"CANNOT PROCED!", "The Client Company is not active any more!"},
                                  field_text(found, "COMPANY"));
@@ -187,18 +229,13 @@ void web_signin(bool demo) {
   o.state.haddendum = code;
   o.state.hcompany = common::company_state_text(title);
 
-  append_log_row(areas().NWEBLOG, [&](engine::Table& t) {
-    t.put("PAYID", engine::Value(code));
-    t.put("USERID", engine::Value(web_id));
-    t.put("PASSWORD", engine::Value(""));
-    t.put("COMPANY", engine::Value(o.state.hcompany));
-    t.put("PHONE", engine::Value(phone));
-    t.put("ACCESSR", engine::Value(rights));
-    t.put("LSUCCESS", engine::Value(true));
-    t.put("DATELOG", engine::Value(engine::Date::today()));
-    t.put("TIMELOG", engine::Value(log_time()));
-    t.put("CONTACT", engine::Value(contact));
-  });
+  log_web_signin({.code = code,
+                  .web_id = web_id,
+                  .company = o.state.hcompany,
+                  .phone = phone,
+                  .rights = rights,
+                  .contact = contact,
+                  .success = true});
 
   SigninKind kind = demo ? SigninKind::Demo : SigninKind::Employer;
   o.state.xxUpass = common::issue_signin_proof(o.state, kind);
@@ -209,6 +246,18 @@ void web_signin(bool demo) {
 }
 
 // ---- bureau staff ----
+
+// A row of the staff log: the client code a staff member entered; a staff password that
+// was not accepted has neither code nor name.
+void log_staff_signin(std::string_view code, std::string_view staff_name) {
+  append_log_row(areas().NLOCALLOG, [&](engine::Table& t) {
+    t.put("PAYID", engine::Value(std::string(code)));
+    t.put("LOCNAME", engine::Value(std::string(staff_name)));
+    t.put("LOCPASS", engine::Value(""));
+    t.put("DATELOG", engine::Value(engine::Date::today()));
+    t.put("TIMELOG", engine::Value(log_time()));
+  });
+}
 
 std::string text_input(std::string_view type, std::string_view name, int maxlength) {
   return "<INPUT TYPE=\"" + std::string(type) + "\" NAME=\"" + std::string(name) +
@@ -270,6 +319,10 @@ void staff_password_check() {
     INFORMATION_PAGE(
         {"Error: 849 - DATABASE PROBLEM!", " ", "Web system files are missing in ", p.NETDIR + " folder"},
         "MISSING DATABASES", "/exes/dlls" + two_digits(this_two_digit_year()) + "/gatehouse.dll");
+  // The staff password stage has no name: the client address alone is counted.
+  SigninThrottle throttle = request_throttle('S', "");
+  const proof::Moment now = proof::Moment::now();
+  if (std::optional<proof::Moment> until = throttle.paused(now)) PAUSED_PAGE("1", *until, kStaffHome);
   engine::Area NLOCPAS = open_webloc();
   if (!NLOCPAS) INFORMATION_PAGE({"Error [WEBLOC cannot be used]"}, "TEST", "/staffgate.dll");
   engine::Table& webloc = ws()[NLOCPAS];
@@ -277,9 +330,15 @@ void staff_password_check() {
   uint32_t rec = find_staff_password(webloc, common::WEBENCRYPT(typed));
   // The installation's staff access code (when it has one) signs in without a staff name.
   bool by_access_code = !rec && common::staff_access_code_accepts(typed);
-  if (!rec && !by_access_code)
+  if (!rec && !by_access_code) {
+    throttle.failed(now);
+    // The staff log's row of a password that was not accepted: no client code, no name.
+    p.CUSERID.clear();
+    p.CADDENDUM.clear();
+    if (common::OPEN_FILES(1) == " ") log_staff_signin("", "");
     NOTICE_PAGE("Wagora Web - Forced Local User Log-off (no Local User Password)", "1", "wronglogin.jpg",
                 {"The staff password was not accepted."}, kStaffHome);
+  }
   proof::PageStateFields st;
   if (by_access_code) {
     st.xxUname = std::string(common::STAFF_ACCESS_SUBJECT);
@@ -344,13 +403,7 @@ void staff_client_code() {
     if (users.eof()) name = clean_title(field_text(company, "TITLE"));
   }
 
-  append_log_row(areas().NLOCALLOG, [&](engine::Table& t) {
-    t.put("PAYID", engine::Value(code));
-    t.put("LOCNAME", engine::Value(staff_name));
-    t.put("LOCPASS", engine::Value(""));
-    t.put("DATELOG", engine::Value(engine::Date::today()));
-    t.put("TIMELOG", engine::Value(log_time()));
-  });
+  log_staff_signin(code, staff_name);
 
   Outcome o;
   o.state.xxUname = st.xxUname;

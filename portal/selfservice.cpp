@@ -19,6 +19,7 @@
 #include "framework/text.h"
 #include "portal/pages.h"
 #include "portal/start.h"
+#include "portal/throttle.h"
 
 using framework::html_attr;
 using framework::html_text;
@@ -48,9 +49,16 @@ struct Employee {
   std::string name;     // the employee's
   uint32_t recno = 0;
   std::string web_pass;
+  // A sign-in's failures are counted (a return or a change post is no guess).
+  std::optional<SigninThrottle> throttle;
 };
 
+void count_failure(const Employee& e) {
+  if (e.throttle) e.throttle->failed(proof::Moment::now());
+}
+
 [[noreturn]] void not_found(const Employee& e) {
+  count_failure(e);
   INFORMATION_PAGE(
       {"NOT FOUND EMPLOYEE ID! (" + e.number + ")", "Please reenter the Employee identification data",
        "If you need help, contact your administrator"},
@@ -58,6 +66,7 @@ struct Employee {
 }
 
 [[noreturn]] void refused(const Employee& e) {
+  count_failure(e);
   INFORMATION_PAGE(
       {"PASSWORD NOT FOUND FOR EMPLOYEE ID! (" + e.number + ")",
        "Please reenter the Employee identification data", "If you need help, contact your administrator"},
@@ -274,6 +283,7 @@ void employee_menu(const Employee& e, const std::string& full_proof) {
 void sign_in(Employee& e, const std::string& typed) {
   proof::ProofKey key = key_or_error();
   if (!common::web_pass_matches(key, e.web_pass, typed)) refused(e);
+  if (e.throttle) e.throttle->succeeded();
   common::WebPassState state = common::web_pass_state(e.web_pass);
   if (state == common::WebPassState::Legacy) {
     // Accepted once in the clear; from now on only its one-way form is kept. When the
@@ -366,11 +376,17 @@ void EMPLOYEE_SELF_SERVICE() {
   e.code = e.id.substr(0, 3);
   e.number = e.id.size() > 3 ? std::string(framework::trim(e.id.substr(3))) : std::string();
   e.id = e.code + e.number;
+  bool changing = posted("employeeChangedThePassword") == "T";
+  if (!changing && posted("justbegin") == "T") {
+    e.throttle = request_throttle('P', e.id);
+    if (std::optional<proof::Moment> until = e.throttle->paused(proof::Moment::now()))
+      PAUSED_PAGE("1", *until, kHome);
+  }
   find_employee(e);
 
-  if (posted("employeeChangedThePassword") == "T")
+  if (changing)
     change_password(e, typed);
-  else if (posted("justbegin") == "T")
+  else if (e.throttle)
     sign_in(e, typed);
   else
     return_to_menu(e);

@@ -1,10 +1,11 @@
 // The ways into the portal and out of it, as a person meets them in the browser: a
-// wrong password, the demo site, bureau staff with a client code, and log-off back to
-// the start page each came from.
+// wrong password, the demo site, bureau staff with a client code, log-off back to the
+// start page each came from, and the pause after too many wrong passwords.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 
 import { Road, clickAndLoad, pageText, signIn, watchedPage } from './lib/road.mjs';
+import { screenshot } from './lib/site.mjs';
 
 const MENU = 'Wagora Web - Main Menu';
 
@@ -91,6 +92,21 @@ describe('signing in and off', () => {
     await clickAndLoad(page, signInButton());
     assert.match(await page.title(), /Forced Local User Log-off/);
     assert.equal(await page.locator('input[name="haddendum"]').count(), 0);
+  });
+
+  it('after five wrong passwords a user name is paused, with a page that says until when', async () => {
+    await fresh();
+    for (let i = 0; i < 5; i++) {
+      await signIn(page, site, { name: 'CLERK', password: `WRONG${i}` });
+      assert.match(await page.title(), /WRONG IDENTIFICATION/);
+    }
+    await signIn(page, site, { name: 'CLERK', password: 'CLERK1' });
+    assert.equal(await page.title(), 'Wagora Web - Sign-in Paused');
+    assert.match(await pageText(page), /too many failed sign-ins .* paused until \d\d:\d\d:\d\d/);
+    assert.equal(await page.locator('a[href*="portalexit.dll?"]').count(), 0);
+    await screenshot(page, 'signin-paused');
+    await clickAndLoad(page, page.locator('img[alt="Home"]').first());
+    assert.equal(page.url(), site.url('/velnor.htm'));
   });
 
   it('every picture and page of these sign-ins is served', () => {

@@ -114,13 +114,24 @@ TEST_F(Hub, EmployerSignsInWithTheRightPasswordInAnyCase) {
   EXPECT_EQ(log[0]["COMPANY"], field(st, "hcompany"));
 }
 
-TEST_F(Hub, WrongPasswordsAndPartialNamesAreRefusedAndNotLogged) {
-  for (auto [user, password] : std::vector<std::pair<std::string, std::string>>{
-           {"ADMIN", "ADMIN2"}, {"AN", "ANN1"}, {"ANN", "ANN"}, {"", ""}, {"ADMIN1", "ADMIN"}}) {
+// Each failed sign-in is a row of the log, marked as failed, with the typed name's stored
+// form and nothing of the password.
+TEST_F(Hub, WrongPasswordsAndPartialNamesAreRefusedAndLoggedAsFailed) {
+  const std::vector<std::pair<std::string, std::string>> tries = {
+      {"ADMIN", "ADMIN2"}, {"AN", "ANN1"}, {"ANN", "ANN"}, {"", ""}, {"ADMIN1", "ADMIN"}};
+  for (auto [user, password] : tries) {
     harness::CgiResult r = signin(user, password);
     EXPECT_EQ(title_of(r.body), kWrong) << user << "/" << password;
   }
-  EXPECT_TRUE(rows(site->data(), "weblog").empty());
+  std::vector<Row> log = rows(site->data(), "weblog");
+  ASSERT_EQ(log.size(), tries.size());
+  for (size_t i = 0; i < log.size(); ++i) {
+    EXPECT_EQ(log[i]["LSUCCESS"], "F") << i;
+    EXPECT_EQ(log[i]["USERID"], common::WEBENCRYPT(tries[i].first)) << i;
+    EXPECT_EQ(log[i]["PASSWORD"], "") << i;
+    EXPECT_EQ(log[i]["PAYID"], "") << i;
+    EXPECT_EQ(log[i]["DATELOG"], today()) << i;
+  }
 }
 
 TEST_F(Hub, TheFirstOfTwoUsersWithTheSameCredentialsSignsIn) {
@@ -133,7 +144,11 @@ TEST_F(Hub, AnInactiveUserIsTurnedAway) {
   harness::CgiResult r = signin("FORMER", "FORMER1");
   EXPECT_TRUE(has(r.body, "CANNOT PROCEED!"));
   EXPECT_TRUE(has(r.body, "The Client User is not active any more!"));
-  EXPECT_TRUE(rows(site->data(), "weblog").empty());
+  std::vector<Row> log = rows(site->data(), "weblog");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["LSUCCESS"], "F");
+  EXPECT_EQ(log[0]["USERID"], common::WEBENCRYPT("FORMER"));
+  EXPECT_FALSE(log[0]["PAYID"].empty());
 }
 
 TEST_F(Hub, MenuEntriesFollowTheRightsCode) {
@@ -231,7 +246,9 @@ TEST_F(Hub, AnUnknownDemoUserGetsTheRegistrationPageWithoutThePassword) {
   EXPECT_EQ(field(f, "hpassword"), "");
   EXPECT_FALSE(has(r.body, "Sekret77"));
   EXPECT_FALSE(has(r.body, "SEKRET77"));
-  EXPECT_TRUE(rows(site->demo(), "weblog").empty());
+  std::vector<Row> log = rows(site->demo(), "weblog");
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0]["LSUCCESS"], "F");
 }
 
 TEST_F(Hub, StaffSignInInThreeStages) {
@@ -280,7 +297,11 @@ TEST_F(Hub, StaffSignInInThreeStages) {
   EXPECT_EQ(field(st, "hcompany").back(), '*');
   EXPECT_EQ(field(st, "haddendum"), "ABC");
   EXPECT_EQ(field(hidden_fields(r.body, "prchecks"), "xxServer"), "W");
+  // The staff passwords that were not accepted are rows without code and name.
   std::vector<Row> log = rows(site->data(), "webloclg");
+  for (const Row& row : log)
+    if (row.at("PAYID").empty()) EXPECT_EQ(row.at("LOCNAME"), "");
+  std::erase_if(log, [](const Row& row) { return row.at("PAYID").empty(); });
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0]["PAYID"], "ABC");
   EXPECT_EQ(log[0]["LOCNAME"], "STAFF");
@@ -312,8 +333,11 @@ TEST_F(Hub, TheStaffAccessCodeSignsInWithoutAStaffName) {
   r = hub(post(f));
   ASSERT_EQ(title_of(r.body), kMenu) << r.body;
   EXPECT_EQ(entries(r.body).size(), 6u);
+  // The code refused before the setting, then the sign-in with it.
   std::vector<Row> log = rows(site->data(), "webloclg");
-  ASSERT_EQ(log.size(), 1u);
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0]["PAYID"], "");
+  log.erase(log.begin());
   EXPECT_EQ(log[0]["PAYID"], "ABC");
   EXPECT_EQ(log[0]["LOCNAME"], "");
   EXPECT_EQ(log[0]["LOCPASS"], "");

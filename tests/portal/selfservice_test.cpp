@@ -14,9 +14,6 @@ namespace {
 using namespace portal_test;
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kEmployeeMenu = "Wagora Web - EMPLOYEE Main Screen";
-const std::string kInfo = "Wagora Web - INFORMATION";
-
 class SelfService : public SiteTest {
  protected:
   // The employee form of the sign-in page, as it posts.

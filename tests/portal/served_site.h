@@ -44,6 +44,10 @@ class ServedSiteTest : public SiteTest {
   httplib::Result sign_in(const std::string& user, const std::string& password,
                           const std::vector<std::pair<std::string, std::string>>& headers = {}) const;
 
+  // A form post from another client address (a loopback address such as 127.0.0.2); the
+  // answer's body, "" without an answer.
+  std::string post_from(const std::string& address, const std::string& path, const std::string& body) const;
+
   std::unique_ptr<server::PortalServer> srv_;
   std::thread loop_;
   int port_ = 0;

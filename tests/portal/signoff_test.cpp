@@ -19,9 +19,6 @@ namespace {
 
 using Fields = std::vector<std::pair<std::string, std::string>>;
 
-const std::string kEmployeeMenu = "Wagora Web - EMPLOYEE Main Screen";
-const std::string kInfo = "Wagora Web - INFORMATION";
-
 class Signoff : public ServedSiteTest {
  protected:
   void SetUp() override {

@@ -20,6 +20,8 @@ namespace portal_test {
 
 const std::string kMenu = "Wagora Web - Main Menu";
 const std::string kWrong = "Orlenta, Inc - WRONG IDENTIFICATION / DEMO REGISTRATION";
+const std::string kEmployeeMenu = "Wagora Web - EMPLOYEE Main Screen";
+const std::string kInfo = "Wagora Web - INFORMATION";
 
 Site::Site(std::vector<std::string> years) : dir_("portal") {
   install::Options o;

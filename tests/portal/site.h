@@ -37,9 +37,12 @@ class Site {
   harness::TempDir dir_;
 };
 
-// The titles of the main menu and of the refused sign-in.
+// The titles of the main menu, of the refused sign-in, of the employee's pages and of the
+// information page.
 extern const std::string kMenu;
 extern const std::string kWrong;
+extern const std::string kEmployeeMenu;
+extern const std::string kInfo;
 
 // A post of these fields.
 harness::CgiRequest post(std::vector<std::pair<std::string, std::string>> fields);
