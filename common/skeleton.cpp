@@ -9,6 +9,7 @@
 #include "engine/cdx_index.h"
 #include "framework/config.h"
 #include "framework/end_request.h"
+#include "framework/files.h"
 #include "framework/output.h"
 #include "framework/request.h"
 #include "framework/settings.h"
@@ -66,6 +67,7 @@ void close_everything() {
 
 int run_program(int argc, char** argv, framework::ErrorVariant variant,
                 const std::function<int(int, char**)>& body) {
+  framework::use_portal_file_modes();
   framework::Process process;
   framework::ProcessScope scope(process);
   framework::ERRORSYS();

@@ -11,6 +11,8 @@
 
 namespace framework {
 
+void use_portal_file_modes() { ::umask(kFileModeMask); }
+
 std::optional<std::string> read_whole_file(const std::string& path, std::size_t max_bytes) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

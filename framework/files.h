@@ -8,6 +8,13 @@
 
 namespace framework {
 
+// The portal's files hold pay and social-security numbers: every file it creates
+// (tables, indexes, exports, logs, documents, work tables) is readable by its owner and
+// the installation's group only (0640), every folder 0750. The mode mask of the process,
+// which every creation honours; set first thing by every program and by the server.
+inline constexpr unsigned kFileModeMask = 027;
+void use_portal_file_modes();
+
 // The whole content of a regular file, or nothing when it cannot be opened or read,
 // is not a regular file, or is larger than max_bytes.
 std::optional<std::string> read_whole_file(const std::string& path, std::size_t max_bytes = SIZE_MAX);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "framework/files.h"
 #include "server/access_log.h"
 #include "server/connection.h"
 #include "server/document_access.h"
@@ -164,6 +165,10 @@ struct PortalServer::Impl {
 
 void PortalServer::Impl::setup() {
   namespace fs = std::filesystem;
+  // Files and folders the server and its programs create are for the owner and the
+  // installation's group only (0640, 0750): logs and tables hold pay data. The programs
+  // set the same mask themselves.
+  ::umask(framework::kFileModeMask);
   if (!plain_path(config.spool_dir))
     throw std::runtime_error("spool_dir may hold only letters, digits and / . _ - : " + config.spool_dir);
   for (const std::string &dir : {config.spool_dir, config.log_dir}) {

@@ -21,6 +21,7 @@
 #include "payroll/paycheck.h"
 #include "payroll/picture.h"
 #include "tests/harness/cgi_harness.h"
+#include "tests/harness/file_modes.h"
 #include "tests/payroll/grid_e2e.h"
 #include "tests/payroll/read_export.h"
 
@@ -365,6 +366,27 @@ TEST_F(Submit, AHandWrittenCheckIsRecomputedWithItsLaterPay) {
   EXPECT_EQ(e.at("FICA"), "48.76");  // 6.2% of 786.50
   EXPECT_EQ(net_of(e), *Decimal::parse(e.at("NETPAY")));
   EXPECT_EQ(e.at("NETPAY"), "709.26");  // 786.50 - 48.76 - 11.40 - 7.08 - 10.00
+}
+
+// The paychecks, their indexes, the export and everything else the road writes are the
+// owner's and the installation group's only, whatever mode mask the programs were started
+// with.
+TEST_F(Submit, EveryFileTheRoadCreatesIsForTheOwnerAndTheGroupOnly) {
+  const harness::FileSet before = harness::files_under(root_.path());
+  const mode_t was = ::umask(0);
+  PageStateFields admin = state("ADMIN");
+  grid(grid_get(admin, "B"));
+  grid(post(admin, "wagesheet", "B", {{"refresh.x", "4"}, {"Hours0101", "35"}}));
+  harness::CgiResult r = submit(admin, "B");
+  ::umask(was);
+  EXPECT_TRUE(has(r, "<TITLE>Wagora WEB - Submitted Payroll Totals</TITLE>")) << r.body.substr(0, 3000);
+  const std::map<std::string, mode_t> made = harness::made_since(before, root_.path());
+  bool exported = false;
+  for (const auto& [path, mode] : made) {
+    EXPECT_TRUE(harness::owner_and_group_only(mode)) << path << " " << std::oct << mode;
+    exported = exported || path.ends_with(".RDY");
+  }
+  EXPECT_TRUE(exported) << made.size() << " files made";
 }
 
 TEST_F(Submit, AnExportThatCannotBeWrittenLeavesTheCurrentPayrollUntouched) {

@@ -6,12 +6,15 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
+#include <set>
 
 #include "common/pagestate.h"
 #include "common/scramble.h"
 #include "common/webpass.h"
 #include "framework/request.h"
 #include "framework/settings.h"
+#include "tests/harness/file_modes.h"
 #include "tests/portal/served_site.h"
 
 namespace portal_test {
@@ -208,6 +211,28 @@ TEST_F(Signoff, AProofUnusedForLongerThanTheIdleLimitIsRefused) {
   // The installation's own limit.
   std::ofstream(site->root() + "/portal.conf", std::ios::app) << "proof_idle_minutes = 45\n";
   EXPECT_EQ(title_of(back(made(3 * 3600, 31 * 60))), kMenu);
+}
+
+// What sign-ins and log-offs leave behind (the sign-in log's rows, the failure counts, the
+// log-off moments, the server's logs) is the owner's and the installation group's only,
+// whatever mode mask the server was started with.
+TEST_F(Signoff, WhatSigninsAndLogOffsWriteIsForTheOwnerAndTheGroupOnly) {
+  const harness::FileSet before = harness::files_under(site->root());
+  const mode_t was = ::umask(0);
+  EXPECT_EQ(title_of(page(sign_in("CLERK", "WRONG9"))), kWrong);
+  std::string menu = page(sign_in("CLERK", "CLERK1"));
+  ASSERT_EQ(title_of(menu), kMenu) << menu.substr(0, 2000);
+  EXPECT_EQ(title_of(log_off(state_of(menu))), "Wagora WEB - Loging Off B");
+  stop();
+  ::umask(was);
+  const std::map<std::string, mode_t> made = harness::made_since(before, site->root());
+  std::set<std::string> kinds;
+  for (const auto& [path, mode] : made) {
+    EXPECT_TRUE(harness::owner_and_group_only(mode)) << path << " " << std::oct << mode;
+    for (const char* k : {"/signoff/", "/signin-failures/", "/logs/"})
+      if (path.find(k) != std::string::npos) kinds.insert(k);
+  }
+  EXPECT_EQ(kinds.size(), 3u) << made.size() << " files made";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "tools/install/layout.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -13,8 +14,10 @@
 #include <stdexcept>
 
 #include "engine/error.h"
+#include "framework/files.h"
 #include "server/programs.h"
 #include "server/request_folder.h"
+#include "server/settings.h"
 #include "statements/stub_template.h"
 
 extern char **environ;
@@ -84,7 +87,10 @@ void write_settings(const Options &o, std::ostream &log) {
       "# seconds a page program may run before it is stopped\n"
       "program_timeout = 120\n"
       "max_body_bytes = 8388608\n"
-      "max_header_bytes = 16384\n";
+      "max_header_bytes = 16384\n"
+      "# the group that may read the data, logs and documents (the desktop product's,\n"
+      "# say); run portal-install again after setting it\n"
+      "# file_group = payroll\n";
   if (write_new(conf, text, 0600))
     log << "settings: " << conf.string() << " (new installation secret)\n";
   else
@@ -185,6 +191,33 @@ bool plain_path(const std::string &p) {
   return true;
 }
 
+// The group the installation names (setting file_group) gets the folders the portal
+// writes in (data, logs, state, the year folders with their documents) and what they
+// hold, and those folders pass it on (set-group-ID) to every file and folder made in
+// them later. The modes stay those of the portal's files (0640, folders 0750).
+void apply_file_group(const fs::path &root, std::ostream &log) {
+  std::string name = server::Settings::load((root / "portal.conf").string()).get_or("file_group", "");
+  if (name.empty()) return;
+  struct group *g = getgrnam(name.c_str());
+  if (!g) fail("the group \"" + name + "\" of the setting file_group does not exist");
+  gid_t gid = g->gr_gid;
+  auto give = [&](const fs::path &p, bool folder) {
+    if (lchown(p.c_str(), static_cast<uid_t>(-1), gid) != 0)
+      fail("cannot give " + p.string() + " to the group " + name + ": " + std::strerror(errno));
+    struct stat st {};
+    if (folder && stat(p.c_str(), &st) == 0) chmod(p.c_str(), (st.st_mode & 07777) | S_ISGID);
+  };
+  for (const char *sub : {"data", "logs", "state", "exes"}) {
+    fs::path top = root / sub;
+    give(top, true);
+    for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+      if (it->is_symlink()) continue;  // programs linked from the build
+      give(it->path(), it->is_directory());
+    }
+  }
+  log << "group: " << name << " owns the data, logs, state and year folders\n";
+}
+
 }  // namespace
 
 std::string default_web_dir() { return std::string(PORTAL_SOURCE_DIR) + "/web"; }
@@ -203,8 +236,14 @@ void install(const Options &given, std::ostream &log) {
         !std::isdigit(static_cast<unsigned char>(y[1])))
       fail("a payroll year is two digits, not \"" + y + "\"");
 
+  // What the tool makes is the owner's and the installation group's, as the portal's own
+  // (the caller's mask is back afterwards).
+  struct Mask {
+    mode_t was = ::umask(framework::kFileModeMask);
+    ~Mask() { ::umask(was); }
+  } mask;
   fs::path root = o.root;
-  for (const char *sub : {"www", "www/htms", "exes", "data", "logs"}) make_dir(root / sub);
+  for (const char *sub : {"www", "www/htms", "exes", "data", "logs", "state"}) make_dir(root / sub);
   write_settings(o, log);
 
   int signin = place_programs(o, root / "exes", server::signin_programs());
@@ -234,6 +273,7 @@ void install(const Options &given, std::ostream &log) {
     if (run(args) != 0) fail("the pictures could not be made (is ImageMagick installed?)");
     log << "pictures: made from " << args[1] << "\n";
   }
+  apply_file_group(root, log);
   log << "installed in " << o.root << "\n";
 }
 

@@ -10,6 +10,12 @@
 //   <root>/data/DATA<yy>/           registered clients' data folder
 //   <root>/data/DEMO<yy>/           demo site's data folder
 //   <root>/logs/                    logs (the server's request folders are on /dev/shm)
+//   <root>/state/                   the installation's own state (sign-offs, failed sign-ins)
+//
+// What it makes is 0640 (folders 0750; copied programs 0755; the web root's pages keep
+// the modes of the source tree's), as the portal's own files;
+// with the setting file_group the data, logs, state and year folders and their files
+// belong to that group, and the folders pass it on to what is made in them later.
 //
 // Running it again updates programs, pages and pictures and keeps what a bureau
 // may have changed or collected: the settings file (and so the secret), the

@@ -1,5 +1,6 @@
 // The installation tool: layout, settings and secret, programs, INI files,
 // and what a second run keeps.
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +103,60 @@ TEST(Install, LaysOutAnInstallationAndKeepsTheBureausFilesOnARerun) {
   EXPECT_FALSE(fs::exists(root / "exes/dlls26/wagesheet"));
   EXPECT_FALSE(fs::is_symlink(root / "exes/dlls26/gatehouse"));  // copied this time
   EXPECT_EQ(access((root / "exes/dlls26/gatehouse").c_str(), X_OK), 0);
+}
+
+// What the tool makes where the portal keeps data, logs and documents is its owner's and
+// the group's (programs aside), whatever mask it was started with; a group named in the settings gets the
+// folders the portal writes in, and they pass it on to what is made in them later.
+TEST(Install, MakesFilesForTheOwnerAndTheGroupAndHandsThemToTheNamedGroup) {
+  Temp t;
+  fs::path bin = t.dir / "bin", web = t.dir / "web", root = t.dir / "portal";
+  fs::create_directories(bin);
+  fake_program(bin / "gatehouse");
+  fs::create_directories(web / "www");
+  std::ofstream(web / "www/velnor.htm") << "start";
+  install::Options o;
+  o.root = root.string();
+  o.bin_dir = bin.string();
+  o.web_dir = web.string();
+  o.years = {"26"};
+  o.pictures = false;
+  o.copy_programs = true;
+  std::ostringstream log;
+  const mode_t was = ::umask(0);
+  install::install(o, log);
+  EXPECT_EQ(::umask(was), 0u);  // the caller's mask is back
+  auto check_modes = [&] {
+    for (const char *top : {"data", "logs", "state", "exes"})
+      for (const auto &e : fs::recursive_directory_iterator(root / top)) {
+        struct stat st {};
+        ASSERT_EQ(lstat(e.path().c_str(), &st), 0);
+        if (S_ISREG(st.st_mode) && (st.st_mode & S_IXUSR)) continue;  // a program
+        EXPECT_EQ(st.st_mode & 0027, 0u) << e.path() << " " << std::oct << (st.st_mode & 07777);
+      }
+  };
+  check_modes();
+
+  const struct group *g = getgrgid(getgid());
+  ASSERT_NE(g, nullptr);
+  std::ofstream(root / "portal.conf", std::ios::app) << "file_group = " << g->gr_name << "\n";
+  std::ofstream(root / "data/DATA26/ABC_CO.dbf") << "x";
+  fs::permissions(root / "data/DATA26/ABC_CO.dbf", fs::perms(0640));
+  install::install(o, log);
+  check_modes();
+  for (const char *p : {"data", "data/DATA26", "logs", "state", "exes/dlls26"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((root / p).c_str(), &st), 0) << p;
+    EXPECT_EQ(st.st_gid, g->gr_gid) << p;
+    EXPECT_TRUE(st.st_mode & S_ISGID) << p;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat((root / "data/DATA26/ABC_CO.dbf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_gid, g->gr_gid);
+  EXPECT_FALSE(st.st_mode & S_ISGID);
+
+  std::ofstream(root / "portal.conf", std::ios::app) << "file_group = no-such-group-here\n";
+  EXPECT_THROW(install::install(o, log), std::runtime_error);
 }
 
 TEST(Install, RefusesUnusableInput) {
