@@ -28,10 +28,16 @@ const Decimal kOvertime = *Decimal::parse("1.5");
 // The order of the report: STR(DEPT,4) + NAME, as the payroll's tag deptemp keeps it.
 std::string order_key(const Paycheck& p) { return p.dept.str(4, 0) + p.name; }
 
+// Sorted by their keys; the rows (large) are moved once, not shuffled by the sort.
 void sort_rows(std::vector<DetailRow>& rows) {
-  std::stable_sort(rows.begin(), rows.end(), [](const DetailRow& a, const DetailRow& b) {
-    return order_key(a.row) < order_key(b.row);
-  });
+  std::vector<std::pair<std::string, size_t>> keys;
+  keys.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(order_key(rows[i].row), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<DetailRow> sorted;
+  sorted.reserve(rows.size());
+  for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
+  rows = std::move(sorted);
 }
 
 }  // namespace
@@ -184,8 +190,10 @@ std::string block_html(const DetailBlock& b) {
       "<TH>Amount</TH><TH>Percent</TH><TH>Rate</TH></TR>\r\n";
   const size_t n = std::max(b.pay.size(), b.ded.size());
   for (size_t i = 0; i < n; ++i) {
-    const PayLine pay = i < b.pay.size() ? b.pay[i] : PayLine{};
-    const DeductionLine ded = i < b.ded.size() ? b.ded[i] : DeductionLine{};
+    static const PayLine noPay;
+    static const DeductionLine noDed;
+    const PayLine& pay = i < b.pay.size() ? b.pay[i] : noPay;
+    const DeductionLine& ded = i < b.ded.size() ? b.ded[i] : noDed;
     if (pay.units.is_zero() && pay.rate.is_zero() && pay.amount.is_zero() && ded.amount.is_zero() &&
         ded.percent.is_zero() && ded.hrate.is_zero())
       continue;
