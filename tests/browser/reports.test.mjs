@@ -128,7 +128,9 @@ describe('reports of an employer', () => {
     // The calendar writes the first of the month it shows into the field.
     await page.locator('input[name="cal_date18"]').click();
     await page.locator('#calendar a', { hasText: /^1$/ }).first().click();
-    assert.match(await page.locator('input[name="date18"]').inputValue(), /^\d\d\/01\/\d{4}$/);
+    // A javascript: link runs after the click returns, so wait for the field to change.
+    await page.waitForFunction(() => /^\d\d\/01\/\d{4}$/.test(document.forms['myform'].elements['date18'].value),
+      null, { timeout: 5000 });
     await page.locator('input[name="date18"]').fill(`01/01/20${road.site.year}`);
     await clickAndLoad(page, page.locator('input[name="startreport"]'));
     assert.equal(await page.title(), 'Wagora WEB Reports - Employee Changes');
