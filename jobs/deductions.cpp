@@ -158,10 +158,7 @@ void DEDUCTIONS_PAGE(const JobPage& p, const JobTables& t, const Worker& emp, in
 
   write_job_head(p, "Wagora WEB - Deductions Data (Job Costs)", "deduct.htm",
                  payroll::deduction_dialog_script(), notice);
-  std::string s = common::layer("heading", 290, 190,
-                                "<IMG SRC=\"" + html_attr(p.picture("JobDeductions.gif")) +
-                                    "\" BORDER=\"0\" ALT=\"Job cost deductions\">",
-                                4);
+  std::string s = heading_layer(p, "JobDeductions.gif", "Job cost deductions");
   s += common::layer("employee", 30, 240,
                      "<SPAN style=\"font-family:Tahoma; font-size:18px; font-weight:bold\">" +
                          html_text(emp.name) + "</SPAN>",
@@ -189,7 +186,7 @@ void PRINTDEDUCTIONS(const JobPage& p, const JobTables& t, const payroll::Access
   const payroll::Company co = t.company();
   engine::Table& text = t.T();
   write_job_head(p, "Wagora WEB - Deductions Report (Job Costs)", "deduct.htm", "");
-  std::string s = job_form_open("deductionsreport") + job_form_fields(p, ecurrent, lines) +
+  std::string s = job_form_open() + job_form_fields(p, ecurrent, lines) +
                   common::layer("back", 30, 190,
                                 common::image_button("back1tojo", "ButBackJob.gif", "Back to job cost"), 5) +
                   "</FORM>\r\n";

@@ -106,6 +106,16 @@ JobsSave save_jobs(const JobTables& t, const std::vector<JobEntry>& entries) {
   return r;
 }
 
+std::optional<std::string> defined_job_description(const JobTables& t, long number) {
+  engine::Table* jm = t.J();
+  if (!jm) return std::nullopt;
+  uint32_t rec = find_job(*jm, number);
+  if (!rec) return std::nullopt;
+  common::KeepPlace keep(*jm);
+  jm->go_to(rec);
+  return std::string(framework::trim(jm->get_string("JOBDESC")));
+}
+
 std::vector<JobEntry> stored_jobs(const JobTables& t) {
   std::vector<JobEntry> out;
   engine::Table* jm = t.J();
@@ -131,10 +141,7 @@ std::vector<Job> job_list(const JobTables& t) {
 void JOB_DEFINITIONS_PAGE(const JobPage& p, const std::vector<JobEntry>& entries, std::string_view ecurrent,
                           int lines, std::string_view notice) {
   write_job_head(p, "Wagora WEB - Job Cost Definitions", "laborsplit.htm", "", notice);
-  std::string s = common::layer(
-      "heading", 290, 190,
-      "<IMG SRC=\"" + html_attr(p.picture("JobDefinitions.gif")) + "\" BORDER=\"0\" ALT=\"Job definitions\">",
-      4);
+  std::string s = heading_layer(p, "JobDefinitions.gif", "Job definitions");
   s += job_form_open();
   s += job_form_fields(p, ecurrent, lines) + common::hidden_field("jlines", std::to_string(entries.size()));
   s += common::layer("buttons", 30, 240,

@@ -9,6 +9,7 @@
 // it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct JobsSave {
 // Saves the entries with a description: an existing job gets the description, a new
 // one is appended with its number and description.
 JobsSave save_jobs(const JobTables& t, const std::vector<JobEntry>& entries);
+
+// The description of a job (the first definition whose key begins with the number as
+// four characters, trimmed); nothing when the job is not defined.
+std::optional<std::string> defined_job_description(const JobTables& t, long number);
 
 // The definitions of the table with a description, in table order.
 std::vector<JobEntry> stored_jobs(const JobTables& t);

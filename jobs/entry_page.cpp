@@ -174,12 +174,8 @@ void ENTRY_PAGE(const JobPage& p, const EntryPage& e) {
   const bool salaried = e.employee.salaried();
   const int count = static_cast<int>(e.lines.size());
 
-  std::string s = common::layer(
-      "heading", 290, 185,
-      "<IMG SRC=\"" + html_attr(p.picture("JobCostTitle.gif")) + "\" BORDER=\"0\" ALT=\"Job cost payroll\">",
-      4);
-  s += common::layer("paydate", 520, 230,
-                     "<SPAN class=\"paydate\">Pay Date: " + html_text(p.state.paydate) + "</SPAN>", 4);
+  std::string s = heading_layer(p, "JobCostTitle.gif", "Job cost payroll");
+  s += date_layer(p, "Pay Date");
   s += job_form_open();
   s += job_form_fields(p, cur ? cur->emp_no : std::string(), count);
 

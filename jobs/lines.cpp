@@ -1,5 +1,7 @@
 #include "jobs/lines.h"
 
+#include "jobs/definitions.h"
+
 #include "common/locking.h"
 #include "common/tables.h"
 #include "framework/text.h"
@@ -300,28 +302,6 @@ void write_line(engine::Table& jtmp, const Worker& emp, const LineValues& v, con
                           });
 }
 
-// Appends the lines, all or none; the numbers of those appended.
-std::optional<std::vector<uint32_t>> append_lines(const JobTables& t, const Worker& emp,
-                                                  const std::vector<LineValues>& lines, const JobState& s,
-                                                  const Decimal& wcrate) {
-  engine::Table& jtmp = t.L();
-  std::vector<uint32_t> added;
-  for (const LineValues& v : lines) {
-    if (!common::record_add(t.ws, kLockSeconds, t.jtmp, t.sleep)) {
-      for (uint32_t r : added) {
-        jtmp.go_to(r);
-        jtmp.delete_record();
-        jtmp.unlock_record(r);
-      }
-      jtmp.commit();
-      return std::nullopt;
-    }
-    added.push_back(jtmp.recno());
-    write_line(jtmp, emp, v, s, wcrate);
-  }
-  return added;
-}
-
 }  // namespace
 
 LineSave SAVE_DATA(const JobTables& t, const Worker& emp, const std::vector<PostedLine>& posted,
@@ -356,26 +336,50 @@ LineSave SAVE_DATA(const JobTables& t, const Worker& emp, const std::vector<Post
     old.push_back(l.recno);
   }
 
-  // 3. The new lines, then the old ones go.
+  // 3. As one change of the table: the new lines, then the old ones go. An append that
+  // finds no lock rolls the change back, and the old lines stay as they were.
   const Decimal wcrate = GETWCID_RATE(t, t.uses_wc(), emp.emp_no);
-  std::optional<std::vector<uint32_t>> added = append_lines(t, emp, lines, s, wcrate);
-  if (!added) {
-    for (uint32_t o : old) jtmp.unlock_record(o);
-    r.append_refused = true;
-    return r;
+  std::vector<uint32_t> added;
+  struct Unlock {
+    engine::Table& t;
+    const std::vector<uint32_t>& a;
+    const std::vector<uint32_t>& b;
+    ~Unlock() {
+      for (uint32_t r : a) t.unlock_record(r);
+      for (uint32_t r : b) t.unlock_record(r);
+    }
+  } unlock{jtmp, added, old};
+  {
+    engine::Table::Batch batch(jtmp);
+    for (const LineValues& v : lines) {
+      if (!common::record_add(t.ws, kLockSeconds, t.jtmp, t.sleep)) {
+        r.append_refused = true;
+        return r;
+      }
+      added.push_back(jtmp.recno());
+      write_line(jtmp, emp, v, s, wcrate);
+    }
+    for (uint32_t o : old) {
+      jtmp.go_to(o);
+      jtmp.delete_record();
+    }
+    batch.commit();
   }
-  for (uint32_t o : old) {
-    jtmp.go_to(o);
-    jtmp.delete_record();
-  }
-  jtmp.commit();
-  for (uint32_t a : *added) jtmp.unlock_record(a);
-  for (uint32_t o : old) jtmp.unlock_record(o);
-  r.written = static_cast<int>(added->size());
+  r.written = static_cast<int>(added.size());
 
   // 4. The employee's payroll row, which carries the deductions.
   if (r.written > 0) r.row = ensure_payroll_row(t, payroll::find_employee(t.M(), emp.emp_no), s);
   return r;
+}
+
+void delete_records(engine::Table& t, const std::vector<uint32_t>& recnos) {
+  if (recnos.empty()) return;
+  engine::Table::Batch batch(t);
+  for (uint32_t r : recnos) {
+    t.go_to(r);
+    t.delete_record();
+  }
+  batch.commit();
 }
 
 // ---- the salaried employees ----
@@ -392,15 +396,6 @@ std::optional<long> first_job(const JobTables& t) {
     if (n != 0) return n;
   }
   return std::nullopt;
-}
-
-// JOBDESC of the first definition whose key begins with the job number (STR(n,4)).
-std::string job_description(const JobTables& t, long job) {
-  engine::Table* jm = t.J();
-  if (!jm) return {};
-  common::KeepPlace keep(*jm);
-  if (!jm->set_order("jobmfile") || !jm->seek(engine::Value(Decimal(job).str(4, 0)))) return {};
-  return std::string(framework::trim(jm->get_string("JOBDESC")));
 }
 
 }  // namespace
@@ -441,7 +436,7 @@ SalariedResult INCLUDE_SALARIED(const JobTables& t, const payroll::Access& acces
     v.kind = "01";
     v.paydescr = "Regular Pa";
     v.job = job;
-    v.jobdesc = job_description(t, job);
+    v.jobdesc = defined_job_description(t, job).value_or("");
     v.gross = e.payrate.rounded(2);
     Worker w;
     w.emp_no = e.emp_no;

@@ -123,6 +123,9 @@ struct LineSave {
 LineSave SAVE_DATA(const JobTables& t, const Worker& emp, const std::vector<PostedLine>& posted,
                    const JobState& s, const std::vector<PayKind>& kinds, const std::vector<Job>& jobs);
 
+// Deletes these records of `t` (locked by the caller) as one change of the table.
+void delete_records(engine::Table& t, const std::vector<uint32_t>& recnos);
+
 // ---- the salaried employees ----
 
 struct SalariedResult {

@@ -30,8 +30,26 @@ std::string job_form_fields(const JobPage& p, std::string_view ecurrent, int lin
          common::hidden_field("ecurrent", ecurrent) + common::hidden_field("lines", std::to_string(lines));
 }
 
-std::string job_form_open(std::string_view name) {
-  return "<FORM NAME=\"" + html_attr(name) + "\" METHOD=\"POST\" ACTION=\"laborsplit.dll\">\r\n";
+std::string job_form_open() {
+  return "<FORM NAME=\"laborsplit\" METHOD=\"POST\" ACTION=\"laborsplit.dll\">\r\n";
+}
+
+std::string action_fields(const JobPage& p, std::string_view ecurrent) {
+  return common::hidden_field("hnewdel", "F") + common::hidden_field("hworkdate", p.state.paydate) +
+         common::hidden_field("henddate", p.state.enddate) + common::hidden_field("fromwhere", "deductions") +
+         common::hidden_field("hssn", ecurrent);
+}
+
+std::string heading_layer(const JobPage& p, std::string_view picture, std::string_view alt) {
+  return common::layer(
+      "heading", 290, 185,
+      "<IMG SRC=\"" + html_attr(p.picture(picture)) + "\" BORDER=\"0\" ALT=\"" + html_attr(alt) + "\">", 4);
+}
+
+std::string date_layer(const JobPage& p, std::string_view label) {
+  return common::layer(
+      "paydate", 520, 235,
+      "<SPAN class=\"paydate\">" + html_text(label) + ": " + html_text(p.state.paydate) + "</SPAN>", 4);
 }
 
 std::string notice_call(std::string_view title, std::string_view text, bool error) {

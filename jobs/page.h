@@ -38,8 +38,15 @@ void write_job_tail(const JobPage& p);
 // The hidden fields of a form posting back to laborsplit.dll: the page state, cPayDate,
 // cEndDate, cStartDate, payperiod, ecurrent and lines.
 std::string job_form_fields(const JobPage& p, std::string_view ecurrent, int lines);
-// <FORM NAME="laborsplit" posting to laborsplit.dll.
-std::string job_form_open(std::string_view name = "laborsplit");
+// <FORM NAME="laborsplit" posting to laborsplit.dll (every job-cost page's form).
+std::string job_form_open();
+// The hidden fields the action pages (totals, report, confirmation, clearing) add to
+// those: hnewdel "F", hworkdate, henddate, fromwhere "deductions", hssn (the employee).
+std::string action_fields(const JobPage& p, std::string_view ecurrent);
+
+// The page's heading picture, and the pay date under it with its label ("Pay Date").
+std::string heading_layer(const JobPage& p, std::string_view picture, std::string_view alt);
+std::string date_layer(const JobPage& p, std::string_view label);
 
 // A script call that opens the alert box with `title` and `text` (an error box when
 // `error`).

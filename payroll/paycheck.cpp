@@ -163,6 +163,13 @@ std::string Company::extra_caption(int n) const {
   return dpay[n].empty() ? builtin[n - kFirstExtra] : dpay[n];
 }
 
+std::vector<std::pair<std::string, engine::Value>> paycheck_values(const Paycheck& p) {
+  std::vector<std::pair<std::string, engine::Value>> out;
+  for (const NumberField& f : number_fields()) out.emplace_back(f.name, engine::Value(f.of(p)));
+  for (const TextField& f : text_fields()) out.emplace_back(f.name, engine::Value(p.*(f.member)));
+  return out;
+}
+
 Paycheck read_paycheck(const engine::Table& t) {
   const Binding& b = binding(t);
   Paycheck p;

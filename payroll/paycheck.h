@@ -110,6 +110,10 @@ Company read_company(const engine::Table& co);
 // is none. The master's order and position are restored.
 Employee find_employee(engine::Table& mast, std::string_view empNo);
 
+// Every field of a paycheck by its name with its value (the numbers, then the texts),
+// for a writer that puts a paycheck into a file of its own structure (an export).
+std::vector<std::pair<std::string, engine::Value>> paycheck_values(const Paycheck& p);
+
 // ---- writing a paycheck back ----
 
 // The first field whose value in `after` differs from `before` and does not fit the

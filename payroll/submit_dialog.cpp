@@ -39,6 +39,20 @@ std::string amount(const Decimal& d) { return html_text(picture(d, "#,###,###.##
 
 }  // namespace
 
+std::string zero_check_table(const std::vector<ZeroCheck>& checks) {
+  std::string s =
+      "<TABLE BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\" CLASS=\"review\">\r\n"
+      "<TR><TH>NAME</TH><TH>EMP NO</TH><TH>Department Name</TH><TH>Gross</TH><TH>Tips</TH>"
+      "<TH>Deductions</TH><TH>Inc. deductions</TH><TH>Check Amount</TH></TR>\r\n";
+  for (const ZeroCheck& z : checks)
+    s += "<TR><TD>" + html_text(z.name) + "</TD><TD>" + html_text(z.emp_no) + "</TD><TD>" +
+         html_text(z.department) + "</TD><TD ALIGN=\"right\">" + amount(z.gross) +
+         "</TD><TD ALIGN=\"right\">" + amount(z.tips) + "</TD><TD ALIGN=\"right\">" + amount(z.deductions) +
+         "</TD><TD ALIGN=\"right\">" + amount(z.income) + "</TD><TD ALIGN=\"right\">" + amount(z.check) +
+         "</TD></TR>\r\n";
+  return s + "</TABLE>\r\n";
+}
+
 bool ssn_missing(std::string_view ssn) {
   std::string s(framework::trim_right(ssn));
   return s.empty() || s.rfind("--", 0) == 0 || std::string(ssn) == "   -  -    ";
@@ -245,16 +259,8 @@ void write_submit_dialog(DialogContext& c, engine::Table* job_lines) {
     if (!w.zero_checks.empty()) {
       lists +=
           "<P><B>Listed Employees might have NEGATIVE or ZERO AMOUNT checks! (Check their data before "
-          "submitting)</B></P>\r\n<TABLE BORDER=\"1\" CELLSPACING=\"0\" CELLPADDING=\"2\" CLASS=\"review\">\r\n"
-          "<TR><TH>NAME</TH><TH>EMP NO</TH><TH>Department Name</TH><TH>Gross</TH><TH>Tips</TH>"
-          "<TH>Deductions</TH><TH>Inc. deductions</TH><TH>Check Amount</TH></TR>\r\n";
-      for (const ZeroCheck& z : w.zero_checks)
-        lists += "<TR><TD>" + html_text(z.name) + "</TD><TD>" + html_text(z.emp_no) + "</TD><TD>" +
-                 html_text(z.department) + "</TD><TD ALIGN=\"right\">" + amount(z.gross) +
-                 "</TD><TD ALIGN=\"right\">" + amount(z.tips) + "</TD><TD ALIGN=\"right\">" +
-                 amount(z.deductions) + "</TD><TD ALIGN=\"right\">" + amount(z.income) +
-                 "</TD><TD ALIGN=\"right\">" + amount(z.check) + "</TD></TR>\r\n";
-      lists += "</TABLE>\r\n";
+          "submitting)</B></P>\r\n" +
+          zero_check_table(w.zero_checks);
     }
     if (!w.bad_ssn.empty()) {
       lists += "<P><B>Employees with invalid or missing SSN:</B><BR>\r\n";

@@ -63,6 +63,10 @@ EarlierExport earlier_export(const std::string& folder, const std::string& name,
 
 // ---- the page ----
 
+// The table of the zero or negative checks: NAME, EMP NO, Department Name, Gross, Tips,
+// Deductions, Inc. deductions, Check Amount (amounts with thousands separators).
+std::string zero_check_table(const std::vector<ZeroCheck>& checks);
+
 // The page for the grid's request, `job_lines` as above.
 void write_submit_dialog(DialogContext& c, engine::Table* job_lines);
 

@@ -66,6 +66,27 @@ class JobCost : public payroll::test::GridE2e {
     return run(post(f, std::move(more)));
   }
 
+  // The fields of the entry page's post of an employee's lines.
+  static Fields line_fields(const std::string& entry, const std::vector<std::vector<std::string>>& lines) {
+    Fields more = {{"getSSN", entry}, {"lines", std::to_string(lines.size())}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string n = std::to_string(i + 1);
+      for (size_t c = 0; c < 5; ++c) more.push_back({"nCol" + std::to_string(c + 1) + "_" + n, lines[i][c]});
+    }
+    return more;
+  }
+  // The entry page's post of one employee's lines with `button`.
+  harness::CgiResult save(const proof::PageStateFields& f, const std::string& emp_no,
+                          const std::vector<std::vector<std::string>>& lines,
+                          const std::string& button = "jobcwrite") {
+    return press(f, button, line_fields(entry_of(open(f).body, emp_no), lines));
+  }
+  static std::vector<std::string> line(const char* kind, const char* units, const char* rate,
+                                       const char* gross, const char* job = "(0001) Main Street Store") {
+    return {kind, units, rate, gross, job};
+  }
+  std::vector<payroll::Paycheck> rows() const { return payroll::test::read_paychecks(data(), "ABC", true); }
+
   // The entry of an employee in a page's employee list.
   static std::string entry_of(const std::string& page, const std::string& emp_no) {
     std::regex re("<OPTION VALUE=\"(Dep-[^\"]*\\(" + emp_no + "\\) Prd-[^\"]*)\"");

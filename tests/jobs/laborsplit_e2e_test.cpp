@@ -22,26 +22,6 @@ using test::notice_of;
 
 class Laborsplit : public JobCost {
  protected:
-  // The fields of the entry page's post of an employee's lines.
-  static Fields line_fields(const std::string& entry, const std::vector<std::vector<std::string>>& lines) {
-    Fields more = {{"getSSN", entry}, {"lines", std::to_string(lines.size())}};
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      for (size_t c = 0; c < 5; ++c) more.push_back({"nCol" + std::to_string(c + 1) + "_" + n, lines[i][c]});
-    }
-    return more;
-  }
-  // The entry page's post of one employee's lines with `button`.
-  harness::CgiResult save(const proof::PageStateFields& f, const std::string& emp_no,
-                          const std::vector<std::vector<std::string>>& lines,
-                          const std::string& button = "jobcwrite") {
-    return press(f, button, line_fields(entry_of(open(f).body, emp_no), lines));
-  }
-  static std::vector<std::string> line(const char* kind, const char* units, const char* rate,
-                                       const char* gross, const char* job = "(0001) Main Street Store") {
-    return {kind, units, rate, gross, job};
-  }
-  std::vector<payroll::Paycheck> rows() const { return payroll::test::read_paychecks(data(), "ABC", true); }
 };
 
 TEST_F(Laborsplit, TheChooserOpensJobCostForACompanyThatPaysByJob) {

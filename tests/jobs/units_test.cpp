@@ -101,7 +101,7 @@ TEST(JobLines, WhichPostedLinesAreWrittenAndHow) {
   struct Case {
     PostedLine posted;
     LineFault fault;
-    const char *units, *rate, *gross, *tips;
+    const char *units = "", *rate = "", *gross = "", *tips = "";
   } cases[] = {
       {line("(01) Regular Pay    ", "8", "15.50", "124.00"), LineFault::None, "8", "15.50", "124.00", "0"},
       {line("(01) Regular Pay    ", "8", "15.50", "130.00"), LineFault::None, "0", "0", "130.00", "0"},
