@@ -7,10 +7,14 @@
 #include "common/webusers.h"
 #include "framework/process.h"
 #include "framework/text.h"
+#include "jobs/clearing.h"
 #include "jobs/deductions.h"
 #include "jobs/definitions.h"
 #include "jobs/entry_page.h"
+#include "jobs/jobreport.h"
+#include "jobs/jobtotals.h"
 #include "jobs/lines.h"
+#include "jobs/submission.h"
 #include "payroll/review_page.h"
 
 namespace jobs {
@@ -125,7 +129,8 @@ void LABORSPLIT(const JobActions& actions) {
 
   // 7. The posted lines of the employee the entry page showed.
   const std::vector<Job> jobs = job_list(t);
-  const bool save_lines = post.pressed("jobcnewr") || post.pressed("jobcwrite") || post.pressed("jdeduc");
+  const bool save_lines = post.pressed("jobcnewr") || post.pressed("jobcwrite") || post.pressed("jdeduc") ||
+                          (full && post.pressed("gosubmit"));
   LineSave saved;
   std::vector<PostedLine> posted;
   if (save_lines && !st.getssn.empty()) {
@@ -196,8 +201,15 @@ void LABORSPLIT(const JobActions& actions) {
 }
 
 int laborsplit_main(int argc, char** argv) {
-  // The actions of the buttons are filled in here as their modules are added.
-  static const JobActions actions;
+  static const JobActions actions = [] {
+    JobActions a;
+    a.report = REPORT_PAGE;
+    a.clearing = CLEARING_PAGE;
+    a.totals = TOTALS_PAGE;
+    a.submit = SUBMISSION_PAGE;
+    a.confirmation = CONFIRMATION_PAGE;
+    return a;
+  }();
   common::PageOptions options;
   options.name = "laborsplit";
   options.query = common::PAYROLL_QUERY;
