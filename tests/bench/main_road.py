@@ -34,6 +34,10 @@ program from fork to wait4):
   job cost entry  laborsplit, the job-cost entry page of the first employee (ABC pays by
                   job), from the chooser's payroll query
   job cost save   laborsplit, that employee's lines saved (one line of 8 hours)
+  job cost totals laborsplit, the totals page over the work table, with the lines of 250
+                  employees (all of them at smaller sizes)
+  job cost report laborsplit, the job-cost report of those lines, by job
+  job cost export laborsplit, the submission: the .RDY and .JOB files, the payroll emptied
 
 Each repetition walks the whole road (the export empties the payroll, and the clear
 empties the payroll the road makes again after it, so the next repetition creates the
@@ -95,6 +99,9 @@ STEPS = [
     ("clear", "clear (sheetwipe)", 50),
     ("job_entry", "job cost entry (laborsplit)", 50),
     ("job_save", "job cost save (laborsplit)", 100),
+    ("job_totals", "job cost totals (laborsplit)", 100),
+    ("job_report", "job cost report (laborsplit)", 150),
+    ("job_export", "job cost export (laborsplit)", 200),
 ]
 
 
@@ -107,6 +114,7 @@ class Forms(html.parser.HTMLParser):
         self.form = None
         self.select = None
         self.refresh = None
+        self.options = {}  # the values of each list, by its name
 
     def handle_starttag(self, tag, attrs):
         a = {k.lower(): (v if v is not None else "") for k, v in attrs}
@@ -132,6 +140,7 @@ class Forms(html.parser.HTMLParser):
             self.select = [a.get("name", ""), None, None]
         elif tag == "option" and self.select is not None:
             value = a.get("value")
+            self.options.setdefault(self.select[0], []).append(value)
             if self.select[1] is None:
                 self.select[1] = value
             if "selected" in a:
@@ -238,6 +247,7 @@ class Road:
         self.scratch = tempfile.mkdtemp(prefix="bench-req-")
         self.times = {k: [] for k, _, _ in STEPS}
         self.paychecks = None  # rows of the payroll that the grid made and shows
+        self.job_lines = None  # employees with job-cost lines in the job-cost steps
 
     def has(self, program):
         """Whether the build has the program (a build of an earlier commit, walked with
@@ -345,6 +355,32 @@ class Road:
                              expect="Job Cost Payroll")
             if "NOT saved" in saved:
                 raise RuntimeError("the job-cost save failed:\n" + saved[:4000])
+
+        # The lines of up to 250 employees, one save each, kept aside so that every export
+        # run starts from the same payroll.
+        page = self.run("job_entry", "laborsplit", query=query, record=False, expect="Job Cost Payroll")
+        f = form(page, "laborsplit")
+        entries = parse(page).options.get("getSSN", [])[:250]
+        for entry in entries:
+            def employee(name, value, kind, entry=entry):
+                return {"getSSN": entry, "nCol2_1": "8.00", "nCol3_1": "20.00", "nCol4_1": "160.00"}.get(name, value)
+
+            self.run("job_save", "laborsplit", "POST", fields=values(f, "jobcwrite", employee), record=False,
+                     expect="Job Cost Payroll")
+        data = os.path.join(self.root, "data", f"DATA{self.year}")
+        kept = {n: open(os.path.join(data, n), "rb").read() for n in os.listdir(data)
+                if n.upper() in ("ABC_JTMP.DBF", "ABC_TEXT.DBF", "ABC_TEXT.CDX")}
+        self.job_lines = len(entries)
+        for _ in range(runs):
+            for n, content in kept.items():
+                with open(os.path.join(data, n), "wb") as out:
+                    out.write(content)
+            for n in os.listdir(data):
+                if n.upper().endswith((".RDY", ".JOB")):
+                    os.remove(os.path.join(data, n))
+            self.run("job_totals", "laborsplit", "POST", fields=values(f, "printjt"), expect="Payroll Totals")
+            self.run("job_report", "laborsplit", "POST", fields=values(f, "lprintJ"), expect="Sorted by JOB ID")
+            self.run("job_export", "laborsplit", "POST", fields=values(f, "gosubmit"), expect="Submitted file")
 
     def actions(self, chooser, grid):
         """The employee selection, and a paycheck added and removed again."""
@@ -512,7 +548,7 @@ def print_comparison(args, sizes, results):
     print(f"{'program':<32}" + "".join(f"{str(s) + ' employees':>44}" for s in sizes))
     print(f"{'paychecks in the payroll':<32}" + "".join(f"{results[s][0].paychecks:>44}" for s in sizes))
     print(f"{'':<32}" + "".join(f"{'ms':>12}{'MB':>10}{'other ms':>12}{'other MB':>10}" for _ in sizes))
-    for key, label in STEPS:
+    for key, label, _ in STEPS:
         row = f"{label:<32}"
         for s in sizes:
             for walk in results[s]:
@@ -544,13 +580,17 @@ def main():
             ms = statistics.median(t for t, _ in runs)
             mb = statistics.median(m for _, m in runs) / 1024
             row += f"{ms:>12.1f}{mb:>10.1f}"
-            limit = 6 if key == "chooser" else 50 if key == "job_entry" else min(target, 40 if s == 1000 else 100)
+            # The job-cost steps with the lines of 250 employees have targets of their own.
+            limit = (6 if key == "chooser" else 50 if key == "job_entry" else target
+                     if key in ("job_totals", "job_report", "job_export") else min(target, 40 if s == 1000 else 100))
             if s >= 1000 and (ms >= limit or mb >= 32):
                 over.append(f"{label} at {s} employees: {ms:.1f} ms, {mb:.1f} MB")
         print(row)
+    print(f"{'employees with job-cost lines':<32}" + "".join(f"{results[s].job_lines or 0:>22}" for s in sizes))
     print("\nTargets: under 100 ms and 32 MB per program at 1,000 and at 5,000 employees; "
           "under 40 ms at 1,000; the chooser under 6 ms; the job-cost entry page, the paycheck "
-          "actions and the export deletion under 50 ms.")
+          "actions and the export deletion under 50 ms; with the job-cost lines of 250 employees "
+          "the job-cost totals under 100 ms, its report under 150 ms and its export under 200 ms.")
     for line in over:
         print("  over target: " + line)
 
