@@ -42,19 +42,29 @@ bool Access::may_submit(const std::vector<std::string>& companyDepartments) cons
   return true;
 }
 
-Decimal posted_number(std::string_view text) {
+std::optional<Decimal> posted_amount(std::string_view text) {
   std::string s;
   s.reserve(text.size());
   for (char c : text)
     if (c != ',') s += c;
-  std::optional<Decimal> d = Decimal::parse(framework::trim(s));
-  return d ? *d : Decimal();
+  const std::string_view t = framework::trim(s);
+  if (t.empty()) return Decimal();
+  return Decimal::parse(t);
 }
+
+Decimal posted_number(std::string_view text) { return posted_amount(text).value_or(Decimal()); }
 
 std::optional<Decimal> Posted::number(std::string_view name) const {
   const std::string* v = text(name);
   if (!v) return std::nullopt;
-  return posted_number(*v);
+  std::optional<Decimal> d = posted_amount(*v);
+  if (!d) not_numbers_.push_back({std::string(name), std::string(framework::trim(*v))});
+  return d;
+}
+
+std::vector<Posted::NotANumber> Posted::not_numbers_since(size_t mark) const {
+  return {not_numbers_.begin() + static_cast<std::ptrdiff_t>(std::min(mark, not_numbers_.size())),
+          not_numbers_.end()};
 }
 
 bool Posted::pressed(std::string_view button) const {
@@ -87,6 +97,7 @@ std::string SaveReport::describe() const {
                        : std::string("Another user is working on: ")) +
          names_once(locked) + ". ";
   if (!refused.empty()) s += "A value is too large for: " + names_once(refused) + ". ";
+  if (!not_numbers.empty()) s += "Not a number: " + names_once(not_numbers) + ". ";
   if (!missing.empty()) s += "No longer in the payroll: " + names_once(missing) + ". ";
   if (!s.empty()) s += "These entries were NOT saved; please enter them again and save.";
   return s;
@@ -97,6 +108,7 @@ void SaveReport::add(const SaveReport& o) {
   payroll_held = payroll_held || o.payroll_held;
   locked.insert(locked.end(), o.locked.begin(), o.locked.end());
   refused.insert(refused.end(), o.refused.begin(), o.refused.end());
+  not_numbers.insert(not_numbers.end(), o.not_numbers.begin(), o.not_numbers.end());
   missing.insert(missing.end(), o.missing.begin(), o.missing.end());
 }
 

@@ -74,7 +74,10 @@ struct Access {
 // "0001" for department 1.
 std::string dept_code(const Decimal& dept);
 
-// A posted amount: commas removed, blanks trimmed; a text that is not a number reads 0.
+// A posted amount: commas removed, blanks trimmed, blank is 0; nothing for a text that
+// is not a number ("1e2", "12.345.6").
+std::optional<Decimal> posted_amount(std::string_view text);
+// The same, a text that is not a number read as 0.
 Decimal posted_number(std::string_view text);
 
 class Posted {
@@ -82,7 +85,15 @@ class Posted {
   explicit Posted(const framework::FieldList& fields) : fields_(fields) {}
   // The value, or nullptr when the post does not carry the field (names ignore case).
   const std::string* text(std::string_view name) const { return fields_.find(name); }
+  // The posted amount (posted_amount); nothing when the post does not carry the field or
+  // its text is not a number. Such a field is noted (not_numbers_since).
   std::optional<Decimal> number(std::string_view name) const;
+  // Where the notes of fields that are not numbers stand now, and the fields noted since.
+  struct NotANumber {
+    std::string field, text;
+  };
+  size_t notes() const { return not_numbers_.size(); }
+  std::vector<NotANumber> not_numbers_since(size_t mark) const;
   bool has(std::string_view name) const { return text(name) != nullptr; }
   // An image button is pressed when its "<name>.x" is a number other than 0.
   bool pressed(std::string_view button) const;
@@ -92,19 +103,24 @@ class Posted {
 
  private:
   const framework::FieldList& fields_;
+  mutable std::vector<NotANumber> not_numbers_;
 };
 
 // The names joined with ", ", each once, in the order first given.
 std::string names_once(const std::vector<std::string>& names);
 
 struct SaveReport {
-  int stored = 0;                    // rows written
-  std::vector<std::string> locked;   // names of rows another user held
-  bool payroll_held = false;         // ... because another program held the whole payroll
-  std::vector<std::string> refused;  // names of rows with a value too large for its field
-  std::vector<std::string> missing;  // keys of paychecks a save named that are not (or no
-                                     // longer) in the user's payroll
-  bool failed() const { return !locked.empty() || !refused.empty() || !missing.empty(); }
+  int stored = 0;                        // rows written
+  std::vector<std::string> locked;       // names of rows another user held
+  bool payroll_held = false;             // ... because another program held the whole payroll
+  std::vector<std::string> refused;      // names of rows with a value too large for its field
+  std::vector<std::string> not_numbers;  // rows with a posted text that is not a number,
+                                         // each named with that field and text
+  std::vector<std::string> missing;      // keys of paychecks a save named that are not (or no
+                                         // longer) in the user's payroll
+  bool failed() const {
+    return !locked.empty() || !refused.empty() || !missing.empty() || !not_numbers.empty();
+  }
   // A row whose lock was refused: named, and whether the whole payroll was held noted.
   void not_locked(std::string name, const GridTables& g) {
     locked.push_back(std::move(name));

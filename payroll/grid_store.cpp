@@ -7,12 +7,12 @@
 namespace payroll {
 namespace {
 
-// field := the posted number, when the post carries it. True when it did.
+// field := the posted number, when the post carries it. True when it did (a text that
+// is not a number too: the row is refused for it).
 bool take(const Posted& post, std::string_view name, Decimal& field) {
   std::optional<Decimal> v = post.number(name);
-  if (!v) return false;
-  field = *v;
-  return true;
+  if (v) field = *v;
+  return v || post.has(name);
 }
 
 std::string k(int n) { return std::to_string(n); }
@@ -32,10 +32,23 @@ void other_pay_item(const Posted& post, const std::string& units, const std::str
     amount = *posted;
 }
 
+// A row is refused when a field of the post read for it since `mark` is not a number:
+// each is named (a line-layout field without the row's key) with its text. True then.
+bool not_numbers(const Posted& post, size_t mark, const Paycheck& row, SaveReport& report) {
+  const std::vector<Posted::NotANumber> bad = post.not_numbers_since(mark);
+  const std::string key = row.trimmed_key();
+  for (const Posted::NotANumber& b : bad) {
+    std::string field = b.field;
+    if (field.size() > key.size() && field.ends_with(key)) field.resize(field.size() - key.size());
+    report.not_numbers.push_back(row_name(row) + ", field " + field + " \"" + b.text + "\"");
+  }
+  return !bad.empty();
+}
+
 // Locks the current row (three seconds, or one attempt), rereads it, lets `apply` change
-// it and writes it back whole; the outcome goes into `report`.
+// it from `post` and writes it back whole; the outcome goes into `report`.
 template <class Apply>
-void write_row(const GridTables& g, bool once, SaveReport& report, Apply apply) {
+void write_row(const GridTables& g, const Posted& post, bool once, SaveReport& report, Apply apply) {
   engine::Table& t = g.T();
   const uint32_t recno = t.recno();
   if (!g.lock_paycheck(once)) {
@@ -44,8 +57,11 @@ void write_row(const GridTables& g, bool once, SaveReport& report, Apply apply) 
   }
   const Paycheck before = read_paycheck(t);
   Paycheck after = before;
+  const size_t mark = post.notes();
   apply(after);
-  if (misfit(t, before, after)) {
+  if (not_numbers(post, mark, before, report)) {
+    // nothing of the row is stored
+  } else if (misfit(t, before, after)) {
     report.refused.push_back(row_name(before));
   } else {
     write_changes(t, before, after);
@@ -238,7 +254,12 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
     }
     Change c{recno, read_paycheck(t), {}};
     c.after = c.before;
+    const size_t mark = post.notes();
     apply_line_post(c.after, post, key, mode);
+    if (not_numbers(post, mark, c.before, report)) {
+      t.unlock_record(recno);
+      continue;
+    }
     if (misfit(t, c.before, c.after)) {
       report.refused.push_back(row_name(c.before));
       t.unlock_record(recno);
@@ -268,7 +289,8 @@ SaveReport store_detail(const GridTables& g, const Access& access, const Posted&
     return report;
   }
   const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
-  write_row(g, true, report, [&](Paycheck& p) { apply_detail_post(p, post, emp, DeductionPost::Rule); });
+  write_row(g, post, true, report,
+            [&](Paycheck& p) { apply_detail_post(p, post, emp, DeductionPost::Rule); });
   g.T().commit();
   return report;
 }
@@ -282,7 +304,7 @@ SaveReport save_termination(const GridTables& g, const Access& access, const Pos
   }
   const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
   const Company co = g.company();
-  write_row(g, true, report, [&](Paycheck& p) {
+  write_row(g, post, true, report, [&](Paycheck& p) {
     apply_detail_post(p, post, emp, DeductionPost::Raw);
     apply_termination_post(p, post, emp, co, emp.confidential(registered));
   });
@@ -302,7 +324,7 @@ SaveReport store_deductions(const GridTables& g, const Access& access, const Pos
   }
   if (!access.dept_ok(t.get_number("DEPT"))) return report;
   const Employee emp = find_employee(g.M(), empNo);
-  write_row(g, false, report, [&](Paycheck& p) { apply_deduction_post(p, post, emp); });
+  write_row(g, post, false, report, [&](Paycheck& p) { apply_deduction_post(p, post, emp); });
   t.commit();
   return report;
 }
@@ -312,7 +334,7 @@ SaveReport store_other_pay(const GridTables& g, const Access& access, const Post
   SaveReport report;
   if (empserial.size() < 4 || empserial.substr(0, 4) != emp) return report;
   if (!find_allowed(g, access, emp, empserial.substr(4))) return report;
-  write_row(g, false, report, [&](Paycheck& p) { apply_other_pay_post(p, post); });
+  write_row(g, post, false, report, [&](Paycheck& p) { apply_other_pay_post(p, post); });
   g.T().commit();
   return report;
 }

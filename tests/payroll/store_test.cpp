@@ -1,5 +1,8 @@
 // The grid's stores on a small company: what a post writes, what it leaves alone, locked
-// rows, forged keys of another department, values too large for their fields.
+// rows, forged keys of another department, values too large for their fields, texts that
+// are not numbers.
+#include <functional>
+
 #include "engine/table.h"
 #include "payroll/grid_store.h"
 #include "tests/payroll/grid_fixture.h"
@@ -77,7 +80,7 @@ TEST_F(StoreTest, GrossOfALockedRowIsNotStored) {
 
 TEST_F(StoreTest, LineSaveStoresExactlyThePostedFields) {
   Post post{{"Hours0101", "1,234.5"},
-            {"HrsOT0101", "abc"},
+            {"HrsOT0101", " "},
             {"Cash_Tips0101", "3.10"},
             {"Chrg_Tips0101", "2"},
             {"Tips0101", "99"},
@@ -90,7 +93,7 @@ TEST_F(StoreTest, LineSaveStoresExactlyThePostedFields) {
   EXPECT_FALSE(r.failed());
   Paycheck p = row(a);
   EXPECT_EQ(p.hours, D("1234.5"));
-  EXPECT_EQ(p.hrsot, D("0"));  // not a number
+  EXPECT_EQ(p.hrsot, D("0"));  // blank
   EXPECT_EQ(p.cash_tips, D("3.1"));
   EXPECT_EQ(p.tips, D("5.1"));      // cash + charged, not the posted Tips
   EXPECT_EQ(p.payrate, D("12.5"));  // not posted: unchanged
@@ -123,6 +126,67 @@ TEST_F(StoreTest, LockedAndTooLargeRowsAreReportedAndLeftAlone) {
   ASSERT_EQ(r.refused.size(), 1u);
   EXPECT_EQ(row(a).hours, D("40"));
   EXPECT_EQ(row(s).regpay, D("900"));
+}
+
+// A posted text that is not a number refuses its row whole, named with the field and the
+// text, in every store; the other rows of the post are stored.
+TEST_F(StoreTest, ATextThatIsNotANumberRefusesItsRowAndNamesTheField) {
+  using Store = std::function<SaveReport(const Posted&)>;
+  const Store lines = [&](const Posted& p) { return save_lines(*tables, access, p, LineWrite::Save); };
+  const Store detail = [&](const Posted& p) { return store_detail(*tables, access, p, "0101"); };
+  const Store termination = [&](const Posted& p) {
+    return save_termination(*tables, access, p, "0101", true);
+  };
+  const Store deductions = [&](const Posted& p) {
+    return store_deductions(*tables, access, p, "0101", "0101");
+  };
+  const Store other = [&](const Posted& p) { return store_other_pay(*tables, access, p, "0101", "0101"); };
+  struct Case {
+    const char* what;
+    const Store* store;
+    Post post;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"an exponent",
+       &lines,
+       {{"Hours0101", "1e2"}, {"HrsOT0101", "3"}},
+       "A ONE (0101), field Hours \"1e2\""},
+      {"two points", &lines, {{"Cash_Tips0101", "12.345.6"}}, "A ONE (0101), field Cash_Tips \"12.345.6\""},
+      {"a dollar sign", &lines, {{"HrsOT0101", " $12 "}}, "A ONE (0101), field HrsOT \"$12\""},
+      {"an inner blank",
+       &detail,
+       {{"Hours", "38"}, {"Payrate", "12 50"}},
+       "A ONE (0101), field Payrate \"12 50\""},
+      {"a letter O", &termination, {{"FEDWT", "5O"}, {"STATEWT", "2"}}, "A ONE (0101), field FEDWT \"5O\""},
+      {"a deduction",
+       &deductions,
+       {{"Units1", "1e2"}, {"dAmount1", "A"}},
+       "A ONE (0101), field Units1 \"1e2\""},
+      {"an other-pay rate", &other, {{"Units4", "3"}, {"Rate4", "ten"}}, "A ONE (0101), field Rate4 \"ten\""},
+  };
+  for (const Case& c : cases) {
+    text().go_to(a);
+    const std::string was(text().record());
+    SaveReport r = (*c.store)(c.post.posted());
+    EXPECT_EQ(r.stored, 0) << c.what;
+    ASSERT_EQ(r.not_numbers.size(), 1u) << c.what;
+    EXPECT_EQ(r.not_numbers[0], c.named) << c.what;
+    EXPECT_EQ(r.describe(), "Not a number: " + c.named +
+                                ". These entries were NOT saved; please enter them again and save.")
+        << c.what;
+    text().go_to(a);
+    EXPECT_EQ(std::string(text().record()), was) << c.what;
+    EXPECT_FALSE(text().is_locked(a)) << c.what;
+  }
+
+  // The other rows of a line save are stored.
+  Post post{{"Hours0101", "12.345.6"}, {"Salary010120260120037230000000003", "1,250.00"}};
+  SaveReport r = save_lines(*tables, access, post.posted(), LineWrite::Save);
+  EXPECT_EQ(r.stored, 1);
+  EXPECT_EQ(r.not_numbers, std::vector<std::string>{"A ONE (0101), field Hours \"12.345.6\""});
+  EXPECT_EQ(row(s).regpay, D("1250"));
+  EXPECT_EQ(row(a).hours, D("40"));
 }
 
 TEST_F(StoreTest, DetailStoreFieldsAndDeductionRule) {

@@ -205,6 +205,41 @@ TEST_F(Wagesheet, APayrollHeldByTheDesktopIsMetOnceAndSaidOnThePage) {
   EXPECT_EQ(snapshot("0101"), before);
 }
 
+// What the grid cannot store is refused by name, and nothing of its row is stored: texts
+// that are not numbers and a value too wide for its field; the other rows are saved.
+TEST_F(Wagesheet, NumbersThatCannotBeStoredAreRefusedByNameAndTheirRowsKept) {
+  PageStateFields admin = state("ADMIN");
+  grid(get(query(admin, "B")));
+  const std::string mary = snapshot("0101"), second = snapshot("0102"), third = snapshot("0103");
+  harness::CgiResult r = grid(post(admin, "B",
+                                   {{"refresh.x", "1"},
+                                    {"Hours0101", "1e2"},
+                                    {"HrsOT0101", "2"},
+                                    {"Hours0102", "12.345.6"},
+                                    {"HrsOT0103", "999999.99"},
+                                    {"Hours0106", "21"}},
+                                   "6"));
+  EXPECT_TRUE(has(r, "Data NOT saved!")) << r.body.substr(0, 2000);
+  EXPECT_TRUE(has(r, "Not a number: BAKER, MARY (0101), field Hours \\x221e2\\x22, ")) << r.body;
+  EXPECT_TRUE(has(r, "field Hours \\x2212.345.6\\x22"));
+  EXPECT_TRUE(has(r, "A value is too large for: "));
+  EXPECT_EQ(snapshot("0101"), mary);
+  EXPECT_EQ(snapshot("0102"), second);
+  EXPECT_EQ(snapshot("0103"), third);
+  EXPECT_EQ(row("0106").hours, *Decimal::parse("21"));
+
+  // The detail layout says it in its error box.
+  r = grid(post(admin, "A",
+                {{"refresh.x", "1"},
+                 {"prevempl", "0101"},
+                 {"hreperempl", "0101"},
+                 {"Hours", "38"},
+                 {"Payrate", "3O.25"}}));
+  EXPECT_TRUE(has(r, "Data NOT saved")) << r.body.substr(0, 2000);
+  EXPECT_TRUE(has(r, "field Payrate"));
+  EXPECT_EQ(snapshot("0101"), mary);
+}
+
 TEST_F(Wagesheet, PreviousPayrollBlocksANewPayDate) {
   PageStateFields admin = state("ADMIN");
   grid(get(query(admin, "B")));
