@@ -6,7 +6,9 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "engine/error.h"
 #include "engine/io/io.h"
@@ -729,10 +731,25 @@ void Table::unlock_record(uint32_t recno) {
 void Table::note_refusal(LockRange wanted, uint32_t recno) {
   std::optional<LockRange> by = conflicting_lock(fd_, wanted, true);
   if (!by) return;  // released meanwhile
-  if (!wanted.covers(*by))
+  if (holds_table(*by))
     met_held_table_ = true;
   else if (recno > 0)
     met_held_records_.insert(recno);
+}
+
+// Whether another program's lock that refused one of ours holds the table as a whole (a
+// file lock, exclusive use) rather than records. The system reports the locks of one
+// program that lie side by side as one range: in an indexed table the locks of records n
+// and n + 1 are neighbouring bytes, and record 1's lies beside the append lock. Such a
+// run spans at most every record there is and the one being appended, besides the append
+// lock; a file lock spans the bytes of every record the table may grow to. A margin of
+// records appended (or rolled back) since the count was read keeps a run a run.
+bool Table::holds_table(LockRange by) const {
+  constexpr uint64_t kMargin = 1024;
+  char b[4];
+  uint32_t count = count_;
+  if (::pread(fd_, b, 4, 4) == 4) count = std::max(count, get_u32(b));
+  return by.len > settings_.locks.record_len * (uint64_t(count) + 2 + kMargin);
 }
 
 bool Table::lock_file() {
@@ -742,7 +759,7 @@ bool Table::lock_file() {
   if (!try_lock(fd_, whole, true, path_.c_str())) {
     // Refused by a single record's lock, the table is not held as a whole.
     std::optional<LockRange> by = conflicting_lock(fd_, whole, true);
-    if (by && by->len > settings_.locks.record_len) met_held_table_ = true;
+    if (by && holds_table(*by)) met_held_table_ = true;
     return false;
   }
   file_locked_ = true;
@@ -931,6 +948,18 @@ void Table::after_rollback() {
   } catch (...) {
     set_eof();
   }
+}
+
+// Under the journal lock. Another portal change lets the append lock go a moment after the
+// journal lock that this one now holds: a few short tries (about 5 ms in all) before it
+// counts as held (by the desktop product, or a program appending as a whole).
+bool Table::take_append_lock() {
+  const LockRange r = append_lock(settings_.locks);
+  for (int i = 0; i < 25; ++i) {
+    if (try_lock(fd_, r, true, path_.c_str())) return true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  return try_lock(fd_, r, true, path_.c_str());
 }
 
 void Table::release_append_lock() {
@@ -1131,8 +1160,8 @@ bool Table::append_blank() {
   };
   try {
     if (shared && !append_held_) {
-      if (!try_lock(fd_, append_lock(s), true, path_.c_str())) {
-        note_refusal(append_lock(s), 0);  // another append holds just this byte, briefly
+      if (!take_append_lock()) {
+        note_refusal(append_lock(s), 0);
         return refuse();
       }
       append_held_ = true;

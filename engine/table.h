@@ -315,8 +315,9 @@ class Table {
   void order_skip(int direction);
 
   LockShape lock_shape() const { return {hdr_.header_len, hdr_.record_len, indexed_locks_}; }
-  // Notes what refused the lock `wanted`: a lock beyond it is the table held as a whole.
+  // Notes what refused the lock `wanted`: the table held as a whole, or the record.
   void note_refusal(LockRange wanted, uint32_t recno);
+  bool holds_table(LockRange by) const;
 
   void require_writable(const char* op);
   void require_exclusive(const char* op);
@@ -351,6 +352,7 @@ class Table {
   };
   bool pending_here() const { return pending_ && !eof_ && recno_ == pending_->recno; }
   void settle();
+  bool take_append_lock();
   void release_append_lock();
   void after_rollback();
   [[noreturn]] void reopen_index_after_failure();
