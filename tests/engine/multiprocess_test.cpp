@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "common/locking.h"
 #include "engine/cdx_index.h"
@@ -48,6 +50,9 @@ pid_t spawn(const std::function<int()>& body) {
     int rc = 0;
     try {
       rc = body();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "process %d: %s\n", static_cast<int>(::getpid()), e.what());
+      rc = 99;
     } catch (...) {
       rc = 99;
     }
@@ -60,6 +65,20 @@ int exit_code(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Processes in a tight loop keep the locks busy nearly all the time, and on a loaded
+// machine a holder can stall for seconds; what the tests that use this check is that
+// nothing is lost or doubled, so a process keeps trying, for up to a minute. (The library
+// routines wait three seconds once per handle: after a wait for a record that was not
+// won, they make one attempt per call, so the retrying is done here.)
+bool persist(const std::function<bool()>& attempt) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!attempt()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 const engine::Layout kLayout = {{"PROC", 'N', 2, 0}, {"SEQ", 'N', 6, 0}, {"TOTAL", 'N', 8, 0}};
@@ -182,14 +201,6 @@ TEST_F(MultiProcessTest, EightProcessesAppendAndUpdateAndEveryRecordArrivesOnce)
       auto ws = workspace();
       Area a = ws->open("shared");
       engine::Table& t = (*ws)[a];
-      // Eight processes in a tight loop keep the append lock busy nearly all the
-      // time, so a half-second poll can lose several rounds in a row; what this
-      // checks is that nothing is lost or doubled, so a process keeps trying.
-      auto persist = [](auto attempt) {
-        for (int round = 0; round < 20; ++round)
-          if (attempt()) return true;
-        return false;
-      };
       for (int i = 0; i < kEach; ++i) {
         if (!persist([&] { return common::record_add(*ws, 3, a); })) return 2;
         t.put("PROC", Value(p));
@@ -312,11 +323,6 @@ TEST_F(MultiProcessTest, ProcessesWritingOneIndexedTableLeaveEveryTagRight) {
       Area a = ws->open("indexed");
       if (!a) return 1;
       engine::Table& t = (*ws)[a];
-      auto persist = [](auto attempt) {
-        for (int round = 0; round < 20; ++round)
-          if (attempt()) return true;
-        return false;
-      };
       auto name = [&] {
         return std::string("N") + std::to_string(rng() % 40) + "-" + std::to_string(rng() % 1000);
       };
@@ -494,6 +500,34 @@ TEST_F(DesktopLocks, ARecordHeldOnEitherSideIsRefusedToTheOther) {
     let_go(portal);
     EXPECT_EQ(desktop_could_lock(path, indexed), (std::vector<bool>{true, true, true}));
   }
+}
+
+// The system reports the locks of one program that lie side by side as one range: in an
+// indexed table records n and n + 1 lock neighbouring bytes, and record 1's byte lies beside
+// the append lock. Another program that holds such a run holds those records, not the
+// table: a request that meets it waits for the record, as for any held record (not one
+// attempt, as for a table held as a whole), and gets the others.
+TEST_F(DesktopLocks, ARunOfRecordsHeldSideBySideIsThoseRecordsNotTheTable) {
+  const std::string path = make_table(true);
+  // Records 1 and 2, and the append lock of a batch that appends (beside record 1).
+  pid_t portal = portal_holder(path, [](engine::Table& t) {
+    if (!t.lock_record(1) || !t.lock_record(2)) return false;
+    new engine::Table::Batch(t);  // open until the process ends
+    return t.append_blank();
+  });
+  {
+    auto ws = workspace();
+    engine::Table& t = (*ws)[ws->open(path)];
+    for (uint32_t n : {2u, 1u}) {
+      EXPECT_FALSE(t.lock_record(n)) << n;
+      EXPECT_TRUE(t.met_held_record(n)) << n;
+      EXPECT_FALSE(t.met_held_table()) << n;
+    }
+    EXPECT_TRUE(t.lock_record(3));
+    EXPECT_FALSE(t.lock_file());
+    EXPECT_FALSE(t.met_held_table());
+  }
+  let_go(portal);
 }
 
 TEST_F(DesktopLocks, AFileLockRefusesEveryRecordLock) {
