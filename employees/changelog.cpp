@@ -287,8 +287,9 @@ std::string change_user_name(std::string_view subject) {
 
 bool WRITE_CHG(engine::Workspace& ws, engine::Area changes, const RecordValues& saved, const Change& change,
                const ChangeOrigin& origin, uint32_t* appended) {
-  if (!common::record_add(ws, 3, changes)) return false;
   engine::Table& t = ws[changes];
+  engine::Table::Batch batch(t);  // the row arrives with its contents
+  if (!common::record_add(ws, 3, changes)) return false;
   uint32_t recno = t.recno();
   if (appended) *appended = recno;
   std::vector<std::pair<size_t, engine::Value>> row;
@@ -318,6 +319,7 @@ bool WRITE_CHG(engine::Workspace& ws, engine::Area changes, const RecordValues& 
   put("DIFFER", engine::Value(change.differ));
   put("DESCRIPT", engine::Value(trimmed(change.label) + " (" + origin.remote_address + ")"));
   t.put_fields(row);
+  batch.commit();
   t.commit();
   t.unlock_record(recno);
   return true;

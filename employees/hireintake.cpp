@@ -88,9 +88,9 @@ bool ssn_exists(engine::Table& master, const std::string& ssn) {
   return false;
 }
 
-// The number of the record just appended (`mine`, locked): after the highest number of the
-// others, once every record appended before it has its number. Nothing when that does not
-// happen within three seconds.
+// The employee numbers of the records before `mine`, once every one of them has its
+// number (a blank one that another program holds locked is being added right now). Nothing
+// when that does not happen within three seconds.
 std::optional<common::EmployeeNumbers> numbers_before(engine::Table& master, uint32_t mine) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   for (;;) {
@@ -133,31 +133,6 @@ Outcome add_employee(const CompanyDefaults& co, const RecordLists& lists) {
                           "The employee master's WEB_PASS field is too narrow for the stored password form",
                           master.path(), "APPEND");
 
-  if (!common::RECORDADD(3, areas().NMASTER)) {
-    o.busy = true;
-    return o;
-  }
-  uint32_t mine = master.recno();
-  auto withdraw = [&] {
-    master.go_to(mine);
-    master.delete_record();
-    master.commit();
-    master.unlock_record(mine);
-  };
-  std::optional<common::EmployeeNumbers> others = numbers_before(master, mine);
-  std::string number = others ? common::next_employee_number(others->highest) : std::string();
-  if (!others) {
-    withdraw();
-    o.busy = true;
-    return o;
-  }
-  if (number.empty()) {
-    withdraw();
-    common::WARNSOMETHINGWRONG(
-        {"NO EMPLOYEE NUMBER IS FREE!", "Employee numbers have four digits and 9999 is taken."},
-        common::company_display(common::session().state.hcompany));
-  }
-
   int epoch = ws().settings.epoch;
   std::string today = engine::Date::today().dtoc();
   std::string blank(BLANK_DATE);
@@ -171,7 +146,7 @@ Outcome add_employee(const CompanyDefaults& co, const RecordLists& lists) {
   auto check = [](std::string_view name) { return engine::Value(field(name) == "on"); };
 
   std::vector<std::pair<std::string, engine::Value>> values = {
-      {"EMP_NO", engine::Value(number)},
+      {"EMP_NO", engine::Value()},  // the number, once known
       {"WEB_PASS", engine::Value(common::web_pass_form(*key, password, true))},
       {"NAME", engine::Value(name_rule(last, first))},
       {"GENDER", engine::Value(code_or(GENDERS, field("Gender"), 'M'))},
@@ -228,17 +203,47 @@ Outcome add_employee(const CompanyDefaults& co, const RecordLists& lists) {
       {"EICTABLE", engine::Value("N")},
   };
   (void)co;
-  // A value that does not fit its field is left blank (0) and named on the page.
-  RecordPut put(master);
-  for (auto& [name, v] : values) put.add(name, std::move(v), name);
-  o.not_saved.insert(o.not_saved.end(), put.not_saved().begin(), put.not_saved().end());
-  try {
-    put.write(master, mine);
-  } catch (...) {
-    withdraw();
-    throw;
+
+  // The number goes after the highest of the records there, once every one being added
+  // elsewhere has its own; the record is then appended with all its values as one change.
+  // Another program that appends in between (after the numbers were read) makes this one
+  // read them again.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  std::string number;
+  for (;;) {
+    const uint32_t seen = master.reccount();
+    std::optional<common::EmployeeNumbers> others = numbers_before(master, seen + 1);
+    if (!others) {
+      o.busy = true;
+      return o;
+    }
+    number = common::next_employee_number(others->highest);
+    if (number.empty())
+      common::WARNSOMETHINGWRONG(
+          {"NO EMPLOYEE NUMBER IS FREE!", "Employee numbers have four digits and 9999 is taken."},
+          common::company_display(common::session().state.hcompany));
+    engine::Table::Batch batch(master);
+    if (!common::RECORDADD(3, areas().NMASTER)) {
+      o.busy = true;
+      return o;
+    }
+    const uint32_t mine = master.recno();
+    if (mine == seen + 1) {
+      values.front().second = engine::Value(number);
+      // A value that does not fit its field is left blank (0) and named on the page.
+      RecordPut put(master);
+      for (auto& [name, v] : values) put.add(name, std::move(v), name);
+      o.not_saved.insert(o.not_saved.end(), put.not_saved().begin(), put.not_saved().end());
+      put.write(master, mine);
+      batch.commit();
+      master.unlock_record(mine);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      o.busy = true;
+      return o;
+    }
   }
-  master.unlock_record(mine);
   o.number = number;
   o.password = password;
   o.name = name_rule(last, first);

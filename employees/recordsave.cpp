@@ -46,7 +46,9 @@ bool RecordPut::add(std::string_view field, engine::Value v, std::string_view la
 }
 
 void RecordPut::write(engine::Table& t, uint32_t recno) {
-  t.go_to(recno);
+  // A record just appended in a batch is current and not yet written: it stays so, and is
+  // written with these values.
+  if (t.eof() || t.recno() != recno) t.go_to(recno);
   t.put_fields(values_);
   t.commit();
 }

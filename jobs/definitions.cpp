@@ -92,6 +92,7 @@ JobsSave save_jobs(const JobTables& t, const std::vector<JobEntry>& entries) {
       ++r.updated;
       continue;
     }
+    engine::Table::Batch batch(*jm);  // the definition arrives with its contents
     if (!common::record_add(t.ws, kLockSeconds, t.jobm, t.sleep)) {
       r.held.push_back(e.number);
       continue;
@@ -99,6 +100,7 @@ JobsSave save_jobs(const JobTables& t, const std::vector<JobEntry>& entries) {
     const uint32_t rec = jm->recno();
     common::put_named(
         *jm, {{"JOBID", engine::Value(Decimal(e.number))}, {"JOBDESC", engine::Value(e.description)}});
+    batch.commit();
     jm->commit();
     jm->unlock_record(rec);
     ++r.added;

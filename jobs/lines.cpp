@@ -238,9 +238,12 @@ RowOutcome append_payroll_row(const JobTables& t, const Paycheck& row) {
   engine::Table& text = t.T();
   const Paycheck blank;
   if (payroll::misfit(text, blank, row)) return RowOutcome::TooLarge;
+  // The row arrives with its contents, as one change.
+  engine::Table::Batch batch(text);
   if (!common::record_add(t.ws, kLockSeconds, t.text, t.sleep)) return RowOutcome::Refused;
   const uint32_t recno = text.recno();
   payroll::write_changes(text, blank, row);
+  batch.commit();
   text.commit();
   text.unlock_record(recno);
   return RowOutcome::Added;
@@ -428,10 +431,6 @@ SalariedResult INCLUDE_SALARIED(const JobTables& t, const payroll::Access& acces
     if (row == RowOutcome::Added) ++r.rows_added;
     if (row == RowOutcome::Refused) ++r.refused;
     if (have.count(std::string(framework::trim_right(e.emp_no)))) continue;
-    if (!common::record_add(t.ws, kLockSeconds, t.jtmp, t.sleep)) {
-      ++r.refused;
-      continue;
-    }
     LineValues v;
     v.kind = "01";
     v.paydescr = "Regular Pa";
@@ -441,8 +440,15 @@ SalariedResult INCLUDE_SALARIED(const JobTables& t, const payroll::Access& acces
     Worker w;
     w.emp_no = e.emp_no;
     w.name = std::string(framework::trim_right(e.name));
+    const Decimal wcrate = GETWCIDRATE(t, usewc, wcid);
+    engine::Table::Batch batch(jtmp);  // the line arrives with its contents
+    if (!common::record_add(t.ws, kLockSeconds, t.jtmp, t.sleep)) {
+      ++r.refused;
+      continue;
+    }
     const uint32_t rec = jtmp.recno();
-    write_line(jtmp, w, v, s, GETWCIDRATE(t, usewc, wcid));
+    write_line(jtmp, w, v, s, wcrate);
+    batch.commit();
     jtmp.commit();
     jtmp.unlock_record(rec);
     ++r.lines_added;

@@ -337,31 +337,26 @@ std::optional<uint32_t> Admin::save_new() {
     company->go_top();
     if (!company->eof()) title = clean_title(field_text(*company, "TITLE"));
   }
+  // The user arrives with its values, as one change: never a blank user of no company.
+  engine::Table::Batch batch(users_);
   if (!users_.append_blank()) {
     notice_ = refusal(kRecordHeld);
     return std::nullopt;
   }
   uint32_t rec = users_.recno();
-  try {
-    common::put_named(
-        users_, {
-                    {"COMPANY", engine::Value(title)},
-                    {"PAYID", engine::Value(company_)},
-                    {"WEB_ID", engine::Value(c->web_id)},
-                    {"WEB_PSWD", engine::Value(c->web_pswd)},
-                    {"ACTIVE", engine::Value(true)},
-                    {"PHONE", engine::Value(std::string(framework::trim(posted(fields_, "phonenum"))))},
-                    {"CONTACT", engine::Value(std::string(framework::trim(posted(fields_, "fullname"))))},
-                    {"LOGIN", engine::Value(false)},
-                    {"RIGHTS", engine::Value(c->rights)},
-                });
-  } catch (...) {
-    // A blank record would be a user of no company: it goes again.
-    users_.delete_record();
-    users_.commit();
-    users_.unlock_record(rec);
-    throw;
-  }
+  common::put_named(users_,
+                    {
+                        {"COMPANY", engine::Value(title)},
+                        {"PAYID", engine::Value(company_)},
+                        {"WEB_ID", engine::Value(c->web_id)},
+                        {"WEB_PSWD", engine::Value(c->web_pswd)},
+                        {"ACTIVE", engine::Value(true)},
+                        {"PHONE", engine::Value(std::string(framework::trim(posted(fields_, "phonenum"))))},
+                        {"CONTACT", engine::Value(std::string(framework::trim(posted(fields_, "fullname"))))},
+                        {"LOGIN", engine::Value(false)},
+                        {"RIGHTS", engine::Value(c->rights)},
+                    });
+  batch.commit();
   users_.commit();
   users_.unlock_record(rec);
   return rec;
