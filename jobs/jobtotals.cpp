@@ -74,19 +74,23 @@ class WorkTable {
 
 }  // namespace
 
-std::optional<payroll::PayrollTotals> job_totals(const JobTables& t, const JobState& s,
-                                                 const payroll::Access& access, std::string_view code) {
+std::optional<JobTotals> job_totals(const JobTables& t, const JobState& s, const payroll::Access& access,
+                                    std::string_view code) {
   const std::string& folder = t.ws.settings.default_folder;
   WorkTable work(t.ws, (folder.empty() ? std::string(".") : folder) + "/" + std::string(code) + "_TTTT.dbf");
   if (!work.create(t.T())) return std::nullopt;
   engine::Table& tttt = t.ws[work.area()];
 
   const payroll::Paycheck blank;
+  JobTotals out;
   {
     // The table is this request's alone: its records go in as one change.
     engine::Table::Batch batch(tttt);
     for (const payroll::Paycheck& p : job_paychecks(t, all_lines(t.L()), s, PaycheckFor::Totals)) {
-      if (payroll::misfit(tttt, blank, p)) continue;  // an employee whose sums do not fit is not totalled
+      if (std::optional<std::string> field = payroll::misfit(tttt, blank, p)) {
+        out.not_totalled.push_back(payroll::row_name(p) + ": " + *field);
+        continue;
+      }
       tttt.append_blank();
       payroll::write_changes(tttt, blank, p);
     }
@@ -104,12 +108,13 @@ std::optional<payroll::PayrollTotals> job_totals(const JobTables& t, const JobSt
   tttt.go_top();
   payroll::PREPARE_ALL(g, co, policy, choice);
   payroll::CALC_GROSS(g, co, policy, choice);
-  return payroll::CURRENT_PAYTOT(g, policy, choice);
+  out.totals = payroll::CURRENT_PAYTOT(g, policy, choice);
+  return out;
 }
 
 void TOTALS_PAGE(JobRequest& rq) {
   const JobPage& p = rq.page;
-  std::optional<payroll::PayrollTotals> totals = job_totals(rq.tables, p.state, rq.access, p.ps.haddendum);
+  std::optional<JobTotals> totals = job_totals(rq.tables, p.state, rq.access, p.ps.haddendum);
   if (!totals) common::DBFPROBLEM("Unable to open temporary database!");
   const payroll::Company co = rq.tables.company();
 
@@ -124,11 +129,20 @@ void TOTALS_PAGE(JobRequest& rq) {
   s += common::layer("backtop", 30, 270, back, 5);
   s += common::layer("backbottom", 30, kTop + 600, back, 5);
   s += "</FORM>\r\n";
+  if (!totals->not_totalled.empty()) {
+    std::string names;
+    for (const std::string& n : totals->not_totalled) names += "<BR>" + html_text(n);
+    s += common::layer("nottotalled", 300, 270,
+                       "<SPAN class=\"review\"><FONT COLOR=\"red\"><B>Not in the totals, a sum too large for "
+                       "its field:</B>" +
+                           names + "</FONT></SPAN>",
+                       4);
+  }
   payroll::TotalsPageOptions o;
   o.year = p.year;
   o.top = kTop;
   o.job_cost = true;
-  s += payroll::totals_page_html(*totals, payroll::PREP_SAYS(co), o);
+  s += payroll::totals_page_html(totals->totals, payroll::PREP_SAYS(co), o);
   p.out.write(s);
   write_job_tail(p);
 }

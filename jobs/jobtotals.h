@@ -8,16 +8,26 @@
 // the database-problem page), and removed when the request ends, however it ends.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "jobs/context.h"
 #include "jobs/laborsplit.h"
 #include "payroll/totals.h"
 
 namespace jobs {
 
+struct JobTotals {
+  payroll::PayrollTotals totals;
+  // Employees whose sums do not fit a field of the payroll ("NAME (0101): SICKHRS"):
+  // they are not in the totals (and their payroll cannot be submitted as it stands).
+  std::vector<std::string> not_totalled;
+};
+
 // Builds the work table, totals it for the user's departments, and removes it. Returns
 // nothing when the work table is in use by another request.
-std::optional<payroll::PayrollTotals> job_totals(const JobTables& t, const JobState& s,
-                                                 const payroll::Access& access, std::string_view code);
+std::optional<JobTotals> job_totals(const JobTables& t, const JobState& s, const payroll::Access& access,
+                                    std::string_view code);
 
 void TOTALS_PAGE(JobRequest& rq);
 

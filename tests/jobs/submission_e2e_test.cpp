@@ -155,6 +155,10 @@ TEST_F(Submit, ASumTooLargeForItsFieldChangesNothing) {
   EXPECT_FALSE(exists("ABC_0122.JOB"));
   EXPECT_EQ(lines().size(), 2u);
   EXPECT_EQ(rows().size(), 1u);
+  // The totals page names the employee it leaves out.
+  r = press(state("ADMIN"), "printjt");
+  EXPECT_TRUE(has(r, "Not in the totals, a sum too large for its field:"));
+  EXPECT_TRUE(has(r, "BAKER, MARY (0101): SICKHRS")) << r.body.substr(0, 3000);
   // No lines: nothing to submit.
   press(state("ADMIN"), "OkClear");
   press(state("ADMIN"), "ClearOne", {{"oneempl", "0101"}});
