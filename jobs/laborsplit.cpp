@@ -1,5 +1,7 @@
 #include "jobs/laborsplit.h"
 
+#include <algorithm>
+
 #include "common/locking.h"
 #include "common/pages.h"
 #include "common/skeleton.h"
@@ -133,11 +135,13 @@ void LABORSPLIT(const JobActions& actions) {
                           (full && post.pressed("gosubmit"));
   LineSave saved;
   std::vector<PostedLine> posted;
+  std::string not_saved;  // why the posted lines were not saved
   if (save_lines && !st.getssn.empty()) {
     posted = read_posted_lines(fields, st.lines);
     if (const Worker* who = find_worker(workers, worker_number(st.getssn))) {
       saved = SAVE_DATA(t, *who, posted, st, kinds, jobs);
-      add_notice(notice, "Data NOT saved", saved.message());
+      not_saved = saved.message();
+      add_notice(notice, "Data NOT saved", not_saved);
       if (saved.changed()) {
         // The list was made before the save: the employee's mark follows what is stored now.
         Worker& w = workers[static_cast<size_t>(who - workers.data())];
@@ -145,7 +149,8 @@ void LABORSPLIT(const JobActions& actions) {
         w.entry = worker_entry(w.dept, w.name, w.emp_no, w.period, w.salaried, w.processed);
       }
     } else {
-      add_notice(notice, "Data NOT saved", kNotListed);
+      not_saved = kNotListed;
+      add_notice(notice, "Data NOT saved", not_saved);
     }
   }
 
@@ -186,6 +191,16 @@ void LABORSPLIT(const JobActions& actions) {
         e.lines.push_back(default_line(e.employee, kinds, jobs));
     }
     return ENTRY_PAGE(page, e);
+  }
+  if (submit && !not_saved.empty()) {
+    // Submitting now would send the payroll without what was just typed.
+    std::vector<std::string> says = {"Data NOT saved"};
+    for (size_t from = 0, at; from <= not_saved.size(); from = at + 1) {
+      at = std::min(not_saved.find('\n', from), not_saved.size());
+      says.push_back(not_saved.substr(from, at - from));
+    }
+    says.push_back("Nothing was submitted, please try again.");
+    common::WARNSOMETHINGWRONG(says, session.state.hcompany);
   }
   if (submit) return actions.submit(rq);
   if (confirm) return actions.confirmation(rq);

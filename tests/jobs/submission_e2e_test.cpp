@@ -159,6 +159,16 @@ TEST_F(Submit, ASumTooLargeForItsFieldChangesNothing) {
   r = press(state("ADMIN"), "printjt");
   EXPECT_TRUE(has(r, "Not in the totals, a sum too large for its field:"));
   EXPECT_TRUE(has(r, "BAKER, MARY (0101): SICKHRS")) << r.body.substr(0, 3000);
+  // Lines posted with the submission that cannot be saved stop it.
+  const auto admin = state("ADMIN");
+  r = press(admin, "gosubmit",
+            line_fields(entry_of(open(admin).body, "0101"),
+                        {line("(01) Regular Pay    ", "1000", "1", "1000.00")}));
+  EXPECT_TRUE(has(r, "Data NOT saved")) << r.body.substr(0, 3000);
+  EXPECT_TRUE(has(r, "line 1: the units must be below 1000"));
+  EXPECT_TRUE(has(r, "Nothing was submitted, please try again."));
+  EXPECT_FALSE(exists("ABC_0122.RDY"));
+  EXPECT_EQ(lines().size(), 2u);
   // No lines: nothing to submit.
   press(state("ADMIN"), "OkClear");
   press(state("ADMIN"), "ClearOne", {{"oneempl", "0101"}});
