@@ -42,6 +42,8 @@ std::string ded_save_message(DedSave d) {
       return "The employee's payroll row could not be added right now. Nothing was saved, please try again.";
     case DedSave::TooLarge:
       return "An amount is too large for its field. Nothing was saved.";
+    case DedSave::NotANumber:
+      return "An amount is not a number. Nothing was saved.";
   }
   return {};
 }
@@ -57,9 +59,12 @@ DedSave SAVE_DEDS(const JobTables& t, const Worker& emp, const framework::FieldL
     const std::string* units = posted.find("Units" + k);
     if (units && *units != framework::kNil) any = true;
     const std::string* kind = posted.find("dAmount" + k);
-    if (kind && (*kind == "A" || *kind == "a"))
-      amounts.emplace_back(
-          n, payroll::posted_number(units && *units != framework::kNil ? *units : std::string()));
+    if (kind && (*kind == "A" || *kind == "a")) {
+      std::optional<Decimal> amount =
+          payroll::posted_amount(units && *units != framework::kNil ? *units : std::string());
+      if (!amount) return DedSave::NotANumber;
+      amounts.emplace_back(n, *amount);
+    }
   }
   if (!any) return DedSave::NotPosted;
 

@@ -20,12 +20,13 @@ namespace jobs {
 
 // What a save of the deductions did.
 enum class DedSave {
-  NotPosted,  // the post carried no slot amounts: nothing to save
-  Saved,      // the row's slots were written
-  Added,      // the employee had no row: one was added with the amounts
-  Held,       // the row is in use by another program: nothing written
-  Refused,    // the append found no lock: nothing written
-  TooLarge,   // an amount does not fit its field: nothing written
+  NotPosted,   // the post carried no slot amounts: nothing to save
+  Saved,       // the row's slots were written
+  Added,       // the employee had no row: one was added with the amounts
+  Held,        // the row is in use by another program: nothing written
+  Refused,     // the append found no lock: nothing written
+  TooLarge,    // an amount does not fit its field: nothing written
+  NotANumber,  // an amount is typed as something that is not a number: nothing written
 };
 // The user's message for an outcome, "" when it went through.
 std::string ded_save_message(DedSave d);

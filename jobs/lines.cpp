@@ -142,6 +142,8 @@ const char* fault_text(LineFault f) {
       return "the job is not one of the list";
     case LineFault::TooWide:
       return "a number is too large for its field";
+    case LineFault::NotANumber:
+      return "not a number:";
   }
   return "";
 }
@@ -149,6 +151,15 @@ const char* fault_text(LineFault f) {
 LineVerdict judge_line(const PostedLine& line, const std::vector<PayKind>& kinds,
                        const std::vector<Job>& jobs) {
   LineVerdict v;
+  // Typed text that is not a number refuses the line, even one that is otherwise empty.
+  for (auto [column, text] :
+       {std::pair{"units", &line.units_text}, {"rate", &line.rate_text}, {"gross", &line.gross_text}}) {
+    if (!payroll::posted_amount(*text)) {
+      v.fault = LineFault::NotANumber;
+      v.field = std::string(column) + " \"" + std::string(framework::trim(*text)) + "\"";
+      return v;
+    }
+  }
   const std::string code = kind_of_entry(line.kind_entry);
   const std::optional<long> job = job_of_entry(line.job_entry);
   if (std::string(framework::trim(line.kind_entry)).empty() || !job || *job == 0 ||
@@ -320,7 +331,9 @@ LineSave SAVE_DATA(const JobTables& t, const Worker& emp, const std::vector<Post
     LineVerdict v = judge_line(p, kinds, jobs);
     if (v.fault == LineFault::Empty) continue;
     if (v.fault != LineFault::None) {
-      r.refused.push_back("line " + std::to_string(p.n) + ": " + fault_text(v.fault));
+      std::string why = fault_text(v.fault);
+      if (v.fault == LineFault::NotANumber) why += " " + v.field;
+      r.refused.push_back("line " + std::to_string(p.n) + ": " + why);
       continue;
     }
     lines.push_back(v.values);

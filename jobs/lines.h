@@ -68,6 +68,7 @@ enum class LineFault {
   UnknownKind,  // a kind the company's lines cannot have
   UnknownJob,   // a job that is not a defined job
   TooWide,      // a number that does not fit its field
+  NotANumber,   // units, rate or gross typed as something that is not a number
 };
 const char* fault_text(LineFault f);
 
@@ -80,7 +81,8 @@ struct LineValues {
 struct LineVerdict {
   LineFault fault = LineFault::None;
   LineValues values;
-  std::string field;  // the field a TooWide number does not fit
+  std::string field;  // the field a TooWide number does not fit; the column and text of
+                      // a NotANumber
 };
 LineVerdict judge_line(const PostedLine& line, const std::vector<PayKind>& kinds,
                        const std::vector<Job>& jobs);

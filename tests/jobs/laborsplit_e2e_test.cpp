@@ -2,8 +2,8 @@
 // job 6 without a description): the chooser's way in, the entry page and its lists, the
 // lines saved, moving between employees, the salaried employees, the deductions, the job
 // definitions, and the refusals: a line held by another program, an employee of a
-// department the user may not see, a number too large for its field, the clear and
-// submit gate.
+// department the user may not see, a number too large for its field or not a number, the
+// clear and submit gate.
 #include <gtest/gtest.h>
 
 #include "common/scramble.h"
@@ -173,6 +173,10 @@ TEST_F(Laborsplit, ASaveThatCannotGoThroughChangesNothingAndKeepsWhatWasTyped) {
        "line 2: the job is not"},
       {"a kind the page did not offer", line("(99) Bonus           ", "1", "1", "1.00"),
        "line 2: the pay kind"},
+      {"units that are not a number", line("(01) Regular Pay    ", "1e2", "15", "120.00"),
+       "line 2: not a number: units"},
+      {"a gross of two points", line("(01) Regular Pay    ", "8", "15", "12.345.6"),
+       "line 2: not a number: gross"},
   };
   for (const Case& c : cases) {
     harness::CgiResult r = save(admin, "0105", {line("(01) Regular Pay    ", "9", "15", "135.00"), c.bad});
@@ -327,6 +331,10 @@ TEST_F(Laborsplit, DeductionsAreKeptOnThePayrollRow) {
   // An amount too large for the field is refused.
   r = press(admin, "AllSave", {{"ecurrent", "0101"}, {"Units5", "12345678"}, {"dAmount5", "A"}});
   EXPECT_TRUE(contains(notice_of(r.body), "too large"));
+  EXPECT_EQ(rows().at(0).ded[5], Decimal(75));
+  // So is one that is not a number.
+  r = press(admin, "AllSave", {{"ecurrent", "0101"}, {"Units5", "1e2"}, {"dAmount5", "A"}});
+  EXPECT_TRUE(contains(notice_of(r.body), "An amount is not a number. Nothing was saved."));
   EXPECT_EQ(rows().at(0).ded[5], Decimal(75));
 
   // An employee without a row gets one with the master's department and class.

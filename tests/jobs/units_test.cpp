@@ -93,6 +93,9 @@ TEST(JobLines, WhichPostedLinesAreWrittenAndHow) {
     PostedLine p;
     p.kind_entry = kind;
     p.job_entry = job;
+    p.units_text = units;
+    p.rate_text = rate;
+    p.gross_text = gross;
     p.units = payroll::posted_number(units);
     p.rate = payroll::posted_number(rate);
     p.gross = payroll::posted_number(gross);
@@ -116,6 +119,10 @@ TEST(JobLines, WhichPostedLinesAreWrittenAndHow) {
       {line("(01) Regular Pay    ", "8", "15.50", "124.00", "(0009) Elsewhere"), LineFault::UnknownJob},
       {line("(01) Regular Pay    ", "8", "1000000", "8000000.00"), LineFault::TooWide},
       {line("(09) Other Pay      ", "0", "0", "123456789.00"), LineFault::TooWide},
+      {line("(01) Regular Pay    ", "1e2", "15.50", "124.00"), LineFault::NotANumber},
+      {line("(01) Regular Pay    ", "8", "15.50", "12.345.6"), LineFault::NotANumber},
+      {line("", "", "", "abc", ""), LineFault::NotANumber},  // not a blank line
+      {line("(01) Regular Pay    ", " 8 ", "1,015.50", " "), LineFault::Empty},
   };
   for (const Case& c : cases) {
     LineVerdict v = judge_line(c.posted, kinds, jobs);
@@ -128,6 +135,8 @@ TEST(JobLines, WhichPostedLinesAreWrittenAndHow) {
     EXPECT_EQ(v.values.jobdesc, "Main Street Store");
   }
   EXPECT_EQ(judge_line(cases[0].posted, kinds, jobs).values.paydescr, "Regular Pa");
+  EXPECT_EQ(judge_line(line("(01) Regular Pay    ", "8", " 1.5.0 ", "12"), kinds, jobs).field,
+            "rate \"1.5.0\"");
 }
 
 TEST(JobLines, TheStandingDeductionOfANewPayrollRow) {
