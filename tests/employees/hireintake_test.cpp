@@ -8,6 +8,7 @@
 
 #include "common/webpass.h"
 #include "engine/date.h"
+#include "engine/io/io.h"
 #include "framework/settings.h"
 #include "tests/employees/records_site.h"
 
@@ -198,6 +199,16 @@ TEST_F(Hireintake, ARecordBeingAddedElsewhereIsWaitedForThenReported) {
   EXPECT_TRUE(has(r.body, "was not added")) << r.body.substr(0, 3000);
   held.reset();
   for (const Row& e : rows(site->data(), "ABC_MAST")) EXPECT_NE(e.at("SSN"), "123-45-6789");
+}
+
+// A new employee's save killed at every write and with the disk full from every write on
+// (tests/harness/crash_loop.h): the employee is in the master whole, under its number, or
+// not at all; never a blank record, which would take a number and show in every list.
+TEST_F(Hireintake, TheNewEmployeeIsWholeOrAbsentWhereverTheSaveStops) {
+  if (!engine::io::fault_points_built()) GTEST_SKIP() << "built without the engine's fault point";
+  Fields form = form_post(empty_form(menu_state()).body, "oldempl", minimal(), "AllSave");
+  crash_everywhere("hireintake", form, "ABC_MAST", {"EMP_NO", "NAME", "SSN", "ADDRESS", "PAYRATE"},
+                   PORTAL_DBF_PROGRAM);
 }
 
 TEST_F(Hireintake, RightsBelowNewEmployeeAreRefused) {

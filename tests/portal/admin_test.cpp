@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/scramble.h"
+#include "engine/io/io.h"
 #include "engine/table.h"
 #include "engine/workspace.h"
 #include "framework/files.h"
@@ -37,6 +38,10 @@ class Admin : public SiteTest {
   // replacing those of the form).
   harness::CgiResult press(const harness::CgiResult& page, const std::string& button,
                            const Fields& more = {}) const {
+    return admin(pressed(page, button, more));
+  }
+  // The fields that press() posts.
+  static Fields pressed(const harness::CgiResult& page, const std::string& button, const Fields& more) {
     Fields f = hidden_fields(page.body, "payroll");
     for (const auto& [n, v] : more) {
       bool replaced = false;
@@ -48,7 +53,7 @@ class Admin : public SiteTest {
       f.emplace_back(button + ".x", "7");
       f.emplace_back(button + ".y", "3");
     }
-    return admin(f);
+    return f;
   }
   harness::CgiResult first_page() const { return admin(state_of("ADMIN", "ADMIN1")); }
 
@@ -349,6 +354,22 @@ TEST_F(Admin, ARecordHeldElsewhereIsReportedAndNotWritten) {
   r = press(form, "usrsaveChange", typed);
   EXPECT_EQ(alert_of(r.body), "");
   EXPECT_EQ(user("ABC", "ANNA")->at("WEB_PSWD"), common::WEBENCRYPT("NEW1"));
+}
+
+// A new user's save killed at every write and with the disk full from every write on
+// (tests/harness/crash_loop.h): the user is there whole or not at all, never a blank user
+// of no company.
+TEST_F(Admin, ANewUserIsWholeOrAbsentWhereverTheSaveStops) {
+  if (!engine::io::fault_points_built()) GTEST_SKIP() << "built without the engine's fault point";
+  harness::CgiResult form = press(first_page(), "usrnew");
+  Fields save = pressed(form, "usrsaveNew",
+                        {{"fullname", "Nina Novak"},
+                         {"acrights", "4 Enter Payroll Hours only"},
+                         {"phonenum", "(916) 555-0199"},
+                         {"tusername", "nina"},
+                         {"tpassword", "Pay4You"}});
+  crash_everywhere("accountadmin", save, "webusers",
+                   {"PAYID", "WEB_ID", "WEB_PSWD", "RIGHTS", "CONTACT", "ACTIVE"}, PORTAL_DBF_PROGRAM);
 }
 
 TEST(AdminUnits, RightsLabelsAndRequests) {

@@ -3,6 +3,7 @@
 #include "common/scramble.h"
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "engine/table.h"
 #include "engine/workspace.h"
 #include "framework/files.h"
+#include "tests/harness/crash_loop.h"
 #include "tools/install/layout.h"
 
 namespace portal_test {
@@ -49,13 +51,15 @@ std::string Site::year_dir(const std::string& y) const {
 std::string Site::data(const std::string& y) const { return root() + "/data/DATA" + (y.empty() ? yy : y); }
 std::string Site::demo(const std::string& y) const { return root() + "/data/DEMO" + (y.empty() ? yy : y); }
 
-harness::CgiResult Site::run(const std::string& program, harness::CgiRequest req,
-                             const std::string& y) const {
+harness::CgiResult Site::run(
+    const std::string& program, harness::CgiRequest req, const std::string& y,
+    const std::vector<std::pair<std::string, std::optional<std::string>>>& env) const {
   std::string folder = year_dir(y);
   req.executable_path = "/exes/dlls" + (y.empty() ? yy : y) + "/" + program + ".dll";
   harness::RunOptions o;
   o.working_dir = folder;
   o.env = {{"PORTAL_SETTINGS", root() + "/portal.conf"}};
+  o.env.insert(o.env.end(), env.begin(), env.end());
   return harness::run_cgi(folder + "/" + program, req, o);
 }
 
@@ -256,6 +260,28 @@ harness::CgiResult SiteTest::signin(const std::string& user, const std::string& 
 std::string SiteTest::file(const std::string& name) const {
   std::optional<std::string> p = framework::find_file_nocase(site->data(), name);
   return p ? *p : site->data() + "/" + name;
+}
+
+void SiteTest::crash_everywhere(const std::string& program,
+                                const std::vector<std::pair<std::string, std::string>>& form,
+                                const std::string& table, const std::vector<std::string>& fields,
+                                const std::string& checker) const {
+  namespace fs = std::filesystem;
+  const std::string base = site->root() + "/crash-base";
+  fs::remove_all(base);
+  fs::copy(site->data(), base, fs::copy_options::recursive);
+  harness::crash_everywhere(
+      {program + " of " + table,
+       [&] {
+         fs::remove_all(site->data());
+         fs::copy(base, site->data(), fs::copy_options::recursive);
+       },
+       [&](const harness::EnvChanges& env) { return site->run(program, post(form), {}, env); },
+       [&] {
+         engine::Workspace ws;
+         common::set_engine_defaults(ws);
+         return harness::table_state(ws, file(table + ".dbf"), fields, checker);
+       }});
 }
 
 }  // namespace portal_test

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,11 @@ class Site {
   std::string data(const std::string& y = {}) const;  // DATA<yy>
   std::string demo(const std::string& y = {}) const;  // DEMO<yy>
 
-  // A program of the year's installation, run in its folder.
-  harness::CgiResult run(const std::string& program, harness::CgiRequest req,
-                         const std::string& y = {}) const;
+  // A program of the year's installation, run in its folder (with these changes of the
+  // environment).
+  harness::CgiResult run(
+      const std::string& program, harness::CgiRequest req, const std::string& y = {},
+      const std::vector<std::pair<std::string, std::optional<std::string>>>& env = {}) const;
   // A sign-in program of the server root, run in the web root.
   harness::CgiResult gate(const std::string& program, harness::CgiRequest req) const;
 
@@ -91,6 +94,14 @@ class SiteTest : public ::testing::Test {
   harness::CgiResult signin(const std::string& user, const std::string& password) const;
   // The path of a file of the data folder (found in any case; as named when absent).
   std::string file(const std::string& name) const;
+  // A post of `form` to `program` killed at every write and with the disk full from every
+  // write on (tests/harness/crash_loop.h), the data folder put back before each run; the
+  // table of the data folder it changes is checked by `checker` (portal-dbf) and compared by
+  // the fields named.
+  void crash_everywhere(const std::string& program,
+                        const std::vector<std::pair<std::string, std::string>>& form,
+                        const std::string& table, const std::vector<std::string>& fields,
+                        const std::string& checker) const;
 
   std::unique_ptr<Site> site;
 };
