@@ -173,13 +173,16 @@ bool lock_all(const JobTables& t, engine::Area area, const std::vector<uint32_t>
 
 // A file of `name` in the folder, replaced whole: an existing one (its case ignored) only
 // while this request holds it alone. Returns the writer to fill, or nothing when the
-// existing file is held by another program.
+// existing file is held by another program. The export keeps an existing file's structure
+// (its values go in by field name); the copy of the lines is written as record images, so
+// it always takes the structure of `structure`.
 struct Target {
   std::unique_ptr<engine::Table> held;  // the existing file, held until published
   std::optional<payroll::ExportWriter> writer;
 };
+enum class Structure { KeepExisting, OfSource };
 Target target_of(const JobTables& t, const engine::Table& structure, const std::string& folder,
-                 const std::string& name) {
+                 const std::string& name, Structure how) {
   Target out;
   std::optional<std::string> existing = payroll::find_export(folder, name);
   if (!existing) {
@@ -191,7 +194,9 @@ Target target_of(const JobTables& t, const engine::Table& structure, const std::
   } catch (const engine::RtError&) {
     out.held.reset();  // not a table this program can open: not ours to replace
   }
-  if (out.held) out.writer.emplace(payroll::ExportWriter::create(*out.held, *existing));
+  if (out.held)
+    out.writer.emplace(
+        payroll::ExportWriter::create(how == Structure::KeepExisting ? *out.held : structure, *existing));
   return out;
 }
 
@@ -261,8 +266,8 @@ JobSubmitResult submit_job_payroll(const JobTables& t, const JobState& s, std::s
   const std::string folder = folder_of(t);
   try {
     const std::vector<Paycheck> paychecks = job_paychecks(t, lines, s, PaycheckFor::Export);
-    Target job = target_of(t, jtmp, folder, r.job_name);
-    Target rdy = target_of(t, text, folder, r.name);
+    Target job = target_of(t, jtmp, folder, r.job_name, Structure::OfSource);
+    Target rdy = target_of(t, text, folder, r.name, Structure::KeepExisting);
     if (!job.writer || !rdy.writer) {
       r.outcome = JobSubmitOutcome::CannotOpen;
       return r;

@@ -119,6 +119,22 @@ TEST_F(Submit, AnExportOfTheDateIsReplacedWhateverTheCaseOfItsName) {
   payroll::test::ReadBack rdy = read("abc_0122.rdy", "ABC_TEXT.dbf");
   ASSERT_EQ(rdy.records.size(), 1u);
   EXPECT_EQ(rdy.records[0].at("EMP_NO"), "0103");
+
+  // A .JOB of another layout (an older one, say) is replaced by the lines' own.
+  fs::remove(file("ABC_0122.JOB"));
+  {
+    engine::Workspace ws;
+    payroll::test::use_data(ws, data());
+    ws[ws.open("ABC_TEXT")].copy_structure(file("abc_0122.job"));
+  }
+  enter("0105", {line("(02) Overtime       ", "2", "38.63", "77.26", "(0005) Wholesale Delivery")});
+  r = press(state("ADMIN"), "gosubmit");
+  ASSERT_TRUE(has(r, "Submitted file:")) << r.body.substr(0, 3000);
+  payroll::test::ReadBack job = read("abc_0122.job", "ABC_JTMP.dbf");
+  EXPECT_EQ(job.fields, job.source);
+  ASSERT_EQ(job.records.size(), 1u);
+  EXPECT_EQ(job.records[0].at("EMP_NO"), "0105");
+  EXPECT_EQ(Decimal::val(job.records[0].at("GROSS")), Decimal::val("77.26"));
 }
 
 TEST_F(Submit, AnExportHeldByAnotherProgramChangesNothing) {
