@@ -333,6 +333,7 @@ LineSave SAVE_DATA(const JobTables& t, const Worker& emp, const std::vector<Post
     if (v.fault != LineFault::None) {
       std::string why = fault_text(v.fault);
       if (v.fault == LineFault::NotANumber) why += " " + v.field;
+      if (v.fault == LineFault::TooWide) why += ": " + v.field;
       r.refused.push_back("line " + std::to_string(p.n) + ": " + why);
       continue;
     }
