@@ -132,7 +132,9 @@ DetailCell detail_cell(const DeductionSlot& s) {
 DialogCell dialog_cell(const DeductionSlot& s, const Decimal* offered) {
   DialogCell c;
   const bool nothing = !s.has_proposal() && !s.has_percent_or_amount();
-  c.line = s.in_use || !nothing || s.kind == 'A' || s.kind == 'D';
+  // The method as the employee's record holds it: a blank one reads as kind "A", yet an
+  // unused slot the employee has nothing on gets no line.
+  c.line = s.in_use || !nothing || s.method == 'A' || s.method == 'D';
   if ((s.method == 'P' || s.method == 'D') && s.percent.is_zero() && !s.has_proposal()) c.line = false;
   if (!c.line) return c;
   const Decimal amount = offered ? *offered : s.default_amount;

@@ -106,6 +106,10 @@ DetailCell detail_cell(const DeductionSlot& s);
 // How the deductions dialogs (the grid's and job cost's) show a slot: whether it has a
 // line, what the line shows as text, and what it posts as Units<n> and dAmount<n>.
 //
+//   a line: for a slot the company uses, one the employee has a percent, amount or
+//     proposal on, or whose method is "A" or "D" (the raw character: an unused slot
+//     with a blank method and nothing set has none); never for a percent method ("P",
+//     "D") without percent and proposal;
 //   no proposal, percent or amount: an editable amount checked as a number (the default
 //     amount); with the limit reached the amount as text and nothing posted; dAmount "A"
 //     for kind "A" in both cases;

@@ -96,9 +96,10 @@ std::string SaveReport::describe() const {
     s += (payroll_held ? std::string(kPayrollInUse) + " Not saved: "
                        : std::string("Another user is working on: ")) +
          names_once(locked) + ". ";
-  if (!refused.empty()) s += "A value is too large for: " + names_once(refused) + ". ";
+  if (!refused.empty()) s += "A value is too large for its field: " + names_once(refused) + ". ";
   if (!not_numbers.empty()) s += "Not a number: " + names_once(not_numbers) + ". ";
   if (!missing.empty()) s += "No longer in the payroll: " + names_once(missing) + ". ";
+  if (!not_allowed.empty()) s += "Not in the departments you may enter: " + names_once(not_allowed) + ". ";
   if (!s.empty()) s += "These entries were NOT saved; please enter them again and save.";
   return s;
 }
@@ -110,6 +111,7 @@ void SaveReport::add(const SaveReport& o) {
   refused.insert(refused.end(), o.refused.begin(), o.refused.end());
   not_numbers.insert(not_numbers.end(), o.not_numbers.begin(), o.not_numbers.end());
   missing.insert(missing.end(), o.missing.begin(), o.missing.end());
+  not_allowed.insert(not_allowed.end(), o.not_allowed.begin(), o.not_allowed.end());
 }
 
 }  // namespace payroll

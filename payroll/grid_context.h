@@ -113,13 +113,17 @@ struct SaveReport {
   int stored = 0;                        // rows written
   std::vector<std::string> locked;       // names of rows another user held
   bool payroll_held = false;             // ... because another program held the whole payroll
-  std::vector<std::string> refused;      // names of rows with a value too large for its field
+  std::vector<std::string> refused;      // rows with a value too large for its field, each
+                                         // named with that field
   std::vector<std::string> not_numbers;  // rows with a posted text that is not a number,
                                          // each named with that field and text
-  std::vector<std::string> missing;      // keys of paychecks a save named that are not (or no
-                                         // longer) in the user's payroll
+  std::vector<std::string> missing;      // keys of paychecks a save named that are not (or
+                                         // no longer) in the payroll
+  std::vector<std::string> not_allowed;  // keys of paychecks of departments the user may
+                                         // not enter (a forged post)
   bool failed() const {
-    return !locked.empty() || !refused.empty() || !missing.empty() || !not_numbers.empty();
+    return !locked.empty() || !refused.empty() || !missing.empty() || !not_numbers.empty() ||
+           !not_allowed.empty();
   }
   // A row whose lock was refused: named, and whether the whole payroll was held noted.
   void not_locked(std::string name, const GridTables& g) {

@@ -39,16 +39,20 @@ Choice choose_action(const Posted& post, engine::Table& text, const Access& acce
   text.set_order("filetext");
   for (text.go_top(); !text.eof(); text.skip()) {
     Paycheck p = read_paycheck(text);
-    if (!access.dept_ok(p.dept)) continue;
     const std::string key = p.trimmed_key();
     Action a = post.pressed("ButDel" + key)   ? Action::Remove
                : post.pressed("ButOth" + key) ? Action::OtherPay
                : post.pressed("ButDed" + key) ? Action::Deductions
                                               : Action::None;
     if (a == Action::None) continue;
+    if (!access.dept_ok(p.dept)) {
+      if (c.refused_key.empty()) c.refused_key = key;
+      continue;
+    }
     c.action = a;
     c.emp_no = framework::trim_right(p.emp_no);
     c.key = key;
+    c.refused_key.clear();
     break;
   }
   return c;
@@ -83,7 +87,7 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
     return;
   }
 
-  DialogContext dialog{out, tables, rq.access, state, rq.ps, post, rq.year, rq.browser, {}, {}};
+  DialogContext dialog{out, tables, rq.access, state, rq.ps, post, rq.year, rq.browser, {}, {}, page, {}};
   // A dialog that writes its whole page and ends the request.
   auto ending = [&](const std::function<void(DialogContext&)>& hook) {
     hook(dialog);
@@ -100,6 +104,9 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
   Choice choice = choose_action(post, tables.T(), rq.access);
   dialog.emp_no = choice.emp_no;
   dialog.key = choice.key;
+  if (!choice.refused_key.empty())
+    add_notice(page.notice,
+               "Not in the departments you may enter: " + choice.refused_key + ". Nothing was changed.");
   SaveReport report;
   switch (choice.action) {
     case Action::Submit:
@@ -121,7 +128,7 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
     case Action::Deductions: {
       const auto& hook = choice.action == Action::OtherPay ? dialogs.other_pay : dialogs.deductions;
       if (!hook) break;
-      save_lines(tables, rq.access, post, LineWrite::PreStore);
+      dialog.prestore = save_lines(tables, rq.access, post, LineWrite::PreStore);
       ending(hook);
       break;
     }
@@ -140,7 +147,7 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
       break;
     case Action::AddCheck:
       if (!dialogs.add_check) break;
-      if (state.method == "B") save_lines(tables, rq.access, post, LineWrite::PreStore);
+      if (state.method == "B") dialog.prestore = save_lines(tables, rq.access, post, LineWrite::PreStore);
       closing(dialogs.add_check);
       break;
     case Action::Save:

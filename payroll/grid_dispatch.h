@@ -51,6 +51,9 @@ enum class Action {
 struct Choice {
   Action action = Action::None;
   std::string emp_no, key;  // of a row button
+  // The key of a pressed row button of a paycheck the user may not enter (a forged
+  // post), when no other row button was taken.
+  std::string refused_key;
 };
 
 // The button of a post. Row buttons count only on paychecks that pass the department

@@ -4,6 +4,7 @@
 #include <map>
 #include <unordered_set>
 
+#include "common/tables.h"
 #include "framework/text.h"
 #include "payroll/deductions.h"
 #include "payroll/paycalc.h"
@@ -112,6 +113,19 @@ Paycheck new_paycheck(const Employee& e, const Decimal& wcid, const PeriodReques
   return p;
 }
 
+void for_each_eligible(engine::Table& mast, const Access& access,
+                       const std::function<void(engine::Table&)>& visit) {
+  common::KeepPlace keep(mast);
+  const int fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
+  mast.set_order("active");
+  for (mast.go_top(); !mast.eof(); mast.skip()) {
+    const std::string period = raw_text(mast, fPeriod);
+    if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) continue;
+    if (!access.dept_ok(fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept)))) continue;
+    visit(mast);
+  }
+}
+
 CreationResult create_period_rows(const GridTables& g, const Access& access, const PeriodRequest& req,
                                   const Clock& clock) {
   engine::Table& text = g.T();
@@ -141,27 +155,20 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
   }
 
   DepartmentClasses classes(g.D());
-  const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD"),
-            fDept = mast.field_index("DEPT");
-  const std::string masterOrder = mast.order();
-  mast.set_order("active");
+  const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD");
   const Paycheck blank;
   // Every new row is written with its contents, and all of them as one change of the
   // payroll: a program that dies half-way leaves the pay period as it found it.
   engine::Table::Batch batch(text);
-  for (mast.go_top(); !mast.eof(); mast.skip()) {
-    const std::string period = raw_text(mast, fPeriod);
-    if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) continue;
-    const Decimal dept = fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept));
-    if (!access.dept_ok(dept)) continue;
+  for_each_eligible(mast, access, [&](engine::Table&) {
     const std::string empNo = raw_text(mast, fEmpNo);
     if (r.way == CreationWay::Selection) {
-      if (!req.selected || !req.selected(framework::trim_right(empNo))) continue;
+      if (!req.selected || !req.selected(framework::trim_right(empNo))) return;
     } else {
-      if (req.filter != "A" && framework::trim_right(period) != req.filter) continue;
+      if (req.filter != "A" && framework::trim_right(raw_text(mast, fPeriod)) != req.filter) return;
       if (r.way == CreationWay::TopUp) {
         ++r.count;
-        if (haveRow.count(empNo)) continue;
+        if (haveRow.count(empNo)) return;
       }
     }
 
@@ -169,20 +176,19 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
     Paycheck p = new_paycheck(e, classes.of(e.dept), req, r.way);
     if (misfit(text, blank, p)) {
       ++r.too_large;
-      continue;
+      return;
     }
     if (!common::record_add(g.ws, kLockSeconds, g.text, g.sleep)) {
       ++r.append_refused;
-      continue;
+      return;
     }
     const uint32_t recno = text.recno();
     if (r.way == CreationWay::Selection) p.myserial = row_serial(clock, recno);
     write_changes(text, blank, p);
     text.unlock_record(recno);
     ++r.created;
-  }
+  });
   batch.commit();
-  mast.set_order(masterOrder);
   text.commit();
 
   if (r.way == CreationWay::Full) r.count = r.created;

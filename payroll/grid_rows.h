@@ -70,6 +70,11 @@ Paycheck new_paycheck(const Employee& emp, const Decimal& wcid, const PeriodRequ
 // table), 0 when there is none or no department table.
 Decimal department_wcid(engine::Table* dept, const Decimal& deptNo);
 
+// Calls `visit` with the master on each eligible employee in turn (upper-cased name
+// order); the master's order and place are kept.
+void for_each_eligible(engine::Table& mast, const Access& access,
+                       const std::function<void(engine::Table&)>& visit);
+
 // YYYYMMDD, the seconds as five digits and the record number as ten.
 std::string row_serial(const Clock& clock, uint32_t recno);
 

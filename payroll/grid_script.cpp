@@ -59,13 +59,20 @@ function isNumberText(value, innerBlanks) {
   if (innerBlanks === false && / /.test(t)) return false;
   return decParse(t) !== null;
 }
+// A number with blanks only around it; a wrong one is zeroed and `message` shown.
+function checkNumber(field, value, message) {
+  if (isNumberText(value, false)) return true;
+  field.value = "   0";
+  alert(message);
+  return false;
+}
 )JS";
 }
 
-std::string grid_common_script() {
-  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() +
-         R"JS(var numberAlert = "Please, enter a number!\nIf you leave the wrong input,\nthe database field will be\nZEROISED!";
-function Warn1(text) {
+namespace {
+
+// The warning pop-up of the grid's pages (closeWarn comes with the help script).
+const char* const kWarn1 = R"JS(function Warn1(text) {
   if (my && !my.closed) my.close();
   my = window.open("", "WARNING", "width=300,height=150");
   my.document.write("<HTML><HEAD><TITLE>WARNING</TITLE></HEAD><BODY><FONT COLOR=\"red\">" + text +
@@ -73,6 +80,13 @@ function Warn1(text) {
   my.document.close();
   engaged = true;
 }
+)JS";
+
+}  // namespace
+
+std::string grid_common_script() {
+  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() + kWarn1 +
+         R"JS(var numberAlert = "Please, enter a number!\nIf you leave the wrong input,\nthe database field will be\nZEROISED!";
 function V1alidateNum(value, field) {
   if (isNumberText(value)) return true;
   alert(numberAlert);
@@ -99,13 +113,23 @@ function Val01idateNum(value, field, ssnField, nameField) {
 }
 
 std::string deduction_dialog_script() {
-  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() +
-         R"JS(function ValidateNum(field, value, msg) {
-  if (isNumberText(value, false)) return true;
-  field.value = "   0";
-  alert(msg);
-  return false;
+  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() + kWarn1 +
+         R"JS(function ValidateNum(field, value, msg) { return checkNumber(field, value, msg); }
+</SCRIPT>
+)JS";
 }
+
+std::string other_pay_dialog_script() {
+  return "<SCRIPT LANGUAGE=\"JavaScript\">\n" + decimal_functions() + kWarn1 +
+         R"JS(// Units or rate of an item: checked, then units x rate (two decimals, as stored) into
+// the item's amount.
+function ValidateNum(field, value, other, target, message) {
+  if (!checkNumber(field, value, message)) return false;
+  if (target) target.value = mul2(value, other);
+  return true;
+}
+// An amount: the same check without the product.
+function V1alidateNum(field, value, message) { return checkNumber(field, value, message); }
 </SCRIPT>
 )JS";
 }
@@ -127,22 +151,11 @@ function ChangeName(name, keyField, key, ssn, prevName, empNo) {
   document.forms["payroll"].submit();
 }
 function ValidateCalc(field, value, other, target, msg) {
-  if (!isNumberText(value, false)) {
-    field.value = "   0";
-    alert(msg);
-    return false;
-  }
+  if (!checkNumber(field, value, msg)) return false;
   if (target) target.value = mul2(value, other);
   return true;
 }
-function ValidateGross(field, value) {
-  if (!isNumberText(value, false)) {
-    field.value = "   0";
-    alert(numberAlert);
-    return false;
-  }
-  return true;
-}
+function ValidateGross(field, value) { return checkNumber(field, value, numberAlert); }
 function dajtop() {
   var y = formField("PageY");
   iditamo(0, y ? Number(y.value) || 0 : 0);

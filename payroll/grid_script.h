@@ -18,13 +18,21 @@ std::string cookie_script();
 bool PUTCOOKIE();
 
 // The decimal helpers as script functions (no SCRIPT tags): decParse, decText2, round2,
-// mul2, add2 and isNumberText, for every page that computes amounts in the browser.
+// mul2, add2, isNumberText and checkNumber (field, value, message: a number with blanks
+// only around it, else the field set to "   0" and the message alerted), for every page
+// that computes amounts in the browser.
 std::string decimal_functions();
 
-// The script of the deductions dialogs: the decimal helpers and ValidateNum(field, value,
-// message), which accepts digits, blanks before the number, one "." and the characters
-// "," and "-", and otherwise sets the field to "   0" and alerts the message.
+// The script of the deductions dialogs: the decimal helpers, Warn1 and ValidateNum(field,
+// value, message), which accepts digits, blanks before the number, one "." and the
+// characters "," and "-", and otherwise sets the field to "   0" and alerts the message.
 std::string deduction_dialog_script();
+
+// The other-pay dialog's: the decimal helpers, Warn1, ValidateNum(field, value, other,
+// target, message), which checks the number as above and fills value x other into the
+// target (units x rate into the amount), and V1alidateNum(field, value, message), the
+// check alone.
+std::string other_pay_dialog_script();
 
 // The decimal helpers (round2, mul2, add2) and the checks of every grid page: Warn1,
 // V1alidateNum, Val01idateNum and formatz. Help1/Help2/closeWarn come with the page's

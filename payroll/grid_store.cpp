@@ -45,6 +45,11 @@ bool not_numbers(const Posted& post, size_t mark, const Paycheck& row, SaveRepor
   return !bad.empty();
 }
 
+// A row refused because `field` cannot hold its new value.
+std::string misfit_name(const Paycheck& p, const std::string& field) {
+  return row_name(p) + ", field " + field;
+}
+
 // Locks the current row (three seconds, or one attempt), rereads it, lets `apply` change
 // it from `post` and writes it back whole; the outcome goes into `report`.
 template <class Apply>
@@ -61,8 +66,8 @@ void write_row(const GridTables& g, const Posted& post, bool once, SaveReport& r
   apply(after);
   if (not_numbers(post, mark, before, report)) {
     // nothing of the row is stored
-  } else if (misfit(t, before, after)) {
-    report.refused.push_back(row_name(before));
+  } else if (std::optional<std::string> field = misfit(t, before, after)) {
+    report.refused.push_back(misfit_name(before, *field));
   } else {
     write_changes(t, before, after);
     ++report.stored;
@@ -70,12 +75,20 @@ void write_row(const GridTables& g, const Posted& post, bool once, SaveReport& r
   t.unlock_record(recno);
 }
 
-// The row and its master record when the key names a paycheck the user may change.
-bool find_allowed(const GridTables& g, const Access& access, std::string_view empNo,
-                  std::string_view serial) {
-  engine::Table& t = g.T();
-  if (!find_paycheck(t, empNo, serial)) return false;
-  return access.dept_ok(t.get_number("DEPT"));
+// A dialog's store found the paycheck it names (`found`, the table on it) and the user may
+// enter its department; otherwise the report says which key was not stored and why. A
+// post that names no paycheck at all is no store.
+bool allowed_here(engine::Table& t, const Access& access, bool found, const std::string& named,
+                  SaveReport& report) {
+  if (!found) {
+    if (!named.empty()) report.missing.push_back(named);
+    return false;
+  }
+  if (!access.dept_ok(t.get_number("DEPT"))) {
+    report.not_allowed.push_back(named);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -260,8 +273,8 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
       t.unlock_record(recno);
       continue;
     }
-    if (misfit(t, c.before, c.after)) {
-      report.refused.push_back(row_name(c.before));
+    if (std::optional<std::string> field = misfit(t, c.before, c.after)) {
+      report.refused.push_back(misfit_name(c.before, *field));
       t.unlock_record(recno);
       continue;
     }
@@ -284,10 +297,8 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
 SaveReport store_detail(const GridTables& g, const Access& access, const Posted& post,
                         std::string_view prevempl) {
   SaveReport report;
-  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) {
-    report.missing.push_back(std::string(prevempl));
+  if (!allowed_here(g.T(), access, find_paycheck_key(g.T(), prevempl), std::string(prevempl), report))
     return report;
-  }
   const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
   write_row(g, post, true, report,
             [&](Paycheck& p) { apply_detail_post(p, post, emp, DeductionPost::Rule); });
@@ -298,10 +309,8 @@ SaveReport store_detail(const GridTables& g, const Access& access, const Posted&
 SaveReport save_termination(const GridTables& g, const Access& access, const Posted& post,
                             std::string_view prevempl, bool registered) {
   SaveReport report;
-  if (prevempl.size() < 4 || !find_allowed(g, access, prevempl.substr(0, 4), prevempl.substr(4))) {
-    report.missing.push_back(std::string(prevempl));
+  if (!allowed_here(g.T(), access, find_paycheck_key(g.T(), prevempl), std::string(prevempl), report))
     return report;
-  }
   const Employee emp = find_employee(g.M(), prevempl.substr(0, 4));
   const Company co = g.company();
   write_row(g, post, true, report, [&](Paycheck& p) {
@@ -316,13 +325,15 @@ SaveReport store_deductions(const GridTables& g, const Access& access, const Pos
                             std::string_view empNo, std::optional<std::string_view> key) {
   SaveReport report;
   engine::Table& t = g.T();
+  const std::string named(key ? *key : empNo);
+  bool found;
   if (key) {
-    if (key->size() < 4 || key->substr(0, 4) != empNo || !find_paycheck_key(t, *key)) return report;
+    found = key->size() >= 4 && key->substr(0, 4) == empNo && find_paycheck_key(t, *key);
   } else {
     t.set_order("emp_no");
-    if (empNo.size() != 4 || !t.seek(engine::Value(std::string(empNo)), true)) return report;
+    found = empNo.size() == 4 && t.seek(engine::Value(std::string(empNo)), true);
   }
-  if (!access.dept_ok(t.get_number("DEPT"))) return report;
+  if (!allowed_here(t, access, found, named, report)) return report;
   const Employee emp = find_employee(g.M(), empNo);
   write_row(g, post, false, report, [&](Paycheck& p) { apply_deduction_post(p, post, emp); });
   t.commit();
@@ -332,10 +343,12 @@ SaveReport store_deductions(const GridTables& g, const Access& access, const Pos
 SaveReport store_other_pay(const GridTables& g, const Access& access, const Posted& post,
                            std::string_view emp, std::string_view empserial) {
   SaveReport report;
-  if (empserial.size() < 4 || empserial.substr(0, 4) != emp) return report;
-  if (!find_allowed(g, access, emp, empserial.substr(4))) return report;
+  engine::Table& t = g.T();
+  const bool found =
+      empserial.size() >= 4 && empserial.substr(0, 4) == emp && find_paycheck_key(t, empserial);
+  if (!allowed_here(t, access, found, std::string(empserial), report)) return report;
   write_row(g, post, false, report, [&](Paycheck& p) { apply_other_pay_post(p, post); });
-  g.T().commit();
+  t.commit();
   return report;
 }
 

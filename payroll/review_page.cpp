@@ -54,7 +54,10 @@ void write_review_head(const ReviewFrame& f, std::string_view title, std::string
                   common::help_script(f.year, help_page, "qanswer.htm") + std::string(scripts) +
                   "</HEAD>\r\n<BODY>\r\n" + common::container_open(f.browser);
   f.out.write(s);
-  common::write_banner(f.out, common::banner_input(f.ps.hregister, 1, f.program_name));
+  if (f.banner)
+    f.banner(f.out);
+  else
+    common::write_banner(f.out, common::banner_input(f.ps.hregister, 1, f.program_name));
   f.out.write(common::layer("clientline", 30, 152,
                             "<SPAN class=\"client\">" + html_text(client_line(f)) + "</SPAN>", 6));
 }

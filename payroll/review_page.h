@@ -11,6 +11,7 @@
 // Every value from a table or from the request is escaped for its place.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,8 @@ struct ReviewFrame {
   std::string year;          // WYEAR: pictures and help pages of /htms/htms<yy>/
   std::string browser;       // "FF" or "IE"
   bool program_name = true;  // the banner names the bureau
+  // The banner with the client bar; when empty, the process's (common/pages.h).
+  std::function<void(framework::OutputPage&)> banner = {};
 
   bool registered() const { return ps.hregister == "1"; }
   std::string picture(std::string_view name) const;  // the picture's URL

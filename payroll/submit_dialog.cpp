@@ -10,6 +10,7 @@
 #include "common/pagestate.h"
 #include "framework/escape.h"
 #include "framework/text.h"
+#include "payroll/dialog_page.h"
 #include "payroll/exportfile.h"
 #include "payroll/paycalc.h"
 #include "payroll/picture.h"
@@ -193,13 +194,8 @@ EarlierExport earlier_export(const std::string& folder, const std::string& name,
 }
 
 void write_submit_dialog(DialogContext& c, engine::Table* job_lines) {
-  ReviewFrame f{c.out, c.ps, c.year, c.browser};
-  PayrollDates d;
-  d.paydate = c.state.workdate;
-  d.enddate = c.state.enddate;
-  d.startdate = c.state.startdate;
-  d.filter = c.state.filter;
-  d.method = c.state.method;
+  const ReviewFrame f = dialog_frame(c);
+  const PayrollDates d = dialog_dates(c);
   const bool termination = c.state.termination();
 
   static const char* const scripts =

@@ -262,8 +262,8 @@ class Rewrites {
     }
     h.after = h.before;
     change(h.after);
-    if (misfit(t, h.before, h.after)) {
-      report_.refused.emplace_back(framework::trim_right(h.before.name));
+    if (std::optional<std::string> field = misfit(t, h.before, h.after)) {
+      report_.refused.push_back(std::string(framework::trim_right(h.before.name)) + ", field " + *field);
       t.unlock_record(recno);
       return;
     }

@@ -88,13 +88,6 @@ class Actions : public test::GridE2e {
     fields.insert(fields.begin(), {"HOURS", engine::Value(Decimal())});
     ASSERT_TRUE(test::reset_paycheck(data(), emp, fields));
   }
-  // Another program's hold on the payroll: the first paycheck of `emp`, or (empty) the
-  // whole table.
-  std::unique_ptr<test::PayrollHolder> hold(const std::string& emp) {
-    auto h = std::make_unique<test::PayrollHolder>(data(), emp);
-    EXPECT_TRUE(h->held);
-    return h;
-  }
 
   // The employee blocks of a report: from the first block to the end of the last.
   static std::string blocks(const harness::CgiResult& r) {

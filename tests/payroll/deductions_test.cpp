@@ -179,5 +179,70 @@ TEST(Slots, DetailCells) {
   EXPECT_EQ(detail_cell(s.slot(8)).shape, CellShape::Hidden);
 }
 
+// The deductions dialogs, slot by slot: whether a slot gets a line, what its amount cell
+// shows and posts, for each way a slot can be set up.
+TEST(Slots, DialogCells) {
+  using In = DialogCell::Input;
+  struct Case {
+    const char* what;
+    bool in_use;
+    char method;
+    const char *amount, *percent, *hour_rate, *limit, *to_date, *row;
+    // expected
+    bool line;
+    const char* text;  // shown as text, "" none
+    In input;
+    const char* value;  // of Units<n>
+    const char* kind;   // dAmount<n>: "A", "" blank, "-" none
+  };
+  const Case cases[] = {
+      {"unused, empty, blank method", false, ' ', "0", "0", "0", "0", "0", "0", false, "", In::None, "0",
+       "-"},
+      {"unused, empty, method A", false, 'A', "0", "0", "0", "0", "0", "0", true, "", In::Checked, "0", "A"},
+      {"unused, scheduled amount of disposable income", false, 'G', "10", "0", "0", "0", "0", "0", true,
+       "10.00", In::Hidden, "10", "-"},
+      {"in use, nothing set: enter an amount", true, ' ', "0", "0", "0", "0", "0", "12", true, "",
+       In::Checked, "12", "A"},
+      {"nothing set, hour rate past its limit", true, 'H', "0", "0", "0.25", "10", "10", "3", true, "3.00",
+       In::None, "0", "-"},
+      {"percent of gross: hidden, kept", true, 'P', "0", "5", "0", "0", "0", "0", true, "", In::Hidden, "5",
+       ""},
+      {"percent method without percent or proposal", true, 'P', "20", "0", "0", "20", "20", "0", false, "",
+       In::None, "0", "-"},
+      {"fixed amount and percent: editable", true, 'A', "10", "1", "0", "0", "0", "0", true, "",
+       In::Unchecked, "1", "A"},
+      {"fixed amount past its limit: shown and editable", true, 'A', "50", "0", "0", "500", "500", "50", true,
+       "50.00", In::Unchecked, "50", "A"},
+      {"proposal of kind D: text, posted hidden", true, 'D', "15", "0", "0", "0", "0", "0", true, "15.00",
+       In::Hidden, "15", "-"},
+      {"proposal of the rest of a limit", true, 'D', "50", "0", "0", "500", "480", "0", true, "20.00",
+       In::Hidden, "20", "-"},
+      {"proposal of kind A: hidden only", true, 'A', "15", "0", "0", "0", "0", "0", true, "", In::Hidden,
+       "15", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SlotSetup s;
+    s.co.xded[1] = c.in_use;
+    s.method(1, c.method);
+    s.e.ded[1] = D(c.amount);
+    s.e.pcnt[1] = D(c.percent);
+    s.e.hrate[1] = D(c.hour_rate);
+    s.e.lmt[1] = D(c.limit);
+    s.e.tdate[1] = D(c.to_date);
+    s.row.ded[1] = D(c.row);
+    const DialogCell d = dialog_cell(s.slot(1));
+    EXPECT_EQ(d.line, c.line);
+    if (!c.line) continue;
+    EXPECT_EQ(d.text ? d.text->to_fixed(2) : std::string(), c.text);
+    EXPECT_EQ(d.input, c.input);
+    if (c.input != In::None) EXPECT_EQ(d.value, D(c.value));
+    EXPECT_EQ(!d.posted_kind          ? std::string("-")
+              : *d.posted_kind == 'A' ? std::string("A")
+                                      : std::string(),
+              c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace payroll

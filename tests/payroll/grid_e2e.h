@@ -6,6 +6,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,14 @@ class GridE2e : public ::testing::Test {
               {"hstartdate", "01/12/26"}, {"cMethod", method},       {"hwchar", ""}};
     r.form.insert(r.form.end(), more.begin(), more.end());
     return r;
+  }
+
+  // Another program's hold on the payroll while the holder lives: the first paycheck of
+  // `emp`, or (empty) the whole table.
+  std::unique_ptr<PayrollHolder> hold(const std::string& emp) {
+    auto h = std::make_unique<PayrollHolder>(data(), emp);
+    EXPECT_TRUE(h->held);
+    return h;
   }
 
   static inline harness::TempDir* master_ = nullptr;

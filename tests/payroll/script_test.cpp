@@ -1,6 +1,6 @@
 // The grid's page scripts run in Node.js against a small stand-in of the browser's
 // document: exact two-decimal arithmetic, the number checks, the termination check's
-// totals and the cookie functions.
+// totals, the cookie functions and the checks of the deductions and other-pay dialogs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -140,6 +140,45 @@ TEST(GridScripts, RunInNode) {
   harness::ProcessResult r = harness::run_program(node, {file});
   EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
   EXPECT_NE(r.stdout_text.find("ALL OK"), std::string::npos) << r.stdout_text << r.stderr_text;
+}
+
+// The dialogs' own checks, each dialog's scripts on their own (both name a ValidateNum).
+TEST(GridScripts, DialogChecksRunInNode) {
+  const char* node = NODE_PROGRAM;
+  if (std::string(node).empty()) GTEST_SKIP() << "Node.js is not installed";
+  harness::TempDir dir("scripts");
+  const char* const deductions = R"JS(
+var f = field("Units2", "12 5");
+same(ValidateNum(f, "12 5", "UNIFORM - Invalid numeric format! "), false, "a blank after a digit");
+same(f.value, "   0", "zeroed");
+same(alerts.pop(), "UNIFORM - Invalid numeric format! ", "the caption's message");
+same(ValidateNum(f, "1.2.3", "m"), false, "two points");
+same(ValidateNum(f, "  1,250.50", "m"), true, "blanks before, commas");
+same(ValidateNum(f, "-3", "m"), true, "a minus");
+console.log(failures ? "FAILED" : "ALL OK");
+)JS";
+  const char* const otherPay = R"JS(
+var units = field("Units4", "8"), rate = field("Rate4", "15.00"), pay = field("Pay4", "0.00");
+same(ValidateNum(units, "8", rate.value, pay, "Invalid numeric UNIT/HOURS!"), true, "units");
+same(pay.value, "120.00", "units x rate into the amount");
+same(ValidateNum(rate, "10.05", "0.5", pay, "Invalid numeric RATE!"), true, "rate");
+same(pay.value, "5.03", "exact half away from zero");
+same(ValidateNum(units, "8x", rate.value, pay, "Invalid numeric UNIT/HOURS!"), false, "a letter");
+same(units.value, "   0", "zeroed");
+same(pay.value, "5.03", "the amount left alone");
+same(alerts.pop(), "Invalid numeric UNIT/HOURS!", "the message");
+same(V1alidateNum(pay, "1 0", "GROSS"), false, "an amount with a blank inside");
+same(pay.value, "   0", "amount zeroed");
+same(V1alidateNum(pay, "75", "GROSS"), true, "an amount");
+console.log(failures ? "FAILED" : "ALL OK");
+)JS";
+  for (const auto& [script, checks] :
+       {std::pair{deduction_dialog_script(), deductions}, std::pair{other_pay_dialog_script(), otherPay}}) {
+    std::string file = dir.write("dialog.js", kBrowser + script_code(script) + checks);
+    harness::ProcessResult r = harness::run_program(node, {file});
+    EXPECT_EQ(r.exit_status, 0) << r.stderr_text;
+    EXPECT_NE(r.stdout_text.find("ALL OK"), std::string::npos) << r.stdout_text << r.stderr_text;
+  }
 }
 
 }  // namespace

@@ -88,14 +88,6 @@ class Wagesheet : public test::GridE2e {
     ASSERT_TRUE(test::put_employee_fields(data(), "ABC_MAST", empNo, fields));
   }
 
-  // Another process's record lock on the blank-serial paycheck of `empNo`, for as long
-  // as the holder lives.
-  std::unique_ptr<test::PayrollHolder> hold(const std::string& empNo) {
-    auto h = std::make_unique<test::PayrollHolder>(data(), empNo);
-    EXPECT_TRUE(h->held);
-    return h;
-  }
-
   // A check's net from its own figures, with ABC's deduction kinds: 401K (1), MEDICAL (4)
   // and GARNISH (5) come off it; UNIFORM (2) is income, in the gross; GTL (3) is a memo.
   static Decimal net_of(const Paycheck& p) {
@@ -222,7 +214,7 @@ TEST_F(Wagesheet, NumbersThatCannotBeStoredAreRefusedByNameAndTheirRowsKept) {
   EXPECT_TRUE(has(r, "Data NOT saved!")) << r.body.substr(0, 2000);
   EXPECT_TRUE(has(r, "Not a number: BAKER, MARY (0101), field Hours \\x221e2\\x22, ")) << r.body;
   EXPECT_TRUE(has(r, "field Hours \\x2212.345.6\\x22"));
-  EXPECT_TRUE(has(r, "A value is too large for: "));
+  EXPECT_TRUE(has(r, "A value is too large for its field: GARCIA, ROSA (0103), field "));
   EXPECT_EQ(snapshot("0101"), mary);
   EXPECT_EQ(snapshot("0102"), second);
   EXPECT_EQ(snapshot("0103"), third);

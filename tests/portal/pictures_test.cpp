@@ -1,6 +1,6 @@
 // Every picture, help page, script and style sheet that the portal's pages name is part
 // of an installation: the pages of a walk from the sign-in pages through the menu, the
-// payroll entry and its totals to log-off, run on a generated installation. A name is
+// payroll entry, its dialogs and its totals to log-off, run on a generated installation. A name is
 // found when the installation tool copied the file, or when the picture list makes it
 // (the site here is laid out without running the picture maker).
 #include <gtest/gtest.h>
@@ -163,8 +163,22 @@ TEST_F(Pictures, EveryFileAPageNamesIsInstalled) {
     if (*method == 'A')
       check("payroll totals", site->run("tallyview", post(form_fields(grid.body, "tallyview"))));
   }
+  // The line layout's dialogs: a paycheck's deductions, other pay and removal, adding a
+  // check, clearing, the payroll list and the missing employees.
+  std::string line_query = query_of(chooser.body, "wagesheet.dll?");
+  line_query.back() = 'B';
+  harness::CgiResult line = site->run("wagesheet", link(line_query));
+  std::smatch key;
+  ASSERT_TRUE(std::regex_search(line.body, key, std::regex("NAME=\"ButDed([0-9A-Za-z]+)\"")));
+  for (const std::string& button :
+       {"ButDed" + key[1].str(), "ButOth" + key[1].str(), "ButDel" + key[1].str(), std::string("addempl"),
+        std::string("clearall"), std::string("printre"), std::string("leftover")}) {
+    Fields f = form_fields(line.body, "payroll");
+    f.push_back({button + ".x", "3"});
+    check("grid dialog " + button, site->run("wagesheet", post(f)));
+  }
   check("log-off", site->run("portalexit", link(query_of(menu.body, "portalexit.dll?"))));
-  EXPECT_EQ(pages, 20);
+  EXPECT_EQ(pages, 27);
 }
 
 }  // namespace
