@@ -123,8 +123,9 @@ describe('the grid dialogs', () => {
 
   road.step('add a check: the weekly employees offered to the add program', async () => {
     await clickAndLoad(page, payroll().locator('input[name="addempl"]'));
-    assert.equal(await page.title(), 'Wagora WEB  - Adding the Employee to Payroll');
-    const options = await page.locator('select[name="addWorker"] option').allTextContents();
+    // document.title collapses blanks: the title element holds the page's own text.
+    assert.equal(await page.locator('title').textContent(), 'Wagora WEB  - Adding the Employee to Payroll');
+    const options = (await page.locator('select[name="addWorker"] option').allTextContents()).map((o) => o.trim());
     assert.deepEqual(options, ['0101 - BAKER, MARY', "0105 - O'BRIEN, PAT"]);
     assert.equal(await page.locator('form[name="addemployee"]').getAttribute('action'), 'checkappend.dll');
     const fields = Object.fromEntries(await hiddenFields('addemployee'));
