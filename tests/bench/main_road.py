@@ -21,16 +21,20 @@ program from fork to wait4):
   grid page       wagesheet, line layout of the same payroll
   grid detail     wagesheet, detail layout
   grid save       wagesheet, the line layout posted back with hours on every hourly line
+  grid dialogs    wagesheet, from the saved grid: the first line's deductions dialog and
+                  its save, its other-pay dialog and its save, the payroll list, the
+                  missing employees, and the add, remove and clear confirmations
   totals          tallyview, all departments
   detail report   lineitemview from the totals page: the current payroll, every paycheck
   staffpick       the employee selection of the chooser, the employees of the frequency
-  add check       checkappend: a paycheck added for the first employee
-  remove check    checkdrop: that paycheck removed again
+  add check       checkappend: a paycheck added for the first employee, posted from the
+                  add dialog
+  remove check    checkdrop: that paycheck removed again, posted from its remove dialog
   submit confirm  wagesheet, the submit button
   export          batchsend: the export file, then the payroll emptied
   detail, export  lineitemview from the submitted totals: the export file
   export delete   batchdrop: the export file deleted
-  clear           sheetwipe: a payroll made again, then cleared
+  clear           sheetwipe: a payroll made again, then cleared from the clear dialog
   job cost entry  laborsplit, the job-cost entry page of the first employee (ABC pays by
                   job), from the chooser's payroll query
   job cost save   laborsplit, that employee's lines saved (one line of 8 hours)
@@ -87,6 +91,15 @@ STEPS = [
     ("grid", "grid page, line (wagesheet)", 100),
     ("grid_detail", "grid page, detail (wagesheet)", 100),
     ("save", "grid save (wagesheet)", 100),
+    ("ded_dialog", "deductions dialog (wagesheet)", 50),
+    ("ded_store", "deductions save (wagesheet)", 100),
+    ("oth_dialog", "other-pay dialog (wagesheet)", 50),
+    ("oth_store", "other-pay save (wagesheet)", 100),
+    ("print_list", "payroll list (wagesheet)", 50),
+    ("missing", "missing employees (wagesheet)", 50),
+    ("add_dialog", "add dialog (wagesheet)", 50),
+    ("remove_dialog", "remove dialog (wagesheet)", 50),
+    ("clear_dialog", "clear dialog (wagesheet)", 50),
     ("totals", "totals (tallyview)", 100),
     ("detail", "detail report (lineitemview)", 100),
     ("staffpick", "selection (staffpick)", 100),
@@ -248,6 +261,7 @@ class Road:
         self.times = {k: [] for k, _, _ in STEPS}
         self.paychecks = None  # rows of the payroll that the grid made and shows
         self.job_lines = None  # employees with job-cost lines in the job-cost steps
+        self.dialogs_built = None  # whether the grid opens its dialogs (has_dialogs)
 
     def has(self, program):
         """Whether the build has the program (a build of an earlier commit, walked with
@@ -298,6 +312,8 @@ class Road:
                              expect="payroll")
             if "NOT saved" in saved:
                 raise RuntimeError("the grid save failed:\n" + saved[:4000])
+            if self.has_dialogs(saved):
+                self.dialogs(saved)
             totals = values(form(saved, "tallyview"), "refresh")
             tally = self.run("totals", "tallyview", "POST", fields=totals, expect="Totals")
             # The payroll's actions (a build walked with --compare may lack them).
@@ -328,8 +344,12 @@ class Road:
                 raise RuntimeError("batchdrop left the export")
             # A payroll made again, and cleared.
             again = self.run("grid_new", "wagesheet", query=line_query, record=False, expect="payroll")
-            cleared = self.run("clear", "sheetwipe", "POST", fields=grid_fields(again, "AllSave"),
-                               expect="Cleared Payroll")
+            if self.has_dialogs(again):
+                page = self.grid_post("clear_dialog", again, "clearall", "Clearing Current Payroll", record=False)
+                clear = values(form(page, "clearpayroll"), "AllSave")
+            else:
+                clear = grid_fields(again, "AllSave")
+            cleared = self.run("clear", "sheetwipe", "POST", fields=clear, expect="Cleared Payroll")
             if "paycheck(s) cleared" not in cleared:
                 raise RuntimeError("the clear failed:\n" + cleared[:4000])
 
@@ -382,15 +402,64 @@ class Road:
             self.run("job_report", "laborsplit", "POST", fields=values(f, "lprintJ"), expect="Sorted by JOB ID")
             self.run("job_export", "laborsplit", "POST", fields=values(f, "gosubmit"), expect="Submitted file")
 
+    def has_dialogs(self, grid):
+        """Whether the grid of this build opens its dialogs (one of an earlier commit, walked
+        with --compare, shows the grid again for a dialog's button). Asked once per walk."""
+        if self.dialogs_built is None:
+            page = self.run("ded_dialog", "wagesheet", "POST",
+                            fields=values(form(grid, "payroll"), "ButDed" + self.first_key(grid)), record=False)
+            self.dialogs_built = "Deductions Data" in page
+        return self.dialogs_built
+
+    def grid_post(self, step, grid, button, expect, record=True):
+        """The grid's form posted with `button` pressed (as a browser does, the line values
+        with it)."""
+        return self.run(step, "wagesheet", "POST", fields=values(form(grid, "payroll"), button), expect=expect,
+                        record=record)
+
+    @staticmethod
+    def first_key(grid):
+        """The paycheck key of the grid's first line (its row buttons end in it)."""
+        return next(n[len("ButDed"):] for n, _, _ in form(grid, "payroll")["fields"] if n.startswith("ButDed"))
+
+    def dialogs(self, grid):
+        """The first line's deductions and other pay, each opened and saved as it stands, the
+        payroll list, the missing employees, and the add, remove and clear confirmations
+        (opened only; the action programs are walked in actions())."""
+        key = self.first_key(grid)
+        page = self.grid_post("ded_dialog", grid, "ButDed" + key, "Deductions Data")
+        saved = self.run("ded_store", "wagesheet", "POST", fields=values(form(page, "deductions"), "AllSave"),
+                         expect="payroll")
+        if "NOT saved" in saved or "Another user" in saved:
+            raise RuntimeError("the deductions save failed:\n" + saved[:4000])
+        page = self.grid_post("oth_dialog", grid, "ButOth" + key, "Other Pay Entries")
+        saved = self.run("oth_store", "wagesheet", "POST", fields=values(form(page, "sidewage"), "AllSave"),
+                         expect="payroll")
+        if "NOT saved" in saved or "Another user" in saved:
+            raise RuntimeError("the other-pay save failed:\n" + saved[:4000])
+        self.grid_post("print_list", grid, "printre", "Payroll Data Report")
+        self.grid_post("missing", grid, "leftover", "Missing Employees")
+        self.grid_post("add_dialog", grid, "addempl", "addWorker")
+        self.grid_post("remove_dialog", grid, "ButDel" + key, "Remove Employee")
+        self.grid_post("clear_dialog", grid, "clearall", "Clearing Current Payroll")
+
     def actions(self, chooser, grid):
-        """The employee selection, and a paycheck added and removed again."""
+        """The employee selection, and a paycheck added and removed again (from the add and
+        remove dialogs where the build has them)."""
         pick = values(form(chooser, "choice"), "pick", lambda n, v, k: "B" if n == "cMethod" else v)
         self.run("staffpick", "staffpick", "POST", fields=pick, expect="staffpick")
         first = field(form(grid, "payroll"), "aa00001")  # "(0101) BAKER, MARY"
         emp = first[1:5]
         fields = grid_fields(grid, "AllSave")
-        added = self.run("add_check", "checkappend", "POST", fields=fields + [("addWorker", emp)],
-                         expect="Adding Employee")
+        dialogs = self.has_dialogs(grid)
+        if dialogs:
+            page = self.grid_post("add_dialog", grid, "addempl", "addWorker", record=False)
+            options = [html.unescape(o) for o in re.findall(r'<OPTION VALUE="([^"]*)">', page)]
+            worker = next(o for o in options if o.startswith(emp + " - "))
+            fields = values(form(page, "addemployee"), "AllSave", lambda n, v, k: worker if n == "addWorker" else v)
+        else:
+            fields = fields + [("addWorker", emp)]
+        added = self.run("add_check", "checkappend", "POST", fields=fields, expect="Adding Employee")
         if "Database problem" in added:
             raise RuntimeError("the paycheck was not added:\n" + added[:4000])
         back = self.run("grid", "wagesheet", "POST", fields=values(form(added, "wagesheet"), "backpayr"),
@@ -399,8 +468,12 @@ class Road:
                 if n.startswith("ButDel" + emp) and len(n) > len("ButDel") + 4]
         if not keys:
             raise RuntimeError("no added paycheck on the grid")
-        removed = self.run("remove_check", "checkdrop", "POST", fields=fields + [("hssn", keys[-1])],
-                           expect="Delete Employee")
+        if dialogs:
+            page = self.grid_post("remove_dialog", back, "ButDel" + keys[-1], "Remove Employee", record=False)
+            remove = values(form(page, "removecheck"), "AllSave")
+        else:
+            remove = grid_fields(grid, "AllSave") + [("hssn", keys[-1])]
+        removed = self.run("remove_check", "checkdrop", "POST", fields=remove, expect="Delete Employee")
         if "NOT removed" in removed or "Not removed" in removed:
             raise RuntimeError("the paycheck was not removed:\n" + removed[:4000])
 
