@@ -12,6 +12,7 @@
 #include "reports/frame.h"
 #include "server/document_access.h"
 #include "server/settings.h"
+#include "tests/harness/file_modes.h"
 #include "tests/reports/report_site.h"
 
 namespace reports_test {
@@ -148,6 +149,22 @@ TEST_F(FrameE2e, StatusListsOnThePageInTheWorkbookAndInThePdf) {
         row = cells["B" + ref.substr(1)] == (c.number[3] == '7' ? "NGUYEN, TAM" : "BLANC, REN\xC3\x89");
     EXPECT_TRUE(row);
   }
+}
+
+// A report's PDF and workbook hold pay and names: the owner's and the group's only,
+// whatever mode mask the program was started with.
+TEST_F(FrameE2e, TheDocumentsOfAReportAreForTheOwnerAndTheGroupOnly) {
+  const harness::FileSet before = harness::files_under(site->root());
+  const mode_t was = ::umask(0);
+  harness::CgiResult r = post("tallybook25", employer("ADMIN"));
+  ::umask(was);
+  ASSERT_TRUE(page_of_report(r, "Terminated Employees Report")) << r.body.substr(0, 2000);
+  int documents = 0;
+  for (const auto& [path, mode] : harness::made_since(before, site->root())) {
+    EXPECT_TRUE(harness::owner_and_group_only(mode)) << path << " " << std::oct << mode;
+    documents += path.ends_with(".pdf") || path.ends_with(".XLSX");
+  }
+  EXPECT_EQ(documents, 2);
 }
 
 TEST_F(FrameE2e, ADepartmentLimitedUserSeesItsDepartmentsOnly) {
