@@ -1,6 +1,7 @@
 #include "employees/changelog.h"
 
 #include <ctime>
+#include <optional>
 
 #include "common/locking.h"
 #include "common/scramble.h"
@@ -288,7 +289,9 @@ std::string change_user_name(std::string_view subject) {
 bool WRITE_CHG(engine::Workspace& ws, engine::Area changes, const RecordValues& saved, const Change& change,
                const ChangeOrigin& origin, uint32_t* appended) {
   engine::Table& t = ws[changes];
-  engine::Table::Batch batch(t);  // the row arrives with its contents
+  // The row arrives with its contents: as one change, or in the caller's.
+  std::optional<engine::Table::Batch> batch;
+  if (!t.in_batch()) batch.emplace(t);
   if (!common::record_add(ws, 3, changes)) return false;
   uint32_t recno = t.recno();
   if (appended) *appended = recno;
@@ -319,7 +322,7 @@ bool WRITE_CHG(engine::Workspace& ws, engine::Area changes, const RecordValues& 
   put("DIFFER", engine::Value(change.differ));
   put("DESCRIPT", engine::Value(trimmed(change.label) + " (" + origin.remote_address + ")"));
   t.put_fields(row);
-  batch.commit();
+  if (batch) batch->commit();
   t.commit();
   t.unlock_record(recno);
   return true;

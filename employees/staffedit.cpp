@@ -166,14 +166,20 @@ Outcome save_record(const std::string& number, RecordAction action, const Record
   // Every change is logged, or the record is not written.
   ChangeOrigin origin{change_user_name(signin.subject), p.VARARRAY[framework::slot::kRemoteAddress]};
   std::vector<uint32_t> logged;
-  for (const Change& c : changes) {
-    uint32_t row = 0;
-    if (!WRITE_CHG(ws(), areas().NFILECHGS, after, c, origin, &row)) {
-      withdraw_rows(logged);
-      common::WARNSOMETHINGWRONG(
-          {"THE CHANGE LOG CANNOT BE WRITTEN!", "Nothing was saved, please try again."}, "PROBLEM6");
+  if (!changes.empty()) {
+    // The rows of one save are one change of the log: all of them, or none.
+    engine::Table& log = ws()[areas().NFILECHGS];
+    engine::Table::Batch batch(log);
+    for (const Change& c : changes) {
+      uint32_t row = 0;
+      if (!WRITE_CHG(ws(), areas().NFILECHGS, after, c, origin, &row)) {
+        log.rollback_batch();
+        common::WARNSOMETHINGWRONG(
+            {"THE CHANGE LOG CANNOT BE WRITTEN!", "Nothing was saved, please try again."}, "PROBLEM6");
+      }
+      logged.push_back(row);
     }
-    logged.push_back(row);
+    batch.commit();
   }
   std::vector<std::pair<size_t, engine::Value>> put;
   for (auto& [field, v] : writes.fields) put.emplace_back(static_cast<size_t>(master.field_index(field)), v);
