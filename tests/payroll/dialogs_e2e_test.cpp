@@ -371,6 +371,20 @@ TEST_F(Dialogs, OtherPayDialogShowsTheItemsAndItsSaveStoresThem) {
   EXPECT_EQ(input(r.body, "Pay11"), "(absent)");
   grid(repost(r.body, "sidewage", {}, "AllSave"));
   EXPECT_EQ(row("0101").meals, *Decimal::parse("12"));
+
+  // The employee's record is gone: the paycheck's own figures, no master's standing hours
+  // or rates; double time at twice the paycheck's pay rate; a save changes nothing.
+  remove_master("0101");
+  r = grid(line_post(admin, {{"ButOth0101.x", "3"}}));
+  EXPECT_EQ(title(r), "Wagora Velnor Other Pay Entries");
+  EXPECT_EQ(input(r.body, "Units3"), "  0");
+  EXPECT_EQ(input(r.body, "Rate3"), "0.00");
+  EXPECT_EQ(input(r.body, "Pay3"), "50.00");
+  EXPECT_EQ(input(r.body, "Pay4"), "120.00");
+  EXPECT_EQ(input(r.body, "Rate26"), "60.50");
+  const std::string stored = snapshot();
+  grid(repost(r.body, "sidewage", {}, "AllSave"));
+  EXPECT_EQ(snapshot(), stored);
 }
 
 // ---- add, remove, clear ----
