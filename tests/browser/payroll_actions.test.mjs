@@ -52,16 +52,10 @@ describe('payroll actions of an employer', () => {
       ),
     ]);
   }
-  // A grid button that opens a dialog posting to `action`: its page, or, while the grid has
-  // no dialog for the button yet (the button shows the grid again), the dialog's form
-  // posted as it would be, with `fields`.
-  async function throughDialog(button, action, fields, choose = async () => {}) {
-    const grid = await gridFields();
+  // A grid button that opens a dialog posting to `action`: the dialog's form, with what
+  // `choose` makes in it, sent with its AllSave button.
+  async function throughDialog(button, action, choose = async () => {}) {
     await clickAndLoad(page, page.locator(`form[name="payroll"] input[name="${button}"]`).first());
-    if ((await page.title()) === 'Velnor Payroll Data Entry') {
-      await postForm(action, fields(grid));
-      return;
-    }
     const form = page.locator(`form[action="${action}"]`);
     assert.equal(await form.count(), 1, `no form to ${action} on ${await page.title()}`);
     await choose(form);
@@ -97,20 +91,12 @@ describe('payroll actions of an employer', () => {
   });
 
   road.step('a paycheck added', async () => {
-    await throughDialog(
-      'addempl',
-      'checkappend.dll',
-      (g) => ({
-        hregister: g.hregister, haddendum: g.haddendum, hcompany: g.hcompany, hnewdel: 'F',
-        hworkdate: g.hworkdate, henddate: g.henddate, hstartdate: g.hstartdate, hfilter: g.hfilter,
-        hwchar: 'T', xxUname: g.xxUname, xxUpass: g.xxUpass, cMethod: g.cMethod,
-        addWorker: "0105 - O'BRIEN, PAT",
-      }),
-      async (form) => {
-        const option = await form.locator('select[name="addWorker"] option', { hasText: 'BRIEN' }).getAttribute('value');
-        await form.locator('select[name="addWorker"]').selectOption(option);
-      },
-    );
+    await throughDialog('addempl', 'checkappend.dll', async (form) => {
+      // The payroll came from the employee selection.
+      assert.equal(await form.locator('input[name="hwchar"]').getAttribute('value'), 'T');
+      const option = await form.locator('select[name="addWorker"] option', { hasText: 'BRIEN' }).getAttribute('value');
+      await form.locator('select[name="addWorker"]').selectOption(option);
+    });
     assert.equal(await page.title(), 'Wagora WEB - Adding Employee to Payroll');
     assert.match(await pageText(page), /\(695-98-2906\) O'BRIEN, PAT/);
     await screenshot(page, 'checkappend');
@@ -122,11 +108,9 @@ describe('payroll actions of an employer', () => {
 
   road.step('the paycheck removed again', async () => {
     const button = await page.locator('form[name="payroll"] input[name^="ButDel0105"]').getAttribute('name');
-    await throughDialog(button, 'checkdrop.dll', (g) => ({
-      hregister: g.hregister, haddendum: g.haddendum, hcompany: g.hcompany, hnewdel: 'F',
-      hworkdate: g.hworkdate, henddate: g.henddate, hfilter: g.hfilter, hssn: button.slice('ButDel'.length),
-      xxUname: g.xxUname, xxUpass: g.xxUpass, cMethod: g.cMethod,
-    }));
+    await throughDialog(button, 'checkdrop.dll', async (form) => {
+      assert.equal(await form.locator('input[name="hssn"]').getAttribute('value'), button.slice('ButDel'.length));
+    });
     assert.equal(await page.title(), 'Orlenta, Inc - Delete Employee from Payroll Data');
     assert.doesNotMatch(await pageText(page), /NOT removed/);
     await clickAndLoad(page, page.locator('input[name="backpayr"]'));
@@ -137,10 +121,7 @@ describe('payroll actions of an employer', () => {
 
   road.step('the payroll cleared', async () => {
     const fields = await gridFields();
-    await throughDialog('clearall', 'sheetwipe.dll', (g) => ({
-      hregister: g.hregister, haddendum: g.haddendum, hcompany: g.hcompany, hnewdel: 'F',
-      hworkdate: g.hworkdate, henddate: g.henddate, hfilter: g.hfilter, xxUname: g.xxUname, xxUpass: g.xxUpass,
-    }));
+    await throughDialog('clearall', 'sheetwipe.dll');
     assert.equal(await page.title(), 'Wagora WEB - Updating the Cleared Payroll Data');
     const text = await pageText(page);
     assert.match(text, /1 paycheck\(s\) cleared\./);
