@@ -540,6 +540,9 @@ TEST_F(ServerTest, TheRequestHeadAndBodyHaveADeadline) {
     if (!answer.empty()) break;
     body.send("1");
   }
+  // The answer can come in more than one piece (a loaded machine): read on to its end.
+  for (int i = 0; i < 25 && !closed && answer.find("Nothing was saved") == std::string::npos; ++i)
+    answer += body.receive(std::chrono::milliseconds(400), &closed);
   EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer.substr(0, 80);
   EXPECT_NE(answer.find("Nothing was saved"), std::string::npos);
   EXPECT_EQ(request_folders_left(), 0u);
