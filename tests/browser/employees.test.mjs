@@ -10,20 +10,24 @@ import { after, before, describe } from 'node:test';
 import { Road, clickAndLoad, pageText, signIn, watchedPage } from './lib/road.mjs';
 import { readDbf, screenshot } from './lib/site.mjs';
 
-// The alert box's messages: waits a moment for one to open (the record page's reminder
-// opens a second after loading), reads each and closes it with its first button.
-async function closeBoxes(page, waitMs = 1500) {
+// The alert box's messages: every box the page's pop-up routine opens (the record page's
+// reminder opens a second after the page is ready, the others at once), each read and
+// closed with its first button. The boxes are counted in the routine itself, so a slow
+// machine makes the walk wait for a late box rather than step past it.
+async function closeBoxes(page) {
+  const boxes = await page.evaluate(() =>
+    ['PagePopUps', 'TabPopUps']
+      .map((name) => (typeof window[name] === 'function' ? String(window[name]) : ''))
+      .join('\n')
+      .split(/\bSexy\.\w+\(/).length - 1);
   const texts = [];
   const box = page.locator('#sexy-box');
-  for (;;) {
-    try {
-      await box.waitFor({ state: 'visible', timeout: texts.length ? 300 : waitMs });
-    } catch {
-      return texts;
-    }
+  while (texts.length < boxes) {
+    await box.waitFor({ state: 'visible' });
     texts.push((await box.locator('.sexy-body').innerText()).replace(/\s+/g, ' '));
     await box.locator('button').first().click();
   }
+  return texts;
 }
 
 describe('employee records and the employee sign-in', () => {
@@ -99,11 +103,11 @@ describe('employee records and the employee sign-in', () => {
   // From the record page to a tab of the employee, and back.
   const openTab = async (program) => {
     await clickAndLoad(page, page.locator(`a[href*="${program}.dll?"]`).first());
-    await closeBoxes(page, 300);
+    await closeBoxes(page);
   };
   const save = async (form) => {
     await clickAndLoad(page, page.locator(`form[name="${form}"] input[name="AllSave"]`).first());
-    assert.deepEqual(await closeBoxes(page, 300), [], 'nothing refused');
+    assert.deepEqual(await closeBoxes(page), [], 'nothing refused');
   };
   const masterRow = () => readDbf(path.join(road.site.dataDir, 'ABC_MAST.dbf')).find((r) => r.EMP_NO === number);
 
