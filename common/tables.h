@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/table.h"
+#include "framework/end_request.h"
 #include "framework/text.h"
 
 namespace common {
@@ -63,6 +64,8 @@ class KeepPlace {
     if (record_order) t.set_order("");
   }
   ~KeepPlace() {
+    // The request ends: its page has closed the table (or will), and nobody walks on.
+    if (framework::request_ending()) return;
     try {
       if (t_.order() != order_) t_.set_order(order_);
       if (eof_) {

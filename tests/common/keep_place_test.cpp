@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/workspace.h"
+#include "framework/end_request.h"
 #include "tests/engine/temp_dir.h"
 
 namespace {
@@ -80,6 +81,23 @@ TEST_F(KeepPlaceTest, PutsBackWhenTheWorkFailsAndLetsItsErrorThrough) {
       std::runtime_error);
   EXPECT_EQ(t().order(), "");
   EXPECT_EQ(t().recno(), 2u);
+}
+
+// A page that ends the request closes every table before it throws: on the way up the
+// place is not put back (the table may be gone).
+TEST_F(KeepPlaceTest, LeavesTheTableAloneWhenTheRequestEnds) {
+  t().go_to(2);
+  EXPECT_THROW(
+      {
+        common::KeepPlace keep(t());
+        t().set_order("id");
+        t().go_top();
+        throw framework::EndRequest{0};
+      },
+      framework::EndRequest);
+  EXPECT_FALSE(framework::request_ending());
+  EXPECT_EQ(t().order(), "ID");
+  EXPECT_EQ(t().recno(), 5u);
 }
 
 }  // namespace

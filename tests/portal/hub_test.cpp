@@ -35,11 +35,15 @@ class Hub : public SiteTest {
   harness::CgiResult staff_code_page(const std::string& password) const {
     return hub(post({{"fromhtm", "F"}, {"hlocal", "T"}, {"xyz", "XYZ"}, {"pass", password}}));
   }
+  // The program's page ends it cleanly: a crash after the page would give the browser
+  // the server's error page instead.
   harness::CgiResult staff_menu(const std::string& code) const {
     harness::CgiResult page = staff_code_page("staff1");
     Fields f = hidden_fields(page.body, "testform");
     f.emplace_back("haddendum", code);
-    return hub(post(f));
+    harness::CgiResult r = hub(post(f));
+    EXPECT_EQ(r.term_signal, 0) << "code " << code << ":\n" << r.stderr_text;
+    return r;
   }
 };
 
