@@ -258,8 +258,12 @@ SaveReport save_lines(const GridTables& g, const Access& access, const Posted& p
     Paycheck row = read_paycheck(t);
     const std::string key = row.trimmed_key();
     Paycheck probe = row;
+    const size_t probeMark = post.notes();
     if (!apply_line_post(probe, post, key, mode)) continue;
     if (!access.dept_ok(row.dept)) continue;
+    // A line the post leaves as it stands, every posted text a number, needs no lock and
+    // no write: a dialog's pre-store of unchanged lines locks nothing.
+    if (same_fields(row, probe) && post.notes() == probeMark) continue;
     const uint32_t recno = t.recno();
     if (!g.lock_paycheck(false)) {
       report.not_locked(row_name(row), g);
