@@ -45,9 +45,10 @@ bool employee_signin() {
   return !(e.empty() || e == "F");
 }
 
+// The tables are closed by the program's main wrapper once the stack is unwound, so what
+// is unwound (a walk putting back its table's place) still finds them open.
 [[noreturn]] void end_page(bool close_output) {
   if (close_output) out().close();
-  workspace().close_all();
   throw framework::EndRequest{0};
 }
 

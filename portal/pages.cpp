@@ -52,9 +52,10 @@ void write_login_banner(framework::OutputPage& page, std::string_view year, std:
   page.write(s);
 }
 
+// The tables are closed by the program's main wrapper once the stack is unwound: a walk
+// that ends here puts its table's place back (KeepPlace) while the table is still open.
 void end_request() {
   out().close();
-  common::workspace().close_all();
   throw framework::EndRequest{0};
 }
 

@@ -43,7 +43,7 @@ void write_login_banner(framework::OutputPage& page, std::string_view year, std:
                               std::string_view picture_name, const std::vector<std::string>& lines,
                               std::string_view home);
 
-// Closes the tables and the page and ends the program.
+// Closes the page and ends the program (its main wrapper closes the tables).
 [[noreturn]] void end_request();
 
 }  // namespace portal
