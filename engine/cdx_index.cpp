@@ -296,6 +296,9 @@ class CdxCursor : public OrderCursor {
     cdx::Tag& t = t_.live();
     if (!c_ || gen_ != t_.file_.generation_) {
       c_.emplace(t.cursor());
+      // A skip in an index order sees the tag at most one leaf old, as it sees the records
+      // at most one block old (engine/table.h).
+      c_->trust_leaf(true);
       gen_ = t_.file_.generation_;
     }
     return *c_;

@@ -21,6 +21,10 @@ namespace {
 
 // Records read ahead by a sequential skip.
 constexpr size_t kWindowBytes = 64 * 1024;
+// Blocks of that size a walk in an index order keeps, and how many records read alone it
+// remembers the blocks of.
+constexpr size_t kWalkBlocks = 64;
+constexpr size_t kLoneRecords = 64;
 
 int os_open(const std::string& path, int flags, int perm = 0666) {
   int fd;
@@ -267,7 +271,49 @@ void Table::pwrite_exact(const char* buf, size_t len, uint64_t off) { write_all(
 void Table::drop_window() {
   walk_last_ = walk_hits_ = 0;
   // An exclusive table cannot change under us: its read-ahead stays good.
-  if (!exclusive()) win_count_ = 0;
+  if (!exclusive()) forget_records();
+}
+
+// Everything read of the records is stale (the buffers stay: rec_ may still point into
+// one until the next move).
+void Table::forget_records() {
+  win_count_ = 0;
+  for (Block& b : blocks_) drop_block(b);
+  lone_.clear();
+  lone_next_ = 0;
+  block_reads_ = block_takes_ = 0;
+}
+
+void Table::drop_block(Block& b) {
+  if (!b.count) return;
+  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
+  size_t number = (b.first - 1) / per;
+  if (number < block_slot_.size()) block_slot_[number] = 0;
+  b.count = 0;
+}
+
+Table::Block* Table::block_of(uint32_t recno) {
+  if (recno < 1 || block_slot_.empty()) return nullptr;
+  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
+  size_t number = (recno - 1) / per;
+  if (number >= block_slot_.size() || !block_slot_[number]) return nullptr;
+  Block& b = blocks_[block_slot_[number] - 1];
+  return recno >= b.first && recno < b.first + b.count ? &b : nullptr;
+}
+
+// Fills `buf` with the records from `first` on as far as the file has them; returns how
+// many it holds.
+uint32_t Table::read_records(std::vector<char>& buf, uint32_t first) const {
+  size_t want = buf.size(), got = 0;
+  uint64_t off = record_offset(first);
+  while (got < want) {
+    ssize_t r = ::pread(fd_, buf.data() + got, want - got, static_cast<off_t>(off + got));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "READ", errno);
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return static_cast<uint32_t>(got / hdr_.record_len);
 }
 
 // Makes `recno` current in the buffer, reading ahead in `direction` (+1 forward,
@@ -291,17 +337,7 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
   }
   win_.resize(size_t(n) * hdr_.record_len);
   win_count_ = 0;
-  size_t want = win_.size();
-  uint64_t off = record_offset(first);
-  size_t got = 0;
-  while (got < want) {
-    ssize_t r = ::pread(fd_, win_.data() + got, want - got, static_cast<off_t>(off + got));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "READ", errno);
-    if (r == 0) break;
-    got += static_cast<size_t>(r);
-  }
-  uint32_t have = static_cast<uint32_t>(got / hdr_.record_len);
+  uint32_t have = read_records(win_, first);
   if (recno - first >= have) {
     // The file ended early (it was cut by another program): there is no such record.
     count_ = first - 1 + have;
@@ -309,6 +345,9 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
   }
   win_first_ = first;
   win_count_ = have;
+  // The window now holds the newest copy of these records.
+  for (Block& b : blocks_)
+    if (b.count && b.first < first + have && first < b.first + b.count) drop_block(b);
   rec_ = win_.data() + size_t(recno - first) * hdr_.record_len;
   return true;
 }
@@ -317,6 +356,15 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
 // from it, as in a walk in record order. Otherwise a block is read ahead only when the walk
 // keeps landing close to where it was, sized by how much of the last block it used, so that
 // an order that jumps about the file reads one record at a time.
+//
+// An order whose records of one stretch lie in a region of the file in no particular order
+// (the pay history by date: a pay date's records by name) comes back to the same blocks
+// again and again: when a record read alone lies in the block of another record read alone
+// shortly before, or when the walk reads a whole block ahead anyway, the whole block is
+// read and kept (up to kWalkBlocks of them), and the walk takes the records it finds there
+// from it. Such a walk's view of the records is at most a
+// few blocks old, as a walk in record order's is at most one block old; records this handle
+// locks are read again.
 bool Table::load_in_order(uint32_t recno, int direction) {
   uint32_t last = walk_last_;
   walk_last_ = recno;
@@ -324,12 +372,62 @@ bool Table::load_in_order(uint32_t recno, int direction) {
     ++walk_hits_;
     return load(recno, 0);
   }
+  if (Block* b = block_of(recno)) {
+    b->used = ++block_clock_;
+    ++block_takes_;
+    ++walk_hits_;
+    rec_ = b->bytes.data() + size_t(recno - b->first) * hdr_.record_len;
+    return true;
+  }
   uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
+  bool worth = block_reads_ < 8 || block_takes_ >= 4 * block_reads_;
+  if (recno >= 1 && recno <= count_ && per > 1 && worth) {
+    uint32_t block = (recno - 1) / per;
+    if (std::find(lone_.begin(), lone_.end(), block) != lone_.end()) return load_block(recno);
+    if (lone_.size() < kLoneRecords)
+      lone_.push_back(block);
+    else
+      lone_[lone_next_++ % kLoneRecords] = block;
+  }
   bool near =
       last && (direction > 0 ? recno > last && recno - last < per : recno < last && last - recno < per);
   uint32_t limit = near ? std::min<uint32_t>(per, 4 * (walk_hits_ + 1)) : 1;
   walk_hits_ = 0;
+  // A walk that reads whole blocks ahead anyway keeps them: an order that passes over the
+  // same stretch of the file more than once (one class after another within a pay date)
+  // finds them again.
+  if (limit >= per / 2 && per > 1 && worth) return load_block(recno);
   return load(recno, limit > 1 ? direction : 0, limit);
+}
+
+// Reads the whole block of records that holds `recno` into the least recently used slot and
+// makes the record current there.
+bool Table::load_block(uint32_t recno) {
+  uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
+  uint32_t first = (recno - 1) / per * per + 1;
+  uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per, uint64_t(count_) - first + 1));
+  if (blocks_.size() < kWalkBlocks) blocks_.emplace_back();
+  Block* slot = &blocks_.front();
+  for (Block& b : blocks_)
+    if (slot->count && (!b.count || b.used < slot->used)) slot = &b;
+  drop_block(*slot);
+  slot->bytes.resize(size_t(n) * hdr_.record_len);
+  uint32_t have = read_records(slot->bytes, first);
+  if (recno - first >= have) {
+    count_ = first - 1 + have;  // the file was cut by another program
+    return false;
+  }
+  slot->first = first;
+  slot->count = have;
+  slot->used = ++block_clock_;
+  ++block_reads_;
+  size_t number = (first - 1) / per;
+  if (block_slot_.size() <= number) block_slot_.resize(number + 1);
+  block_slot_[number] = static_cast<uint8_t>(slot - blocks_.data() + 1);
+  // The block now holds the newest copy of these records.
+  if (win_count_ && win_first_ < first + have && first < win_first_ + win_count_) win_count_ = 0;
+  rec_ = slot->bytes.data() + size_t(recno - first) * hdr_.record_len;
+  return true;
 }
 
 void Table::position(uint32_t recno) {
@@ -707,13 +805,18 @@ bool Table::lock_record(uint32_t recno) {
   met_held_records_.erase(recno);
   if (exclusive()) return true;
   // What we hold the lock for must be what is on disk now.
-  if (recno == recno_ && !eof_) {
-    win_count_ = 0;
+  // Only the window or block that holds it is forgotten (a walk that locks the records
+  // it changes keeps the rest); the current record is read again when it was there.
+  auto in_window = [&](uint32_t r) { return win_count_ && r >= win_first_ && r < win_first_ + win_count_; };
+  Block* block = block_of(recno);
+  if (!in_window(recno) && !block && !(recno == recno_ && !eof_)) return true;
+  bool current = !eof_ && (recno == recno_ || (block ? block == block_of(recno_) : in_window(recno_)));
+  if (in_window(recno)) win_count_ = 0;
+  if (block) drop_block(*block);
+  if (current) {
+    if (Block* b = block_of(recno_)) drop_block(*b);
     if (!load(recno_, 0)) set_eof();
-    cursor_synced_ = false;
-  } else if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
-    win_count_ = 0;
-    if (!eof_ && !load(recno_, 0)) set_eof();
+    cursor_synced_ = cursor_synced_ && recno != recno_;
   }
   return true;
 }
@@ -932,7 +1035,7 @@ void Table::rollback_change() {
 // What this handle holds of the file may be stale after a rollback: read it again.
 void Table::after_rollback() {
   pending_.reset();
-  win_count_ = 0;
+  forget_records();
   walk_last_ = walk_hits_ = 0;
   try {
     refresh_count();
@@ -1015,7 +1118,7 @@ void Table::apply_ops(std::vector<IndexOp>& ops, uint32_t recno) {
   if (refill) {
     for (IndexOp& op : ops)
       if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key, recno);
-    win_count_ = 0;
+    forget_records();
     if (!load(recno_, 0)) set_eof();
   }
 }
@@ -1045,7 +1148,7 @@ void Table::refill_unique(Tag& tag, const Key& key, uint32_t recno) {
     if (x.tag == &tag) b = &x;
   if (!b) return;
   if (!exclusive()) refresh_count();
-  win_count_ = 0;
+  forget_records();
   for (uint32_t r = 1; r <= count_; ++r) {
     if (r == recno) continue;
     if (!load(r, 1)) break;
@@ -1055,7 +1158,7 @@ void Table::refill_unique(Tag& tag, const Key& key, uint32_t recno) {
       break;
     }
   }
-  win_count_ = 0;
+  forget_records();
 }
 
 void Table::put(size_t index, const Value& v) {
@@ -1181,7 +1284,7 @@ bool Table::append_blank() {
     appended_.push_back(recno);
     pending_ = Pending{recno, blank_};
     count_ = recno;
-    win_count_ = 0;
+    forget_records();
     rec_ = pending_->image.data();
     position(recno);
     found_ = false;
@@ -1266,7 +1369,7 @@ void Table::pack() {
       if (im.in) entries[i].push_back(IndexEntry{std::move(im.key), kept});
     }
   }
-  win_count_ = 0;
+  forget_records();
   if (kept == count_ && !index_) {
     go_top();  // nothing to remove
     return;
@@ -1292,7 +1395,7 @@ void Table::pack() {
         if (run.size() >= kWindowBytes) put_run();
       }
       put_run();
-      win_count_ = 0;
+      forget_records();
       char eof = kEofByte;
       jwrite(&eof, 1, record_offset(out + 1), "PACK");
       write_count(out);
@@ -1315,7 +1418,7 @@ void Table::zap() {
   require_exclusive("ZAP");
   settle();
   refresh_count();
-  win_count_ = 0;
+  forget_records();
   struct stat st;
   bool empty = count_ == 0 && ::fstat(fd_, &st) == 0 && uint64_t(st.st_size) <= uint64_t(hdr_.header_len) + 1;
   if (empty && !index_) return go_top();
@@ -1367,7 +1470,7 @@ std::vector<IndexEntry> Table::entries_for(const Binding& b) {
     Image im = image(b, rec_, r);
     if (im.in) entries.push_back(IndexEntry{std::move(im.key), r});
   }
-  win_count_ = 0;
+  forget_records();
   return entries;
 }
 
@@ -1451,7 +1554,7 @@ void Table::create_tag(const TagSpec& spec) {
       refresh_count();
       const char* r = load(1, 0) ? rec_ : blank_.data();
       w = static_cast<int>(b.key.eval(RecordRef{r, 1}, env()).str().size());
-      win_count_ = 0;
+      forget_records();
     }
     if (w < 1 || w > 240)
       fail(EG_CREATE, SUB_CREATE, "Key of tag " + info.name + " has an unusable length", "INDEX");

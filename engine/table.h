@@ -16,9 +16,12 @@
 // Freshness in shared mode. Reads see the file as it is: each top, bottom, goto
 // and seek rereads from disk; sequential skips read ahead a block of records (a
 // scan's snapshot is at most one block old), in record order and in an index
-// order whose records lie close together in the file. A record is reread when its lock is
-// granted, and the record count is reread under the append lock, so no write of
-// this process lands on another process's changes.
+// order whose records lie close together in the file; an index order whose records of
+// one stretch come back to the same region of the file keeps the blocks it came back to
+// (up to 4 MB; see load_in_order), and a skip in an index order takes the index leaf it
+// is on as read (the index is looked at again on the next leaf). A record is reread when
+// its lock is granted, and the record count is reread under the append lock, so no write
+// of this process lands on another process's changes.
 //
 // A table with an index file beside it that no index driver opened can be read
 // but not written: the index would silently go wrong for the other programs.
@@ -292,6 +295,7 @@ class Table {
   }
   void pread_exact(char* buf, size_t len, uint64_t off) const;
   void pwrite_exact(const char* buf, size_t len, uint64_t off);
+  uint32_t read_records(std::vector<char>& buf, uint32_t first) const;
   void drop_window();
   bool load(uint32_t recno, int direction, uint32_t limit = 0);
   bool load_in_order(uint32_t recno, int direction);
@@ -377,6 +381,27 @@ class Table {
   // A walk in an index order: the record it stood on last and how many records it took
   // from the block read since (see load_in_order).
   uint32_t walk_last_ = 0, walk_hits_ = 0;
+  // Whole blocks of records that a walk in an index order came back to (see
+  // load_in_order). They never overlap each other or the window, so that each record this
+  // handle holds has one copy; an emptied block keeps its buffer (rec_ may point into it
+  // until the next move).
+  struct Block {
+    uint32_t first = 0, count = 0;
+    uint64_t used = 0;
+    std::vector<char> bytes;
+  };
+  std::vector<Block> blocks_;
+  std::vector<uint8_t> block_slot_;  // by block number: its slot in blocks_ + 1, 0 for none
+  uint64_t block_clock_ = 0;
+  std::vector<uint32_t> lone_;  // blocks of the last records read alone
+  size_t lone_next_ = 0;
+  // Blocks this walk read and records it took from them: a walk that reads blocks it
+  // hardly uses goes back to reading records alone.
+  uint32_t block_reads_ = 0, block_takes_ = 0;
+  void drop_block(Block& b);
+  Block* block_of(uint32_t recno);
+  bool load_block(uint32_t recno);
+  void forget_records();
 
   std::set<uint32_t> locked_;
   bool file_locked_ = false;

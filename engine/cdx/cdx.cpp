@@ -332,7 +332,19 @@ void Cursor::set(const TreePos& p) {
 bool Cursor::finish(bool matched) { return valid() && matched; }
 
 // Moves one entry in stored order; a cursor whose tag changed first finds its entry again.
+// With trust_leaf() a step within the leaf the cursor is on takes the leaf as it was read.
 bool Cursor::move(int stored_dir) {
+  if (trust_leaf_ && state_ == On && gen_ == tag_->gen_ && !tag_->cdx_.in_transaction()) {
+    if (const Node* n = tag_->cached(leaf_)) {
+      int i = idx_ + stored_dir;
+      if (i >= 0 && i < n->n) {
+        idx_ = i;
+        key_.assign(reinterpret_cast<const char*>(n->key(i, tag_->klen_)), size_t(tag_->klen_));
+        recno_ = n->recnos[i];
+        return true;
+      }
+    }
+  }
   return tag_->read_op("skip", [&] {
     TreePos p;
     bool gone = false;

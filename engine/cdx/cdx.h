@@ -148,6 +148,13 @@ class Cursor {
   // The entry (key, recno) itself; false (and on the entry after it) when it is not there.
   bool seek_entry(std::string_view key, uint32_t recno);
 
+  // Walks: a move to a neighbouring entry of the leaf the cursor is on takes that leaf as
+  // it was read, without looking at the file's headers; the headers are looked at again (and
+  // the leaf read again if another program changed the tag) when the walk moves on to another
+  // leaf or positions itself anew. A walk's view of the tag is then at most one leaf old;
+  // changes made through this handle are always seen. Off by default.
+  void trust_leaf(bool on) { trust_leaf_ = on; }
+
   bool valid() const { return state_ == On; }
   bool eof() const;
   bool bof() const;
@@ -171,6 +178,7 @@ class Cursor {
   uint64_t gen_ = 0;
   std::string key_;
   uint32_t recno_ = 0;
+  bool trust_leaf_ = false;
 };
 
 class Tag {

@@ -94,10 +94,12 @@ BENCHMARK(BM_TableOpenAndSeek)->Unit(benchmark::kMicrosecond);
 
 // Every record in the order of the dates tag (by name within a pay date: the records of a
 // pay date in no particular order), or of WCID (the records of a pay date by employee
-// number within a class: close together in the file), each record read.
+// number within a class: close together in the file), each record read; range 2 walks in
+// record order, what the other two are measured against.
 void BM_TableOrderedWalk(benchmark::State& state) {
   Open o;
-  o.t().set_order(state.range(0) == 0 ? "dates" : "WCID");
+  const char* order[] = {"dates", "WCID", ""};
+  o.t().set_order(order[state.range(0)]);
   size_t n = 0;
   for (auto _ : state) {
     n = 0;
@@ -105,7 +107,7 @@ void BM_TableOrderedWalk(benchmark::State& state) {
   }
   state.counters["records"] = double(n);
 }
-BENCHMARK(BM_TableOrderedWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TableOrderedWalk)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One month of pay dates: a scope on the dates tag ("202603" to "202603"), and one
 // employee's month on EMP_NO_DAT, walked record by record.

@@ -658,4 +658,66 @@ TEST_F(CdxTableTest, AWalkInOrderReadsAheadAndSeeksSeeOtherWrites) {
   EXPECT_EQ(t.count(), 300u);
 }
 
+// An order that jumps about a region of the file (as the pay history by date does): the walk
+// keeps the blocks it comes back to, and still reads each record right, sees what another
+// program wrote to a record it locks, and sees its own writes when it steps back.
+TEST_F(CdxTableTest, AWalkThatComesBackToBlocksKeepsThemAndStaysRight) {
+  // About 60 records of 1 KB to a block, 1000 records: 17 blocks, visited in no order.
+  engine::Layout layout = {{"ID", 'N', 6, 0}, {"ORD", 'N', 6, 0}, {"VAL", 'C', 10, 0}};
+  for (int i = 0; i < 4; i++) layout.push_back({"FILL" + std::to_string(i), 'C', 250, 0});
+  ws.create("spread", layout);
+  {
+    Area a = ws.open("spread", "", OpenMode::Exclusive);
+    Table& t = ws[a];
+    for (int i = 1; i <= 1000; i++) {
+      ASSERT_TRUE(t.append_blank());
+      t.put("ID", Value(i));
+      t.put("ORD", Value((i * 37) % 1000));
+      t.put("VAL", Value("v" + std::to_string(i)));
+    }
+    t.create_tag({"ord", "ORD", "", false, false});
+    ws.close(a);
+  }
+  engine::Workspace other;
+  other.settings.default_folder = dir.path();
+  Table& t = ws[ws.open("spread", "", OpenMode::Shared)];
+  Table& u = other[other.open("spread", "", OpenMode::Shared)];
+  auto val = [](Table& x) { return x.get_string("VAL").substr(0, x.get_string("VAL").find(' ')); };
+  ASSERT_TRUE(t.set_order("ord"));
+  std::vector<uint32_t> order;
+  for (t.go_top(); !t.eof(); t.skip()) {
+    ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
+    order.push_back(t.recno());
+  }
+  ASSERT_EQ(order.size(), 1000u);
+
+  t.go_top();
+  t.skip(499);
+  ASSERT_EQ(t.recno(), order[499]);
+  uint32_t ahead = order[509];
+  u.go_to(ahead);
+  ASSERT_TRUE(u.lock_record());
+  u.put("VAL", Value("theirs"));
+  u.unlock_all();
+  ASSERT_TRUE(t.lock_record(ahead));  // granted: read again
+  t.skip(10);
+  ASSERT_EQ(t.recno(), ahead);
+  EXPECT_EQ(val(t), "theirs");
+  t.put("VAL", Value("mine"));
+  t.unlock_all();
+  t.skip(-3);
+  t.skip(3);
+  ASSERT_EQ(t.recno(), ahead);
+  EXPECT_EQ(val(t), "mine");
+  for (int i = 0; i < 20; i++) t.skip(-1);
+  for (int i = 0; i < 20; i++) t.skip(1);
+  ASSERT_EQ(t.recno(), ahead);
+  EXPECT_EQ(val(t), "mine");
+  t.go_top();
+  size_t n = 0;
+  for (; !t.eof(); t.skip(), ++n)
+    if (t.recno() != ahead) ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
+  EXPECT_EQ(n, 1000u);
+}
+
 }  // namespace
