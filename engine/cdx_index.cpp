@@ -531,14 +531,15 @@ void CdxIndexFile::end_update() {
   if (journal_ && journal_->active()) {
     // Every region the commit writes is saved in the table's journal first. A failed commit
     // keeps the update open (see index.h).
-    cdx_->commit([this](const std::vector<std::pair<uint64_t, uint64_t>>& regions) {
-      int slot = journal_->add_file(cdx_->file().fd(), path_);
-      // After a rollback the file's version counter moves on, so that other processes that
-      // looked at the half-written file drop what they cached of it.
-      journal_->bump_on_rollback(slot, 8);
-      journal_->protect(slot, regions);
-      journal_->flush();
-    });
+    cdx_->commit(
+        [this](const std::vector<std::pair<uint64_t, uint64_t>>& regions, std::span<const uint8_t> heads) {
+          int slot = journal_->add_file(cdx_->file().fd(), path_);
+          // After a rollback the file's version counter moves on, so that other processes that
+          // looked at the half-written file drop what they cached of it.
+          journal_->bump_on_rollback(slot, 8);
+          journal_->protect(slot, regions, 0, heads);
+          journal_->flush();
+        });
   } else {
     cdx_->commit();
   }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -32,18 +33,28 @@ enum Kind : int { kName = 1, kBytes = 2, kSize = 3, kKept = 4, kBump = 5 };
 constexpr uint64_t kReadGap = 4096;
 constexpr uint64_t kReadSpan = 64 * 1024;  // and no more than this with one read
 
+// The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320), eight bytes a step
+// ("slicing by 8"): a change of many index pages checksums tens of kilobytes.
 uint32_t crc32(const char* p, size_t n, uint32_t crc = 0) {
   static const auto table = [] {
-    std::vector<uint32_t> t(256);
+    std::vector<std::array<uint32_t, 256>> t(8);
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
       for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[i] = c;
+      t[0][i] = c;
     }
+    for (uint32_t i = 0; i < 256; ++i)
+      for (size_t k = 1; k < 8; ++k) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
     return t;
   }();
+  const auto* b = reinterpret_cast<const unsigned char*>(p);
   crc = ~crc;
-  for (size_t i = 0; i < n; ++i) crc = table[(crc ^ static_cast<unsigned char>(p[i])) & 0xFF] ^ (crc >> 8);
+  for (; n >= 8; n -= 8, b += 8) {
+    uint32_t lo = crc ^ (uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    crc = table[7][lo & 0xFF] ^ table[6][(lo >> 8) & 0xFF] ^ table[5][(lo >> 16) & 0xFF] ^
+          table[4][lo >> 24] ^ table[3][b[4]] ^ table[2][b[5]] ^ table[1][b[6]] ^ table[0][b[7]];
+  }
+  for (; n > 0; --n, ++b) crc = table[0][(crc ^ *b) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -294,7 +305,19 @@ void Journal::unlock() {
   locked_ = false;
 }
 
-bool Journal::same_file() const { return same_inode(fd_, path_); }
+// Whether fd_ is still the file at path_ (the last user of the table may have removed it
+// and another process made a new one). Our own descriptor's file never changes: only the
+// path is looked up.
+bool Journal::same_file() {
+  if (!ino_) {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) return false;
+    dev_ = st.st_dev;
+    ino_ = st.st_ino;
+  }
+  struct stat st;
+  return ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+}
 
 void Journal::reset() {
   slots_.clear();
@@ -315,6 +338,7 @@ bool Journal::begin(int table_fd) {
     unlock_fd(fd_);
     ::close(fd_);
     fd_ = -1;
+    ino_ = 0;
   }
   locked_ = true;
   if (created_ && sync_) io::sync_folder(folder_);
@@ -394,9 +418,11 @@ void Journal::size_of(Slot& s, int slot) {
 
 void Journal::protect(int slot, uint64_t off, uint64_t len) { protect(slot, {{off, len}}); }
 
-void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions) {
+void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, uint64_t known_off,
+                      std::span<const uint8_t> known) {
   if (!locked_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Journal not in a change", path_, "JOURNAL");
   Slot& s = slots_.at(static_cast<size_t>(slot));
+  bool looked = !s.sized;  // the size is the file's as of now
   size_of(s, slot);
   std::sort(regions.begin(), regions.end());
   bool past_end = false;
@@ -404,7 +430,7 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
   if (past_end && !s.size_logged) {
     // The size the file has now, just before this change makes it longer (under the append
     // lock, or the index lock): what another program appended since we first looked stays.
-    s.size0 = std::max(s.size0, size_of_fd(s.fd, s.path));
+    if (!looked) s.size0 = std::max(s.size0, size_of_fd(s.fd, s.path));
     name(slot);
     entry(kSize, slot, s.size0, nullptr, 0);
     s.size_logged = true;
@@ -426,18 +452,27 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
   if (need.empty()) return;
   std::sort(need.begin(), need.end());
   name(slot);
+  std::vector<std::pair<uint64_t, uint64_t>> unknown;
+  for (auto& r : need) {
+    if (r.first >= known_off && r.second <= known_off + known.size())
+      entry(kBytes, slot, r.first, reinterpret_cast<const char*>(known.data() + (r.first - known_off)),
+            r.second - r.first);
+    else
+      unknown.push_back(r);
+  }
   std::string span;
-  for (size_t i = 0; i < need.size();) {
+  for (size_t i = 0; i < unknown.size();) {
     size_t j = i + 1;
-    while (j < need.size() && need[j].first <= need[j - 1].second + kReadGap &&
-           need[j].second - need[i].first <= kReadSpan)
+    while (j < unknown.size() && unknown[j].first <= unknown[j - 1].second + kReadGap &&
+           unknown[j].second - unknown[i].first <= kReadSpan)
       ++j;
-    uint64_t a = need[i].first, b = need[j - 1].second;
+    uint64_t a = unknown[i].first, b = unknown[j - 1].second;
     span.resize(b - a);
     read_exact(s.fd, span.data(), span.size(), a, s.path);
     for (size_t k = i; k < j; ++k) {
-      if (need[k].second <= need[k].first) continue;
-      entry(kBytes, slot, need[k].first, span.data() + (need[k].first - a), need[k].second - need[k].first);
+      if (unknown[k].second <= unknown[k].first) continue;
+      entry(kBytes, slot, unknown[k].first, span.data() + (unknown[k].first - a),
+            unknown[k].second - unknown[k].first);
     }
     i = j;
   }

@@ -32,6 +32,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,7 +65,11 @@ class Journal {
   // saved them already. Nothing reaches the journal file before flush().
   void protect(int slot, uint64_t off, uint64_t len);
   // The same for several regions, with fewer reads (regions close together are read at once).
-  void protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions);
+  // `known`, when given, holds what the file has at [known_off, known_off + known.size())
+  // now (the caller read it under a lock that kept it so): regions inside it are saved from
+  // it, not read again.
+  void protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, uint64_t known_off = 0,
+               std::span<const uint8_t> known = {});
   // Puts what protect() saved into the journal file (and on disk, with sync) before the
   // caller overwrites those regions.
   void flush();
@@ -97,7 +102,7 @@ class Journal {
   void open_file();
   bool lock(bool wait);
   void unlock();
-  bool same_file() const;
+  bool same_file();
   void entry(int kind, int slot, uint64_t off, const char* data, size_t len);
   void name(int slot);
   void size_of(Slot& s, int slot);
@@ -109,6 +114,8 @@ class Journal {
   bool sync_;
   int timeout_ms_;
   int fd_ = -1;
+  dev_t dev_ = 0;  // the journal file fd_ is open on
+  ino_t ino_ = 0;
   bool locked_ = false;
   bool created_ = false;
   std::vector<Slot> slots_;

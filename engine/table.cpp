@@ -971,6 +971,7 @@ void Table::change_begin() {
   if (index_) index_->use_journal(journal_.get());
   bool recovered = journal_->begin(fd_);
   in_change_ = true;
+  head_known_ = false;
   appended_.clear();
   // Another program died in the middle of a change, which is undone now: what this handle
   // holds of the file may be what it half wrote.
@@ -1273,9 +1274,11 @@ bool Table::append_blank() {
     // appended since we last looked.
     uint32_t count = count_;
     if (!exclusive()) {
-      char b[4];
-      pread_exact(b, 4, 4);
-      count = get_u32(b);
+      // The date and the count together: under the journal lock nobody else writes them,
+      // so the journal saves them from here instead of reading them again.
+      pread_exact(head_now_, sizeof head_now_, 1);
+      head_known_ = true;
+      count = get_u32(head_now_ + 3);
     }
     uint32_t recno = count + 1;
     bool took = shared && !locked_.count(recno);
@@ -1323,7 +1326,10 @@ void Table::settle() {
     rec.push_back(kEofByte);
     // Both regions into the journal at once, then the record and end-of-file byte, then
     // the count.
-    journal_->protect(0, {{record_offset(recno), rec.size()}, {1, 7}});
+    journal_->protect(0, {{record_offset(recno), rec.size()}, {1, 7}}, 1,
+                      head_known_ ? std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head_now_), 7)
+                                  : std::span<const uint8_t>());
+    head_known_ = false;
     jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
     write_count(recno);
     count_ = recno;

@@ -417,6 +417,8 @@ class Table {
   bool append_held_ = false;        // the append lock, held by a reserved append or a batch
   std::vector<uint32_t> appended_;  // records added by the open change
   std::optional<Pending> pending_;
+  char head_now_[7] = {};    // the header's date and count as the open change read them
+  bool head_known_ = false;  // under its journal lock
 
   IndexDriver* driver_ = nullptr;
   std::unique_ptr<IndexFile> index_;

@@ -649,6 +649,7 @@ void Cdx::commit(const CommitHook& before_write) {
     uint32_t fv = file_seen_.version + 1;
     PageFile::Probe fp = file_seen_;
     bool heads_written = false;  // txn_heads_ went back with the new counters
+    std::vector<uint8_t> new_heads;
     if (any) {
       size_t end = 12;
       std::vector<uint8_t> heads = txn_heads_;
@@ -684,7 +685,7 @@ void Cdx::commit(const CommitHook& before_write) {
         PageFile::store_probe(o.bytes.data(), fp);
       }
       outs.push_back(std::move(o));
-      if (heads_written) txn_heads_ = std::move(heads);
+      if (heads_written) new_heads = std::move(heads);
     }
     if (before_write && !outs.empty()) {
       std::vector<std::pair<uint64_t, uint64_t>> regions;
@@ -695,12 +696,13 @@ void Cdx::commit(const CommitHook& before_write) {
         else
           regions.insert(regions.end(), o.changed.begin(), o.changed.end());
       }
-      before_write(regions);
+      before_write(regions, txn_heads_);
     }
     for (const Out& o : outs) {
       file_.write(o.off, o.bytes.data(), o.bytes.size());
       if (o.header) file_.stats.pages_written -= (o.bytes.size() + PAGE_SIZE - 1) / PAGE_SIZE;
     }
+    if (heads_written) txn_heads_ = std::move(new_heads);
     if (any && opt_.sync_on_commit) file_.sync();
     for (auto& t : tags_) t->pending_header_.clear();
     freed_.clear();

@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -316,7 +317,10 @@ class Cdx {
   // the counters of the headers near the start, is not named). A commit that fails with a hook keeps the
   // transaction and its lock: the caller puts the file back through its journal and then calls rollback();
   // without a hook the transaction is rolled back at once.
-  using CommitHook = std::function<void(const std::vector<std::pair<uint64_t, uint64_t>>&)>;
+  // The hook also gets the first bytes of the file as they are now (the headers begin()
+  // read under the lock; empty when the file is mapped), so that it need not read them again.
+  using CommitHook =
+      std::function<void(const std::vector<std::pair<uint64_t, uint64_t>>&, std::span<const uint8_t> heads)>;
   void begin();
   void commit(const CommitHook& before_write = {});
   void rollback();
