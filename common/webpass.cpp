@@ -1,8 +1,6 @@
 #include "common/webpass.h"
 
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/rand.h>
 
 #include <stdexcept>
@@ -20,6 +18,11 @@ constexpr size_t kMacDigits = WEB_PASS_WIDTH - 4 - kSaltDigits;  // 48: 24 bytes
 constexpr const char* kHex = "0123456789abcdef";
 
 void random_bytes(unsigned char* out, size_t n) {
+  // The library's defaults read its configuration file at the first call and take every
+  // table apart again at exit: a program that lives for one request needs neither.
+  static const bool ready =
+      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr);
+  (void)ready;
   if (RAND_bytes(out, static_cast<int>(n)) != 1) throw std::runtime_error("no random bytes from the system");
 }
 
@@ -41,13 +44,7 @@ bool is_hex(std::string_view s) {
   return true;
 }
 
-std::string hmac(std::string_view key, std::string_view data) {
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-       reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac, &len);
-  return std::string(reinterpret_cast<const char*>(mac), len);
-}
+std::string hmac(std::string_view key, std::string_view data) { return proof::hmac_sha256(key, data); }
 
 // The passwords' own key, so that no MAC made for them can ever stand for a proof.
 std::string password_key(const proof::ProofKey& key) { return hmac(key.bytes(), "employee web password"); }

@@ -1,10 +1,12 @@
 #include "proof/proof.h"
 
 #include <chrono>
+#include <cstring>
 
+// The library's SHA-256 itself, not its generic digest and MAC interface (see hmac_sha256).
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/sha.h>
 
 #include "framework/text.h"
 #include "proof/signoff.h"
@@ -80,20 +82,12 @@ std::string canonical(const ProofClaims& c) {
 }
 
 std::string mac_hex(const ProofKey& key, const ProofClaims& claims) {
-  // The library's defaults read its configuration file at the first call and take every
-  // table apart again at exit: a program that lives for one request needs neither.
-  static const bool ready =
-      OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG | OPENSSL_INIT_NO_ATEXIT, nullptr);
-  (void)ready;
-  std::string data = canonical(claims);
-  unsigned char mac[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  HMAC(EVP_sha256(), key.bytes().data(), static_cast<int>(key.bytes().size()),
-       reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac, &len);
+  std::string mac = hmac_sha256(key.bytes(), canonical(claims));
   std::string hex;
-  for (size_t i = 0; i < kMacDigits / 2 && i < len; ++i) {
-    hex += kHex[mac[i] >> 4];
-    hex += kHex[mac[i] & 15];
+  for (size_t i = 0; i < kMacDigits / 2 && i < mac.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(mac[i]);
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
   }
   return hex;
 }
@@ -118,6 +112,47 @@ std::string percent_decode(std::string_view s) {
 }
 
 }  // namespace
+
+// (SHA256_Init and the rest, not the one-call SHA256(), which goes through the generic
+// interface.)
+std::string sha256(std::string_view data) {
+  std::string out(SHA256_DIGEST_LENGTH, '\0');
+  SHA256_CTX c;
+  SHA256_Init(&c);
+  SHA256_Update(&c, data.data(), data.size());
+  SHA256_Final(reinterpret_cast<unsigned char*>(out.data()), &c);
+  return out;
+}
+
+// HMAC (RFC 2104) over the library's SHA-256. The library's generic MAC interface finds its
+// algorithms through a provider that it loads and indexes at the first call of a process:
+// more than a millisecond of every page program's start, for a hash that needs none of it.
+std::string hmac_sha256(std::string_view key, std::string_view data) {
+  constexpr size_t kBlock = 64;
+  unsigned char k[kBlock] = {};
+  if (key.size() > kBlock)
+    std::memcpy(k, sha256(key).data(), SHA256_DIGEST_LENGTH);
+  else
+    std::memcpy(k, key.data(), key.size());
+  unsigned char pad[kBlock];
+  unsigned char inner[SHA256_DIGEST_LENGTH];
+  std::string out(SHA256_DIGEST_LENGTH, '\0');
+  SHA256_CTX c;
+  for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x36;
+  SHA256_Init(&c);
+  SHA256_Update(&c, pad, kBlock);
+  SHA256_Update(&c, data.data(), data.size());
+  SHA256_Final(inner, &c);
+  for (size_t i = 0; i < kBlock; ++i) pad[i] = k[i] ^ 0x5c;
+  SHA256_Init(&c);
+  SHA256_Update(&c, pad, kBlock);
+  SHA256_Update(&c, inner, sizeof inner);
+  SHA256_Final(reinterpret_cast<unsigned char*>(out.data()), &c);
+  OPENSSL_cleanse(k, sizeof k);
+  OPENSSL_cleanse(pad, sizeof pad);
+  OPENSSL_cleanse(&c, sizeof c);
+  return out;
+}
 
 std::optional<ProofKey> ProofKey::from_hex(std::string_view hex) {
   hex = framework::trim(hex);

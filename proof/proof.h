@@ -96,6 +96,11 @@ struct ProofClaims {
   Moment issued;
 };
 
+// HMAC-SHA256 of `data` under `key`: the 32 bytes of the MAC.
+std::string hmac_sha256(std::string_view key, std::string_view data);
+// SHA-256 of `data`: 32 bytes.
+std::string sha256(std::string_view data);
+
 // The proof of `claims` (its moments included).
 std::string issue_proof(const ProofKey& key, const ProofClaims& claims);
 // A fresh proof of the same sign-in: `claims` issued `now`.

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <cerrno>
 #include <string>
+
+#include "proof/proof.h"
 
 namespace proof {
 
@@ -75,14 +75,13 @@ std::string state_folder(std::string_view settings_file, std::string_view state_
 }
 
 std::string StateFiles::path_of(std::string_view key) const {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int len = 0;
-  EVP_Digest(key.data(), key.size(), digest, &len, EVP_sha256(), nullptr);
+  std::string digest = sha256(key);
   static const char hex[] = "0123456789abcdef";
   std::string name;
-  for (unsigned int i = 0; i < 16 && i < len; ++i) {
-    name += hex[digest[i] >> 4];
-    name += hex[digest[i] & 15];
+  for (size_t i = 0; i < 16 && i < digest.size(); ++i) {
+    unsigned char b = static_cast<unsigned char>(digest[i]);
+    name += hex[b >> 4];
+    name += hex[b & 15];
   }
   return folder_ + "/" + name;
 }

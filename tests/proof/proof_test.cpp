@@ -66,6 +66,26 @@ StateCheck check(const PageStateFields& f, StateCheckOptions o = {}, const Proof
   return check_page_state(f, &k, kYear, kNow, {}, o);
 }
 
+// Known answers (RFC 4231, cases 1, 2 and 6: a short key, a text key, a key longer than the
+// hash's block).
+TEST(Proof, HmacSha256GivesTheKnownAnswers) {
+  auto hex = [](const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+      out += "0123456789abcdef"[c >> 4];
+      out += "0123456789abcdef"[c & 15];
+    }
+    return out;
+  };
+  EXPECT_EQ(hex(hmac_sha256(std::string(20, '\x0b'), "Hi There")),
+            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+  EXPECT_EQ(hex(hmac_sha256("Jefe", "what do ya want for nothing?")),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_EQ(
+      hex(hmac_sha256(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First")),
+      "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+}
+
 TEST(Proof, FormIsLettersAndDigitsAndVerifiesForEveryKind) {
   PageStateFields demo = employer_state();
   demo.hregister = "0";
