@@ -142,8 +142,9 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, const
   const LockScheme& s = settings.locks;
   if (!try_lock(t->fd_, share_lock(s), mode == OpenMode::Exclusive, path.c_str())) return nullptr;
   // A change that another program did not live to finish is undone before anything is read.
-  if (!t->read_only_) Journal::recover(path, settings.sync_writes);
-  t->read_header();
+  if (!t->read_only_ && Journal::recover(path, settings.sync_writes) && ::fstat(t->fd_, &st) != 0)
+    throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", path, "OPEN", errno);
+  t->read_header(static_cast<uint64_t>(st.st_size));
   t->blank_.assign(t->hdr_.record_len, ' ');
   t->rec_ = t->blank_.data();
   t->recno_ = t->count_ + 1;
@@ -156,32 +157,39 @@ std::unique_ptr<Table> Table::open(const std::string& path, OpenMode mode, const
   return t;
 }
 
-void Table::read_header() {
-  char first[32];
-  ssize_t n = ::pread(fd_, first, 32, 0);
+// The header as the file has it now; `size` is the file's size, just looked up. One read
+// takes the header of every table the portal has (a few kilobytes of field descriptors).
+void Table::read_header(uint64_t size) {
+  std::string whole(std::max<uint64_t>(32, std::min<uint64_t>(size, 8192)), '\0');
+  ssize_t n = ::pread(fd_, whole.data(), whole.size(), 0);
   if (n < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "OPEN", errno);
-  hdr_ = parse_prefix(std::string_view(first, static_cast<size_t>(n)), path_);
-  std::string whole(hdr_.header_len, '\0');
-  n = ::pread(fd_, whole.data(), whole.size(), 0);
-  if (n < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "OPEN", errno);
-  whole.resize(static_cast<size_t>(n));
+  hdr_ = parse_prefix(std::string_view(whole.data(), std::min<size_t>(32, static_cast<size_t>(n))), path_);
+  if (hdr_.header_len > static_cast<size_t>(n)) {
+    whole.assign(hdr_.header_len, '\0');
+    n = ::pread(fd_, whole.data(), whole.size(), 0);
+    if (n < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "OPEN", errno);
+  }
+  whole.resize(std::min<size_t>(static_cast<size_t>(n), hdr_.header_len));
   uint32_t count = hdr_.count;
   parse_fields(hdr_, whole, path_);
   hdr_.count = count;
   names_.clear();
   for (size_t i = 0; i < hdr_.fields.size(); ++i)
     if (!hdr_.fields[i].name.empty()) names_.emplace(hdr_.fields[i].name, i);
-  count_ = hdr_.count;
-  refresh_count();
+  set_count(size);
 }
 
 void Table::refresh_count() {
   char b[4];
   if (::pread(fd_, b, 4, 4) == 4) hdr_.count = get_u32(b);
   struct stat st;
+  set_count(::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0);
+}
+
+// The record count from the header's count and the file's size.
+void Table::set_count(uint64_t size) {
   uint64_t whole = 0;
-  if (::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) > hdr_.header_len)
-    whole = (static_cast<uint64_t>(st.st_size) - hdr_.header_len) / hdr_.record_len;
+  if (size > hdr_.header_len) whole = (size - hdr_.header_len) / hdr_.record_len;
   // A header that promises more records than the file holds (another program's
   // interrupted append) is read as the records that are there.
   count_ = hdr_.count < whole ? hdr_.count : static_cast<uint32_t>(whole);

@@ -286,7 +286,8 @@ class Table {
   size_t field_number(std::string_view name) const;
   [[noreturn]] void fail(int gen, int sub, const std::string& what, const char* op) const;
 
-  void read_header();
+  void read_header(uint64_t size);
+  void set_count(uint64_t size);
   void attach_indexes(IndexDriver* driver);
   void bind_tags();
   void refresh_count();
