@@ -260,6 +260,7 @@ class Road:
         self.scratch = tempfile.mkdtemp(prefix="bench-req-")
         self.times = {k: [] for k, _, _ in STEPS}
         self.paychecks = None  # rows of the payroll that the grid made and shows
+        self.hired = 0  # new employees saved so far (each walk hires under a new number)
         self.job_lines = None  # employees with job-cost lines in the job-cost steps
         self.dialogs_built = None  # whether the grid opens its dialogs (has_dialogs)
 
@@ -401,6 +402,10 @@ class Road:
             self.run("job_totals", "laborsplit", "POST", fields=values(f, "printjt"), expect="Payroll Totals")
             self.run("job_report", "laborsplit", "POST", fields=values(f, "lprintJ"), expect="Sorted by JOB ID")
             self.run("job_export", "laborsplit", "POST", fields=values(f, "gosubmit"), expect="Submitted file")
+        # The next walk (--compare walks the road once per repetition) starts without them.
+        for n in os.listdir(data):
+            if n.upper().endswith((".RDY", ".JOB")):
+                os.remove(os.path.join(data, n))
 
     def has_dialogs(self, grid):
         """Whether the grid of this build opens its dialogs (one of an earlier commit, walked
@@ -517,7 +522,10 @@ class Road:
                     raise RuntimeError(f"the {program} save failed:\n" + saved[:4000])
         empty = self.run("new_employee", "hireintake", "POST", fields=values(form(menu, "newe")), record=False,
                          expect="New Employe Data")
-        for i in range(runs):
+        for _ in range(runs):
+            i = self.hired
+            self.hired += 1
+
             def hire(name, value, kind, i=i):
                 new = {"First": "BENCH", "Last": f"HIRE{i}", "Address": "1 BENCH ST", "State": "CA",
                        "SSN": f"900-00-{1000 + i}"}
