@@ -364,8 +364,7 @@ TEST_F(Hub, StaffAreKeptOutOfSomeCompanies) {
   update(
       site->data(), "webusers", [](const Row& u) { return u.at("PAYID") == "ABC" && u.at("RIGHTS") == "0"; },
       "ACTIVE", "F");
-  // The page ends while the user list is being walked: the walk's place is put back on an
-  // open table, and the program ends normally.
+  // The page ends while the user list is being walked; the program still ends normally.
   harness::CgiResult inactive = staff_menu("ABC");
   EXPECT_EQ(title_of(inactive.body), "Wagora Web - Loacl user Access to Inactive Client files");
   EXPECT_EQ(inactive.exit_status, 0);
