@@ -300,6 +300,35 @@ TEST_F(Dialogs, DialogStoresReportHeldRowsForgedDepartmentsAndMisfits) {
   EXPECT_EQ(snapshot(), before);
 }
 
+// The line pre-store before a dialog writes only the lines the post changes: a line
+// another program holds that the post leaves as it stands costs no wait and no notice;
+// a change of it is reported on the dialog's page and not written.
+TEST_F(Dialogs, PreStoreTakesOnlyTheChangedLinesAndReportsAHeldOne) {
+  PageStateFields admin = state("ADMIN");
+  const harness::CgiResult g = open(admin, "W");  // BAKER, MARY (0101), O'BRIEN, PAT (0105)
+  std::unique_ptr<test::PayrollHolder> h = hold("0105");
+  const std::string before = snapshot();
+  harness::CgiRequest as_shown = repost(g.body, "payroll", {}, "ButDed0101");
+  harness::CgiResult r = grid(as_shown);
+  EXPECT_EQ(title(r), "Wagora WEB - Deductions Data");
+  EXPECT_FALSE(has(r, "Another user is working on")) << r.body.substr(0, 3000);
+  EXPECT_EQ(snapshot(), before);
+
+  harness::CgiRequest changed = as_shown;
+  int found = 0;
+  for (harness::Field& f : changed.form)
+    if (f.name == "Salary0105") {  // O'BRIEN, PAT is salaried
+      f.value = "1100.00";
+      ++found;
+    }
+  ASSERT_EQ(found, 1);
+  r = grid(changed);
+  EXPECT_EQ(title(r), "Wagora WEB - Deductions Data");
+  EXPECT_TRUE(has(r, "Another user is working on: ")) << r.body.substr(0, 3000);
+  EXPECT_TRUE(has(r, "(0105)"));
+  EXPECT_EQ(snapshot(), before);
+}
+
 // ---- the other-pay dialog ----
 
 TEST_F(Dialogs, OtherPayDialogShowsTheItemsAndItsSaveStoresThem) {
