@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -325,32 +326,91 @@ TEST_F(ServerTest, DocumentsNeedTheirCompanysProof) {
   EXPECT_EQ(c.Get("/exes/dlls26/ABC_none.pdf?" + query("ABC", "26"))->status, 404);
 }
 
+// A connection of our own, from a loopback address of the test's choosing (the whole
+// 127/8 network answers on Linux), that sends what the test says when it says it.
+class RawClient {
+ public:
+  RawClient(int port, const std::string &from) {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<uint16_t>(port));
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    if (bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
+        connect(fd_, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~RawClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawClient(const RawClient &) = delete;
+  bool ok() const { return fd_ >= 0; }
+  bool send(const std::string &s) {
+    return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == (ssize_t)s.size();
+  }
+  // Everything the server sends until it closes the connection or `wait` passes.
+  std::string receive(std::chrono::milliseconds wait, bool *closed = nullptr) {
+    std::string got;
+    auto until = std::chrono::steady_clock::now() + wait;
+    if (closed) *closed = false;
+    for (;;) {
+      auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return got;
+      char buf[4096];
+      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+      if (n <= 0) {
+        if (closed) *closed = true;
+        return got;
+      }
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 TEST_F(ServerTest, OversizeRequestsAreRefused) {
-  auto c = client();
-  std::string big = "field=" + std::string(70000, 'x');
-  auto res = c.Post("/exes/dlls26/gatehouse.dll", big, "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 413);
-  EXPECT_NE(res->body.find("Nothing was saved"), std::string::npos);
+  // The server answers as soon as the body passes the limit and closes without reading
+  // the rest, so the request goes out whole before the answer is read: a client that is
+  // still writing meets the closed connection first (an HTTP library then reports the
+  // failed write, not the answer), and whether it does depends on the machine's load.
+  auto refused = [&](const std::string &request) {
+    RawClient raw(port, "127.0.0.12");
+    EXPECT_TRUE(raw.ok());
+    raw.send(request);
+    return raw.receive(std::chrono::seconds(20));
+  };
+  const std::string head =
+      "POST /exes/dlls26/gatehouse.dll HTTP/1.1\r\nHost: x\r\nConnection: close\r\n"
+      "Content-Type: application/x-www-form-urlencoded\r\n";
+  const std::string big = "field=" + std::string(70000, 'x');
+  std::string answer = refused(head + "Content-Length: " + std::to_string(big.size()) + "\r\n\r\n" + big);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 80);
+  EXPECT_NE(answer.find("Nothing was saved"), std::string::npos);
 
   // The same body sent in chunks, without a length up front.
-  auto c2 = client();
-  res = c2.Post(
-      "/exes/dlls26/gatehouse.dll",
-      [&](size_t offset, httplib::DataSink &sink) {
-        if (offset < big.size())
-          sink.write(big.data() + offset, std::min<size_t>(8192, big.size() - offset));
-        else
-          sink.done();
-        return true;
-      },
-      "application/x-www-form-urlencoded");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 413);
+  std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n";
+  for (size_t offset = 0; offset < big.size(); offset += 8192) {
+    std::string part = big.substr(offset, 8192);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    chunked += size + part + "\r\n";
+  }
+  answer = refused(chunked + "0\r\n\r\n");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 80);
+  EXPECT_NE(answer.find("Nothing was saved"), std::string::npos);
 
   auto c3 = client();
-  res = c3.Get("/exes/dlls26/gatehouse.dll",
-               {{"Cookie", std::string(3000, 'c')}, {"X-More", std::string(3000, 'm')}});
+  auto res = c3.Get("/exes/dlls26/gatehouse.dll",
+                    {{"Cookie", std::string(3000, 'c')}, {"X-More", std::string(3000, 'm')}});
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 431);
   EXPECT_EQ(request_folders_left(), 0u);
@@ -410,57 +470,6 @@ TEST_F(ServerTest, AccessLogKeepsNoQueryFormOrCookie) {
 }
 
 // ---- slow clients, odd bodies, the answer's headers ----
-
-// A connection of our own, from a loopback address of the test's choosing (the whole
-// 127/8 network answers on Linux), that sends what the test says when it says it.
-class RawClient {
- public:
-  RawClient(int port, const std::string &from) {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    inet_pton(AF_INET, from.c_str(), &local.sin_addr);
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<uint16_t>(port));
-    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
-    if (bind(fd_, reinterpret_cast<sockaddr *>(&local), sizeof local) != 0 ||
-        connect(fd_, reinterpret_cast<sockaddr *>(&to), sizeof to) != 0) {
-      ::close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~RawClient() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RawClient(const RawClient &) = delete;
-  bool ok() const { return fd_ >= 0; }
-  bool send(const std::string &s) {
-    return ::send(fd_, s.data(), s.size(), MSG_NOSIGNAL) == (ssize_t)s.size();
-  }
-  // Everything the server sends until it closes the connection or `wait` passes.
-  std::string receive(std::chrono::milliseconds wait, bool *closed = nullptr) {
-    std::string got;
-    auto until = std::chrono::steady_clock::now() + wait;
-    if (closed) *closed = false;
-    for (;;) {
-      auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-      pollfd p{fd_, POLLIN, 0};
-      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) return got;
-      char buf[4096];
-      ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n <= 0) {
-        if (closed) *closed = true;
-        return got;
-      }
-      got.append(buf, static_cast<size_t>(n));
-    }
-  }
-
- private:
-  int fd_ = -1;
-};
 
 // A client that sends its request head a line at a time, every `pause`, and never
 // finishes it; its connection ends when the server closes it.
