@@ -84,6 +84,8 @@ STEPS = [
     ("tab_deposit_save", "tab save, direct deposit", 100),
     ("tab_deductions", "tab page, deductions", 100),
     ("tab_deductions_save", "tab save, deductions", 100),
+    ("tab_tax_old", "tab page, older state tax", 100),
+    ("tab_other_pay", "tab page, other pay", 100),
     ("admin", "user list (accountadmin)", 100),
     ("admin_save", "user save (accountadmin)", 100),
     ("chooser", "chooser (Choice)", 100),
@@ -520,6 +522,13 @@ class Road:
                 saved = self.run(key + "_save", program, "POST", fields=f, expect="Emp_no")
                 if "NOT saved" in saved or "Not saved" in saved:
                     raise RuntimeError(f"the {program} save failed:\n" + saved[:4000])
+        # The older state tax tab takes the tax tab's page state; the other-pay tab only shows.
+        for key, program, link in [("tab_tax_old", "leavebook", "regionlevy"), ("tab_other_pay", "sidewage", "sidewage")]:
+            m = re.search(r'HREF="' + link + r'\.dll\?([^"]*)"', page) or re.search(r'HREF="' + link + r'\.dll\?([^"]*)"', tab)
+            if not m:
+                raise RuntimeError(f"no {link} tab on the record page")
+            for _ in range(runs):
+                self.run(key, program, query=html.unescape(m.group(1)), expect="Emp_no" if program == "leavebook" else "Other Pay")
         empty = self.run("new_employee", "hireintake", "POST", fields=values(form(menu, "newe")), record=False,
                          expect="New Employe Data")
         for _ in range(runs):

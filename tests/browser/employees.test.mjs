@@ -163,6 +163,13 @@ describe('employee records and the employee sign-in', () => {
     await openTab('sidewage');
     assert.equal(await page.title(), 'Wagora Web - Other Pay');
     assert.match(await pageText(page), /standing pay items/);
+    // The older state tax tab has no link of its own; it takes the tax tab's page state.
+    const taxLink = await page.locator('a[href*="regionlevy.dll?"]').first().getAttribute('href');
+    await page.goto(new URL(taxLink.replace('regionlevy.dll', 'leavebook.dll'), page.url()).href);
+    await closeBoxes(page);
+    assert.equal(await page.title(), 'Orlenta, Inc - TAX STATES / EXEMPT');
+    assert.equal(await page.locator('form[name="regionlevy"] input[name="Emp_no"]').inputValue(), number);
+    await screenshot(page, 'tab-tax-old');
     await openTab('staffedit');
     assert.equal(await page.title(), 'Wagora WEB - Change Employe Data');
     assert.equal(await page.locator('form[name="oldempl"] input[name="Emp_no"]').inputValue(), number);
