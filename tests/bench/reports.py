@@ -70,6 +70,10 @@ REPORTS = [
     ("tallybook18", "master list (18)", from_menu("tallybook18"), "Company Totals..."),
     ("tallybook24", "employee changes (24), year", setup_then_go("tallybook24", first_of_year), "Employee Changes Report"),
     ("tallybook28", "new hires (28), first pay date", setup_then_go("tallybook28", first_pay_date), "REPORT OF NEW"),
+    ("tallybook20", "job cost summary (20), stand-in", from_menu("tallybook20"), "not part of the web portal"),
+    ("tallybook21", "job cost detail (21), stand-in", from_menu("tallybook21"), "not part of the web portal"),
+    ("tallybook27", "active employees (27), stand-in", from_menu("tallybook27"), "not part of the web portal"),
+    ("tallybook29", "employee profile (29), stand-in", from_menu("tallybook29"), "not part of the web portal"),
 ]
 
 YEAR = "%02d" % (datetime.date.today().year % 100)
