@@ -117,14 +117,46 @@ const Binding& binding(const engine::Table& t) {
   return b;
 }
 
+// The master's fields that read_employee() takes, in the order it takes them.
+const std::vector<std::string>& employee_fields() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> v = {"EMP_NO",    "NAME",       "SSN",     "PERIOD",     "PAYTYPE",
+                                  "EOPTIONS",  "TAXOPTIONS", "PCNTOF",  "REGIONLEVY", "DEPT",
+                                  "PAYRATE",   "OTRATE",     "OTHRATE", "HRS_OTH",    "TIPS",
+                                  "CASH_TIPS", "CHRG_TIPS",  "MEALS",   "FRINGE"};
+    auto family = [&](const char* prefix, int from, int to) {
+      for (int n = from; n <= to; ++n) v.push_back(prefix + std::to_string(n));
+    };
+    family("PAYRATE", kFirstExtra, kLastExtra);
+    family("HOURS", 1, kLastExtra);
+    for (const char* prefix : {"DED", "PCNT", "HRATE", "LMT", "TDATE"}) family(prefix, 1, kSlots);
+    return v;
+  }();
+  return names;
+}
+
+// Their field numbers in one master file, looked up once (the payroll's row creation
+// reads every employee).
+struct EmployeeBinding {
+  std::string path;
+  size_t field_count = 0;
+  std::vector<int> fields;
+};
+
+const EmployeeBinding& employee_binding(const engine::Table& t) {
+  static thread_local EmployeeBinding b;
+  if (b.path != t.path() || b.field_count != t.fields().size() || b.fields.empty()) {
+    b.path = t.path();
+    b.field_count = t.fields().size();
+    b.fields.clear();
+    for (const std::string& name : employee_fields()) b.fields.push_back(t.field_index(name));
+  }
+  return b;
+}
+
 std::string text_of(const engine::Table& t, const char* name) {
   int i = t.field_index(name);
   return i < 0 ? std::string() : std::string(t.raw(static_cast<size_t>(i)));
-}
-
-Decimal number_of(const engine::Table& t, const std::string& name) {
-  int i = t.field_index(name);
-  return i < 0 ? Decimal() : t.get_number(static_cast<size_t>(i));
 }
 
 bool logical_of(const engine::Table& t, const char* name) {
@@ -132,11 +164,6 @@ bool logical_of(const engine::Table& t, const char* name) {
   if (i < 0) return false;
   std::string_view raw = t.raw(static_cast<size_t>(i));
   return !raw.empty() && (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y');
-}
-
-void numbers_of(const engine::Table& t, const char* prefix, int from, int to, Numbers& into,
-                const char* suffix = "") {
-  for (int n = from; n <= to; ++n) into[n] = number_of(t, prefix + std::to_string(n) + suffix);
 }
 
 }  // namespace
@@ -184,35 +211,49 @@ Paycheck read_paycheck(const engine::Table& t) {
 }
 
 Employee read_employee(const engine::Table& t) {
+  const EmployeeBinding& b = employee_binding(t);
+  size_t at = 0;
+  auto text = [&] {
+    const int i = b.fields[at++];
+    return i < 0 ? std::string() : std::string(t.raw(static_cast<size_t>(i)));
+  };
+  auto number = [&] {
+    const int i = b.fields[at++];
+    return i < 0 ? Decimal() : t.get_number(static_cast<size_t>(i));
+  };
+  auto numbers = [&](int from, int to, Numbers& into) {
+    for (int n = from; n <= to; ++n) into[n] = number();
+  };
+  // In the order of employee_fields().
   Employee e;
   e.found = !t.eof();
   e.recno = t.recno();
-  e.emp_no = text_of(t, "EMP_NO");
-  e.name = text_of(t, "NAME");
-  e.ssn = text_of(t, "SSN");
-  e.period = text_of(t, "PERIOD");
-  e.paytype = text_of(t, "PAYTYPE");
-  e.eoptions = text_of(t, "EOPTIONS");
-  e.taxoptions = text_of(t, "TAXOPTIONS");
-  e.pcntof = text_of(t, "PCNTOF");
-  e.regionlevy = text_of(t, "REGIONLEVY");
-  e.dept = number_of(t, "DEPT");
-  e.payrate = number_of(t, "PAYRATE");
-  e.otrate = number_of(t, "OTRATE");
-  e.othrate = number_of(t, "OTHRATE");
-  e.hrs_oth = number_of(t, "HRS_OTH");
-  e.tips = number_of(t, "TIPS");
-  e.cash_tips = number_of(t, "CASH_TIPS");
-  e.chrg_tips = number_of(t, "CHRG_TIPS");
-  e.meals = number_of(t, "MEALS");
-  e.fringe = number_of(t, "FRINGE");
-  numbers_of(t, "PAYRATE", kFirstExtra, kLastExtra, e.payrate_n);
-  numbers_of(t, "HOURS", 1, kLastExtra, e.hours_n);
-  numbers_of(t, "DED", 1, kSlots, e.ded);
-  numbers_of(t, "PCNT", 1, kSlots, e.pcnt);
-  numbers_of(t, "HRATE", 1, kSlots, e.hrate);
-  numbers_of(t, "LMT", 1, kSlots, e.lmt);
-  numbers_of(t, "TDATE", 1, kSlots, e.tdate);
+  e.emp_no = text();
+  e.name = text();
+  e.ssn = text();
+  e.period = text();
+  e.paytype = text();
+  e.eoptions = text();
+  e.taxoptions = text();
+  e.pcntof = text();
+  e.regionlevy = text();
+  e.dept = number();
+  e.payrate = number();
+  e.otrate = number();
+  e.othrate = number();
+  e.hrs_oth = number();
+  e.tips = number();
+  e.cash_tips = number();
+  e.chrg_tips = number();
+  e.meals = number();
+  e.fringe = number();
+  numbers(kFirstExtra, kLastExtra, e.payrate_n);
+  numbers(1, kLastExtra, e.hours_n);
+  numbers(1, kSlots, e.ded);
+  numbers(1, kSlots, e.pcnt);
+  numbers(1, kSlots, e.hrate);
+  numbers(1, kSlots, e.lmt);
+  numbers(1, kSlots, e.tdate);
   return e;
 }
 
@@ -244,10 +285,19 @@ std::string row_name(const Paycheck& p) {
 }
 
 Employee find_employee(engine::Table& mast, std::string_view empNo) {
-  common::KeepPlace keep(mast);
-  Employee e;
+  return EmployeeFinder(mast).find(empNo);
+}
+
+EmployeeFinder::EmployeeFinder(engine::Table& mast)
+    : mast_(mast), keep_(std::make_unique<common::KeepPlace>(mast)) {
   mast.set_order("emp_no");
-  if (mast.seek(engine::Value(std::string(empNo)), true)) e = read_employee(mast);
+}
+
+EmployeeFinder::~EmployeeFinder() = default;
+
+Employee EmployeeFinder::find(std::string_view empNo) {
+  Employee e;
+  if (mast_.seek(engine::Value(std::string(empNo)), true)) e = read_employee(mast_);
   return e;
 }
 

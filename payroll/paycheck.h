@@ -16,6 +16,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@
 
 #include "engine/decimal.h"
 #include "engine/table.h"
+
+namespace common {
+class KeepPlace;
+}
 
 namespace payroll {
 
@@ -109,6 +114,21 @@ Company read_company(const engine::Table& co);
 // The master record of an employee number (tag emp_no, exact); found is false when there
 // is none. The master's order and position are restored.
 Employee find_employee(engine::Table& mast, std::string_view empNo);
+
+// The same for a pass that looks up many employees: the master's order and position are
+// restored once, when the finder goes.
+class EmployeeFinder {
+ public:
+  explicit EmployeeFinder(engine::Table& mast);
+  ~EmployeeFinder();
+  EmployeeFinder(const EmployeeFinder&) = delete;
+  EmployeeFinder& operator=(const EmployeeFinder&) = delete;
+  Employee find(std::string_view empNo);
+
+ private:
+  engine::Table& mast_;
+  std::unique_ptr<common::KeepPlace> keep_;
+};
 
 // Every field of a paycheck by its name with its value (the numbers, then the texts),
 // for a writer that puts a paycheck into a file of its own structure (an export).
