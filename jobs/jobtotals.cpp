@@ -105,10 +105,7 @@ std::optional<JobTotals> job_totals(const JobTables& t, const JobState& s, const
   const payroll::Company co = t.company();
   const payroll::TotalsPolicy policy = payroll::totals_policy(payroll::TotalsKind::JobCost, "A");
   const payroll::RowChoice choice{std::nullopt, &access};
-  tttt.go_top();
-  payroll::PREPARE_ALL(g, co, policy, choice);
-  payroll::CALC_GROSS(g, co, policy, choice);
-  out.totals = payroll::CURRENT_PAYTOT(g, policy, choice);
+  out.totals = payroll::PREPARE_AND_TOTAL(g, co, policy, choice).totals;
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "payroll/paycalc.h"
 #include "payroll/picture.h"
 #include "payroll/review_page.h"
+#include "payroll/totals.h"
 
 namespace payroll {
 
@@ -70,28 +71,11 @@ Decimal other_deductions(const Paycheck& row, const Company& co) {
 
 int refresh_gross(const GridTables& g) {
   engine::Table& t = g.T();
-  int written = 0;
-  for (t.go_top(); !t.eof(); t.skip()) {
-    const uint32_t recno = t.recno();
-    {
-      // A gross that stands as its pay items make it needs neither lock nor write.
-      const Paycheck now = read_paycheck(t);
-      if (money(pay_items(now)) == now.gross) continue;
-    }
-    if (!g.lock_paycheck(true)) continue;
-    const Paycheck before = read_paycheck(t);
-    if (!t.eof() && !t.deleted()) {
-      Paycheck after = before;
-      after.gross = money(pay_items(after));
-      if (!misfit(t, before, after)) {
-        write_changes(t, before, after);
-        ++written;
-      }
-    }
-    t.unlock_record(recno);
-  }
-  t.commit();
-  return written;
+  SaveReport report;
+  PaycheckRewrites pass(
+      g, report, [](Paycheck& r) { r.gross = money(pay_items(r)); }, false);
+  for (t.go_top(); !t.eof(); t.skip()) pass.add(read_paycheck(t));
+  return pass.write();
 }
 
 SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::Table* job_lines) {

@@ -42,11 +42,9 @@ PayrollTotals tally_current_payroll(const GridTables& g, const Company& co, std:
   const TotalsPolicy p = totals_policy(TotalsKind::Tallyview, method);
   engine::Table& t = g.T();
   t.set_order("filetext");
-  t.go_top();
-  SaveReport passes = PREPARE_ALL(g, co, p, choice);
-  passes.add(CALC_GROSS(g, co, p, choice));
-  if (report) *report = passes;
-  return CURRENT_PAYTOT(g, p, choice);
+  TotalsRun run = PREPARE_AND_TOTAL(g, co, p, choice);
+  if (report) *report = std::move(run.report);
+  return run.totals;
 }
 
 std::string tally_notice(const SaveReport& r) {

@@ -1,5 +1,6 @@
 #include "payroll/totals.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/pages.h"
@@ -230,85 +231,104 @@ void add_paycheck(PayrollTotals& t, const Paycheck& r, const TotalsPolicy& p) {
 
 // ---- the passes on the table ----------------------------------------------------------
 
-namespace {
+PaycheckRewrites::PaycheckRewrites(const GridTables& g, SaveReport& report, Change change, bool wait)
+    : g_(g), report_(report), change_(std::move(change)), wait_(wait) {}
 
-// The changes of one pass over the paychecks, written as one change of the payroll. A
-// paycheck the pass leaves as it is is neither locked nor written; one it changes is locked
-// (three seconds) and its change worked out again on the record as the lock reread it. A
-// paycheck that cannot be locked, or whose new values do not fit its fields, keeps its
-// values. write() puts every held change in one batch and releases the locks.
-class Rewrites {
- public:
-  Rewrites(const GridTables& g, SaveReport& report) : g_(g), report_(report) {}
-
-  template <class Change>
-  void add(const Paycheck& row, const Change& change) {
-    Paycheck probe = row;
-    change(probe);
-    if (same_fields(row, probe)) {
-      ++report_.stored;
-      return;
-    }
-    engine::Table& t = g_.T();
-    const uint32_t recno = t.recno();
-    if (!g_.lock_paycheck()) {
-      report_.not_locked(std::string(framework::trim_right(row.name)), g_);
-      return;
-    }
-    Held h{recno, read_paycheck(t), {}};  // as the lock reread it
-    if (t.eof() || t.deleted()) {         // submitted or removed meanwhile
-      t.unlock_record(recno);
-      return;
-    }
-    h.after = h.before;
-    change(h.after);
-    if (std::optional<std::string> field = misfit(t, h.before, h.after)) {
-      report_.refused.push_back(std::string(framework::trim_right(h.before.name)) + ", field " + *field);
-      t.unlock_record(recno);
-      return;
-    }
-    held_.push_back(std::move(h));
+bool PaycheckRewrites::add(const Paycheck& row) {
+  engine::Table& t = g_.T();
+  Paycheck probe = row;
+  change_(probe);
+  if (same_fields(row, probe)) {
+    ++report_.stored;
+    return false;
   }
-
-  void write() {
-    engine::Table& t = g_.T();
-    if (!held_.empty()) {
-      engine::Table::Batch batch(t);
-      for (const Held& h : held_) {
-        t.go_to(h.recno);
-        write_changes(t, h.before, h.after);
-      }
-      batch.commit();
-      for (const Held& h : held_) t.unlock_record(h.recno);
-      report_.stored += static_cast<int>(held_.size());
-      held_.clear();
-      t.go_to(t.reccount() + 1);  // the pass ends at the end of the table
-    }
-    t.commit();
+  if (std::optional<std::string> field = misfit(t, row, probe)) {
+    report_.refused.push_back(std::string(framework::trim_right(row.name)) + ", field " + *field);
+    return false;
   }
+  changed_.push_back({t.recno(), std::string(t.record()), std::string(framework::trim_right(row.name)),
+                      std::move(probe), false});
+  return true;
+}
 
- private:
-  struct Held {
-    uint32_t recno;
-    Paycheck before, after;
+int PaycheckRewrites::write(const Settled& settled) {
+  engine::Table& t = g_.T();
+  auto settle = [&](const Paycheck& p) {
+    if (settled) settled(p);
   };
-  const GridTables& g_;
-  SaveReport& report_;
-  std::vector<Held> held_;
-};
-
-}  // namespace
+  // Locked in record order: the locks of neighbouring records join into one range, so the
+  // system's lock list stays short however many paychecks are held.
+  std::vector<Changed*> order;
+  order.reserve(changed_.size());
+  for (Changed& c : changed_) order.push_back(&c);
+  std::sort(order.begin(), order.end(),
+            [](const Changed* a, const Changed* b) { return a->recno < b->recno; });
+  int held = 0;
+  for (Changed* c : order) {
+    t.go_to(c->recno);
+    if (!g_.lock_paycheck(!wait_)) continue;  // kept as it stands; named below
+    if (t.eof() || t.deleted()) {             // submitted or removed meanwhile
+      t.unlock_record(c->recno);
+      c->image.clear();
+      continue;
+    }
+    if (t.record() != c->image) {  // another user changed it meanwhile: worked out again
+      const Paycheck now = read_paycheck(t);
+      c->after = now;
+      change_(c->after);
+      std::optional<std::string> field;
+      if (same_fields(now, c->after) || (field = misfit(t, now, c->after))) {
+        if (field)
+          report_.refused.push_back(c->name + ", field " + *field);
+        else
+          ++report_.stored;
+        t.unlock_record(c->recno);
+        c->image.clear();
+        settle(now);
+        continue;
+      }
+    }
+    c->held = true;
+    ++held;
+  }
+  // The paychecks left as they stand, named in the order the walk met them.
+  for (const Changed& c : changed_)
+    if (!c.held && !c.image.empty()) {
+      report_.not_locked(c.name, g_);
+      t.go_to(c.recno);
+      settle(read_paycheck(t));
+    }
+  if (held) {
+    engine::Table::Batch batch(t);
+    for (const Changed* c : order)
+      if (c->held) {
+        t.go_to(c->recno);
+        write_changes(t, read_paycheck(t), c->after);
+      }
+    batch.commit();
+    for (const Changed* c : order)
+      if (c->held) t.unlock_record(c->recno);
+    report_.stored += held;
+    for (const Changed& c : changed_)
+      if (c.held) settle(c.after);
+    t.go_to(t.reccount() + 1);  // the pass ends at the end of the table
+  }
+  changed_.clear();
+  t.commit();
+  return held;
+}
 
 SaveReport PREPARE_ALL(const GridTables& g, const Company& co, const TotalsPolicy& p, const RowChoice& c) {
   SaveReport report;
   engine::Table& t = g.T();
   const RateScale scale = RateScale::of(t);
-  Rewrites pass(g, report);
+  EmployeeFinder employees(g.M());
+  PaycheckRewrites pass(g, report, [&](Paycheck& r) {
+    prepare_paycheck(r, employees.find(framework::trim_right(r.emp_no)), co, p, scale);
+  });
   for (; !t.eof(); t.skip()) {
     const Paycheck row = read_paycheck(t);
-    if (!c.counts(row)) continue;
-    const Employee emp = find_employee(g.M(), framework::trim_right(row.emp_no));
-    pass.add(row, [&](Paycheck& r) { prepare_paycheck(r, emp, co, p, scale); });
+    if (c.counts(row)) pass.add(row);
   }
   pass.write();
   return report;
@@ -318,14 +338,34 @@ SaveReport CALC_GROSS(const GridTables& g, const Company& co, const TotalsPolicy
   SaveReport report;
   if (!p.gross_pass) return report;
   engine::Table& t = g.T();
-  Rewrites pass(g, report);
+  PaycheckRewrites pass(g, report, [&](Paycheck& r) { gross_paycheck(r, co, p); });
   for (t.go_top(); !t.eof(); t.skip()) {
     const Paycheck row = read_paycheck(t);
-    if (!c.counts(row)) continue;
-    pass.add(row, [&](Paycheck& r) { gross_paycheck(r, co, p); });
+    if (c.counts(row)) pass.add(row);
   }
   pass.write();
   return report;
+}
+
+TotalsRun PREPARE_AND_TOTAL(const GridTables& g, const Company& co, const TotalsPolicy& p,
+                            const RowChoice& c) {
+  TotalsRun run;
+  engine::Table& t = g.T();
+  const RateScale scale = RateScale::of(t);
+  auto total = [&](const Paycheck& row) {
+    if (p.totals_pass) add_paycheck(run.totals, row, p);
+  };
+  EmployeeFinder employees(g.M());
+  PaycheckRewrites pass(g, run.report, [&](Paycheck& r) {
+    prepare_paycheck(r, employees.find(framework::trim_right(r.emp_no)), co, p, scale);
+    if (p.gross_pass) gross_paycheck(r, co, p);
+  });
+  for (t.go_top(); !t.eof(); t.skip()) {
+    const Paycheck row = read_paycheck(t);
+    if (c.counts(row) && !pass.add(row)) total(row);
+  }
+  pass.write(total);
+  return run;
 }
 
 PayrollTotals CURRENT_PAYTOT(const GridTables& g, const TotalsPolicy& p, const RowChoice& c) {

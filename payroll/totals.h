@@ -34,9 +34,12 @@
 //    is no pay at all). Job cost multiplies as its own rules say.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "payroll/grid_context.h"
 #include "payroll/paycheck.h"
@@ -144,11 +147,57 @@ void add_paycheck(PayrollTotals& t, const Paycheck& row, const TotalsPolicy& p);
 
 // ---- the passes on the table -------------------------------------------------------
 
+// The changes one pass works out for the paychecks it walks, written as one change of the
+// payroll. A paycheck the pass leaves as it is is neither locked nor written. The others
+// are locked when the walk is over, in record order (three seconds each, or one try
+// without `wait`), and their change is worked out again on the record as the lock reread
+// it when another user changed it since the walk read it; a paycheck that cannot be
+// locked, or whose new values do not fit its fields, keeps its values. write() puts every
+// held change in one batch and releases the locks.
+class PaycheckRewrites {
+ public:
+  using Change = std::function<void(Paycheck&)>;
+  // What became of each paycheck add() found changing: as written, or as it stands.
+  using Settled = std::function<void(const Paycheck&)>;
+
+  PaycheckRewrites(const GridTables& g, SaveReport& report, Change change, bool wait = true);
+  // The paycheck at the table's current record, as read. False when the change leaves it
+  // as it is.
+  bool add(const Paycheck& row);
+  // The number of paychecks written.
+  int write(const Settled& settled = {});
+
+ private:
+  struct Changed {
+    uint32_t recno;
+    std::string image;  // the record as the walk read it; cleared once it is gone or settled
+    std::string name;
+    Paycheck after;
+    bool held;
+  };
+  const GridTables& g_;
+  SaveReport& report_;
+  Change change_;
+  bool wait_;
+  std::deque<Changed> changed_;  // in the walk's order; never moved once added
+};
+
 // From the current row of the paycheck table to its end, in its active order.
 SaveReport PREPARE_ALL(const GridTables& g, const Company& co, const TotalsPolicy& p, const RowChoice& c);
 // From the top.
 SaveReport CALC_GROSS(const GridTables& g, const Company& co, const TotalsPolicy& p, const RowChoice& c);
 PayrollTotals CURRENT_PAYTOT(const GridTables& g, const TotalsPolicy& p, const RowChoice& c);
+
+// PREPARE_ALL, CALC_GROSS and CURRENT_PAYTOT from the top as one walk: each paycheck's
+// two changes worked out together (and written once, when they leave it changed), and the
+// totals added from the paychecks as they stand at the end (as written, or as stored for a
+// paycheck that could not be brought up to date).
+struct TotalsRun {
+  SaveReport report;
+  PayrollTotals totals;
+};
+TotalsRun PREPARE_AND_TOTAL(const GridTables& g, const Company& co, const TotalsPolicy& p,
+                            const RowChoice& c);
 
 // ---- the labels ----------------------------------------------------------------------
 

@@ -334,6 +334,36 @@ TEST_F(TotalsTables, APaycheckHeldByAnotherUserKeepsItsValuesAndIsTotalled) {
   other->unlock_all();
 }
 
+// A paycheck that another user changes between the walk that read it and the lock that
+// the pass then takes is brought up to date from the record as the lock reread it: the
+// other user's hours are kept, paid and totalled.
+TEST_F(TotalsTables, APaycheckChangedBeforeItsLockIsWorkedOutAgainOnTheReread) {
+  auto desktop = other_handle();
+  desktop->go_to(2);
+  ASSERT_TRUE(desktop->lock_record());
+  int sleeps = 0;
+  tables->sleep = [&](double) {
+    if (++sleeps == 1) {
+      desktop->put("HOURS", engine::Value(D("20")));
+      desktop->unlock_all();
+    }
+  };
+  Access all;
+  SaveReport r;
+  PayrollTotals t =
+      tally_current_payroll(*tables, tables->company(), "A", tallyview_choice("000 --All", &all), &r);
+  EXPECT_EQ(sleeps, 1);
+  EXPECT_EQ(tally_notice(r), "");
+  EXPECT_EQ(t.THOURS, D("40"));
+  EXPECT_EQ(t.TGROSS, D("403"));  // BOB's 20 hours at 10, and each memo deduction of 1
+  std::vector<Paycheck> stored = rows();
+  ASSERT_EQ(stored.size(), 3u);
+  EXPECT_EQ(stored[1].hours, D("20"));
+  EXPECT_EQ(stored[1].regpay, D("200"));
+  EXPECT_EQ(stored[1].gross, D("201"));
+  EXPECT_EQ(stored[1].otrate, D("15"));
+}
+
 // The totals page's passes wait for a held paycheck once (the gross pass does not wait
 // for it again) and for a payroll held as a whole once, and the page says which paychecks
 // are totalled as stored.
