@@ -28,16 +28,9 @@ const Decimal kOvertime = *Decimal::parse("1.5");
 // The order of the report: STR(DEPT,4) + NAME, as the payroll's tag deptemp keeps it.
 std::string order_key(const Paycheck& p) { return p.dept.str(4, 0) + p.name; }
 
-// Sorted by their keys; the rows (large) are moved once, not shuffled by the sort.
-void sort_rows(std::vector<DetailRow>& rows) {
-  std::vector<std::pair<std::string, size_t>> keys;
-  keys.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) keys.emplace_back(order_key(rows[i].row), i);
-  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<DetailRow> sorted;
-  sorted.reserve(rows.size());
-  for (const auto& k : keys) sorted.push_back(std::move(rows[k.second]));
-  rows = std::move(sorted);
+void sort_entries(std::vector<DetailEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const DetailEntry& a, const DetailEntry& b) { return a.key < b.key; });
 }
 
 }  // namespace
@@ -90,33 +83,81 @@ DetailBlock detail_block(const Paycheck& r, const Employee& emp, const Company& 
   return b;
 }
 
-std::vector<DetailRow> current_payroll_rows(const GridTables& g, const Company& co, long long dept,
-                                            const Access& access) {
+namespace {
+
+std::string number_cell(const Decimal& d, int width) {
+  return "<TD class=\"num\">" + html_text(d.str(width, 2)) + "</TD>";
+}
+
+std::string block_html(const DetailBlock& b) {
+  std::string s =
+      "<TABLE class=\"detail\" CELLSPACING=\"0\" CELLPADDING=\"2\">\r\n<TR><TD class=\"emp\" COLSPAN=\"9\">" +
+      html_text(b.heading) +
+      "</TD></TR>\r\n"
+      "<TR><TH>Pay item</TH><TH>Hours</TH><TH>Rate</TH><TH>Amount</TH><TH></TH><TH>Deduction</TH>"
+      "<TH>Amount</TH><TH>Percent</TH><TH>Rate</TH></TR>\r\n";
+  const size_t n = std::max(b.pay.size(), b.ded.size());
+  for (size_t i = 0; i < n; ++i) {
+    static const PayLine noPay;
+    static const DeductionLine noDed;
+    const PayLine& pay = i < b.pay.size() ? b.pay[i] : noPay;
+    const DeductionLine& ded = i < b.ded.size() ? b.ded[i] : noDed;
+    if (pay.units.is_zero() && pay.rate.is_zero() && pay.amount.is_zero() && ded.amount.is_zero() &&
+        ded.percent.is_zero() && ded.hrate.is_zero())
+      continue;
+    s += "<TR>";
+    if (i < b.pay.size())
+      s += "<TD>" + html_text(pay.label) + "</TD>" + number_cell(pay.units, 8) + number_cell(pay.rate, 10) +
+           number_cell(pay.amount, 10);
+    else
+      s += "<TD></TD><TD></TD><TD></TD><TD></TD>";
+    s += "<TD class=\"gap\"></TD>";
+    if (i < b.ded.size())
+      s += "<TD>" + html_text(ded.name) + "</TD>" + number_cell(ded.amount, 10) +
+           number_cell(ded.percent, 7) + number_cell(ded.hrate, 10);
+    else
+      s += "<TD></TD><TD></TD><TD></TD><TD></TD>";
+    s += "</TR>\r\n";
+  }
+  return s + "</TABLE>\r\n";
+}
+
+DetailEntry entry(const Paycheck& row, const Employee& emp, const Company& co) {
+  const DetailBlock b = detail_block(row, emp, co);
+  return {order_key(row), b.listed() ? block_html(b) : std::string()};
+}
+
+}  // namespace
+
+std::vector<DetailEntry> current_payroll_rows(const GridTables& g, const Company& co, long long dept,
+                                              const Access& access) {
   const TotalsPolicy policy = totals_policy(TotalsKind::DetailReport, "A");
   RowChoice chosen;
   chosen.dept = dept;
   engine::Table& t = g.T();
   const RateScale scale = RateScale::of(t);
-  std::vector<DetailRow> rows;
+  EmployeeFinder employees(g.M());
+  std::vector<DetailEntry> entries;
   t.set_order("filetext");
   for (t.go_top(); !t.eof(); t.skip()) {
-    DetailRow d{read_paycheck(t), {}};
-    if (!access.dept_ok(d.row.dept)) continue;
-    d.emp = find_employee(g.M(), framework::trim_right(d.row.emp_no));
-    if (chosen.counts(d.row)) {
-      prepare_paycheck(d.row, d.emp, co, policy, scale);
-      gross_paycheck(d.row, co, policy);
+    Paycheck row = read_paycheck(t);
+    if (!access.dept_ok(row.dept)) continue;
+    const Employee emp = employees.find(framework::trim_right(row.emp_no));
+    if (chosen.counts(row)) {
+      prepare_paycheck(row, emp, co, policy, scale);
+      gross_paycheck(row, co, policy);
       // The master may have moved the employee to a department the user does not see.
-      if (!access.dept_ok(d.row.dept)) continue;
+      if (!access.dept_ok(row.dept)) continue;
     }
-    rows.push_back(std::move(d));
+    entries.push_back(entry(row, emp, co));
   }
-  sort_rows(rows);
-  return rows;
+  sort_entries(entries);
+  return entries;
 }
 
-std::optional<std::vector<DetailRow>> export_rows(const std::string& path, const engine::Settings& settings,
-                                                  engine::Table& mast, const Access& access) {
+std::optional<std::vector<DetailEntry>> export_rows(const std::string& path, const engine::Settings& settings,
+                                                    engine::Table& mast, const Company& co,
+                                                    const Access& access) {
   std::unique_ptr<engine::Table> ex;
   try {
     ex = engine::Table::open(path, engine::OpenMode::Shared, settings, nullptr);
@@ -124,16 +165,16 @@ std::optional<std::vector<DetailRow>> export_rows(const std::string& path, const
     return std::nullopt;  // not a table this program can read
   }
   if (!ex) return std::nullopt;
-  std::vector<DetailRow> rows;
+  EmployeeFinder employees(mast);
+  std::vector<DetailEntry> entries;
   for (ex->go_top(); !ex->eof(); ex->skip()) {
     if (ex->deleted()) continue;
-    DetailRow d{read_paycheck(*ex), {}};
-    if (!access.dept_ok(d.row.dept)) continue;
-    d.emp = find_employee(mast, framework::trim_right(d.row.emp_no));
-    rows.push_back(std::move(d));
+    const Paycheck row = read_paycheck(*ex);
+    if (!access.dept_ok(row.dept)) continue;
+    entries.push_back(entry(row, employees.find(framework::trim_right(row.emp_no)), co));
   }
-  sort_rows(rows);
-  return rows;
+  sort_entries(entries);
+  return entries;
 }
 
 // ---- the program ---------------------------------------------------------------------
@@ -177,43 +218,6 @@ const char* const kStyle =
     "TABLE.detail TD.gap {width:30px}\r\n"
     "</STYLE>\r\n";
 
-std::string number_cell(const Decimal& d, int width) {
-  return "<TD class=\"num\">" + html_text(d.str(width, 2)) + "</TD>";
-}
-
-std::string block_html(const DetailBlock& b) {
-  std::string s =
-      "<TABLE class=\"detail\" CELLSPACING=\"0\" CELLPADDING=\"2\">\r\n<TR><TD class=\"emp\" COLSPAN=\"9\">" +
-      html_text(b.heading) +
-      "</TD></TR>\r\n"
-      "<TR><TH>Pay item</TH><TH>Hours</TH><TH>Rate</TH><TH>Amount</TH><TH></TH><TH>Deduction</TH>"
-      "<TH>Amount</TH><TH>Percent</TH><TH>Rate</TH></TR>\r\n";
-  const size_t n = std::max(b.pay.size(), b.ded.size());
-  for (size_t i = 0; i < n; ++i) {
-    static const PayLine noPay;
-    static const DeductionLine noDed;
-    const PayLine& pay = i < b.pay.size() ? b.pay[i] : noPay;
-    const DeductionLine& ded = i < b.ded.size() ? b.ded[i] : noDed;
-    if (pay.units.is_zero() && pay.rate.is_zero() && pay.amount.is_zero() && ded.amount.is_zero() &&
-        ded.percent.is_zero() && ded.hrate.is_zero())
-      continue;
-    s += "<TR>";
-    if (i < b.pay.size())
-      s += "<TD>" + html_text(pay.label) + "</TD>" + number_cell(pay.units, 8) + number_cell(pay.rate, 10) +
-           number_cell(pay.amount, 10);
-    else
-      s += "<TD></TD><TD></TD><TD></TD><TD></TD>";
-    s += "<TD class=\"gap\"></TD>";
-    if (i < b.ded.size())
-      s += "<TD>" + html_text(ded.name) + "</TD>" + number_cell(ded.amount, 10) +
-           number_cell(ded.percent, 7) + number_cell(ded.hrate, 10);
-    else
-      s += "<TD></TD><TD></TD><TD></TD><TD></TD>";
-    s += "</TR>\r\n";
-  }
-  return s + "</TABLE>\r\n";
-}
-
 std::string dates_layer(const DetailQuery& q) {
   std::string dates;
   if (!q.dates.enddate.empty()) dates += "Period End: " + html_text(q.dates.enddate) + "&nbsp;&nbsp;&nbsp;";
@@ -242,17 +246,15 @@ void write_warning_page(const ReviewFrame& f, const DetailQuery& q) {
   write_review_tail(f, false);
 }
 
-void write_report_page(const ReviewFrame& f, const DetailQuery& q, const std::vector<DetailRow>& rows,
-                       const Company& co) {
+void write_report_page(const ReviewFrame& f, const DetailQuery& q, const std::vector<DetailEntry>& entries) {
   write_review_head(f, "Wagora WEB - Payroll Detailed Report", "lineitemview.htm", kStyle);
   f.out.write(common::layer("DetailTitle", 30, 190,
                             "<IMG SRC=\"" + html_attr(f.picture("det2label.gif")) + "\" BORDER=\"0\">") +
               dates_layer(q));
   std::string s =
       "<DIV STYLE=\"position:absolute; left:30px; top:250px; width:940px\" ID=\"DetailList\">\r\n";
-  for (const DetailRow& d : rows) {
-    const DetailBlock b = detail_block(d.row, d.emp, co);
-    if (b.listed()) s += block_html(b);
+  for (const DetailEntry& e : entries) {
+    s += e.html;
     if (s.size() > 64 * 1024) {
       f.out.write(s);
       s.clear();
@@ -281,9 +283,9 @@ void LINEITEMVIEW() {
   if (!q.dates.paydate.empty())
     exported = find_export(export_folder(ws.settings),
                            export_file_name(p.CUSERID, q.dates.paydate, q.dates.method == "C"));
-  std::vector<DetailRow> rows;
+  std::vector<DetailEntry> rows;
   if (exported) {
-    std::optional<std::vector<DetailRow>> read = export_rows(*exported, ws.settings, g.M(), access);
+    std::optional<std::vector<DetailEntry>> read = export_rows(*exported, ws.settings, g.M(), co, access);
     if (!read)
       common::WARNSOMETHINGWRONG({"Cannot Open .RDY file!", s.state.hregister == "1" ? "REGIS\\" : "DEMO\\"},
                                  s.state.hcompany);
@@ -297,7 +299,7 @@ void LINEITEMVIEW() {
   if (rows.empty())
     write_warning_page(f, q);
   else
-    write_report_page(f, q, rows, co);
+    write_report_page(f, q, rows);
 }
 
 int lineitemview_main(int argc, char** argv) {

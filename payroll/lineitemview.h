@@ -59,23 +59,25 @@ DetailBlock detail_block(const Paycheck& row, const Employee& emp, const Company
 // "XXX-XX-" and the last four digits of a social security number (characters 8 to 11).
 std::string masked_ssn(std::string_view ssn);
 
-// A paycheck of the report with its master record.
-struct DetailRow {
-  Paycheck row;
-  Employee emp;
+// A paycheck of the report: where the report's order puts it (department and name), and
+// its block as the page shows it ("" when the block is not listed).
+struct DetailEntry {
+  std::string key;
+  std::string html;
 };
 
 // The current payroll's paychecks the user may see, ordered by department and name; the
 // paychecks of department `dept` brought up to date in memory first (0: department 0
 // only, as the totals page's "All Departments" asks).
-std::vector<DetailRow> current_payroll_rows(const GridTables& g, const Company& co, long long dept,
-                                            const Access& access);
+std::vector<DetailEntry> current_payroll_rows(const GridTables& g, const Company& co, long long dept,
+                                              const Access& access);
 
 // The live records of the export at `path` that the user may see, ordered by department
 // and name, each with its master record; nothing when the file cannot be opened (another
 // program holds it, or it is no table).
-std::optional<std::vector<DetailRow>> export_rows(const std::string& path, const engine::Settings& settings,
-                                                  engine::Table& mast, const Access& access);
+std::optional<std::vector<DetailEntry>> export_rows(const std::string& path, const engine::Settings& settings,
+                                                    engine::Table& mast, const Company& co,
+                                                    const Access& access);
 
 // The program's work inside the page skeleton.
 void LINEITEMVIEW();
