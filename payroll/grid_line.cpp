@@ -7,6 +7,7 @@
 #include "payroll/grid_store.h"
 #include "payroll/paycalc.h"
 #include "payroll/picture.h"
+#include "payroll/totals.h"
 
 namespace payroll {
 
@@ -129,16 +130,38 @@ void write_line_layout(GridPage& g) {
   const auto confidential = confidential_employees(g);
 
   // Each line's gross is stored before the page begins, so that the page can say when
-  // the payroll was held and the gross amounts could not be stored.
+  // the payroll was held and the gross amounts could not be stored. The lines whose
+  // figures change are written together, as one change of the payroll (CALC_GR2 on each).
+  SaveReport stores;
+  PaycheckRewrites pass(g.tables, stores, [&](Paycheck& p) { calc_gross(p, co); });
   std::vector<std::pair<GrossResult, Paycheck>> lines;
   lines.reserve(rows.size());
+  std::vector<size_t> changing;
   for (uint32_t recno : rows) {
     t.go_to(recno);
-    GrossResult gross = CALC_GR2(g.tables, co);
-    t.go_to(recno);
-    lines.emplace_back(gross, read_paycheck(t));
+    Paycheck p = read_paycheck(t);
+    const size_t refused = stores.refused.size();
+    GrossResult gross;
+    if (pass.add(p)) {
+      changing.push_back(lines.size());
+    } else if (stores.refused.size() == refused) {
+      gross.stored = true;
+      gross.gross = p.gross;
+    } else {
+      gross.too_large = true;
+    }
+    lines.emplace_back(gross, std::move(p));
   }
-  t.commit();
+  std::unordered_map<uint32_t, bool> stored;
+  pass.write([&](const Paycheck& p, bool ok) { stored[p.recno] = ok; });
+  for (size_t i : changing) {
+    auto& [gross, p] = lines[i];
+    t.go_to(p.recno);
+    p = read_paycheck(t);  // as it stands now
+    auto it = stored.find(p.recno);
+    gross.stored = it != stored.end() && it->second;
+    if (gross.stored) gross.gross = p.gross;
+  }
   if (g.tables.payroll_held())
     add_notice(g.notice, std::string(kPayrollInUse) +
                              " The gross pay of the paychecks could not be stored and shows 0.");

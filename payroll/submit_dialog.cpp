@@ -83,11 +83,19 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
   engine::Table& t = g.T();
   const bool jobs = co.usejob && job_lines;
 
-  // The paychecks, in social-security-number order.
-  std::vector<Paycheck> rows;
+  // The paychecks, in social-security-number order: what the lists need of each.
+  struct Row {
+    std::string name, emp_no, ssno;
+    Decimal dept, gross, tips, income, deductions;
+  };
+  std::vector<Row> rows;
   std::string order = t.order();
   t.set_order("filetext");
-  for (t.go_top(); !t.eof(); t.skip()) rows.push_back(read_paycheck(t));
+  for (t.go_top(); !t.eof(); t.skip()) {
+    const Paycheck p = read_paycheck(t);
+    rows.push_back({p.name, p.emp_no, p.ssno, p.dept, p.gross, p.tips, income_deductions(p, co),
+                    other_deductions(p, co)});
+  }
   t.set_order(order);
 
   // The job lines in name order, with the employee of each.
@@ -112,7 +120,7 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
         if (e.found) with_data.insert(e.dept.to_int());
       }
     } else {
-      for (const Paycheck& r : rows) with_data.insert(r.dept.to_int());
+      for (const Row& r : rows) with_data.insert(r.dept.to_int());
     }
     if (engine::Table* d = g.D()) {
       std::string dorder = d->order();
@@ -124,14 +132,14 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
     }
   }
 
-  auto zero_check = [&](const Paycheck& r, const Decimal& gross, const Decimal& tips) {
+  auto zero_check = [&](const Row& r, const Decimal& gross, const Decimal& tips) {
     ZeroCheck z;
     z.name = framework::trim_right(r.name);
     z.emp_no = r.emp_no;
     z.gross = gross;
     z.tips = tips;
-    z.income = income_deductions(r, co);
-    z.deductions = other_deductions(r, co);
+    z.income = r.income;
+    z.deductions = r.deductions;
     z.check = gross + z.income - z.deductions;  // the gross holds the tips already
     if (z.check.sign() > 0) return;
     z.department = department_text(g.D(), find_employee(g.M(), r.emp_no));
@@ -139,8 +147,8 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
   };
 
   if (jobs) {
-    std::map<std::string, const Paycheck*> by_employee;
-    for (const Paycheck& r : rows) by_employee.emplace(r.emp_no, &r);
+    std::map<std::string, const Row*> by_employee;
+    for (const Row& r : rows) by_employee.emplace(r.emp_no, &r);
     std::set<std::string> met;
     for (const JobLine& l : lines) {
       auto it = by_employee.find(l.emp_no);
@@ -150,7 +158,7 @@ SubmitWarnings submit_warnings(const GridTables& g, const Company& co, engine::T
         w.bad_ssn.emplace_back(framework::trim_right(it->second->name));
     }
   } else {
-    for (const Paycheck& r : rows) {
+    for (const Row& r : rows) {
       zero_check(r, r.gross, r.tips);
       if (ssn_missing(r.ssno)) w.bad_ssn.emplace_back(framework::trim_right(r.name));
     }

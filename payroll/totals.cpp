@@ -253,8 +253,8 @@ bool PaycheckRewrites::add(const Paycheck& row) {
 
 int PaycheckRewrites::write(const Settled& settled) {
   engine::Table& t = g_.T();
-  auto settle = [&](const Paycheck& p) {
-    if (settled) settled(p);
+  auto settle = [&](const Paycheck& p, bool stored) {
+    if (settled) settled(p, stored);
   };
   // Locked in record order: the locks of neighbouring records join into one range, so the
   // system's lock list stays short however many paychecks are held.
@@ -284,7 +284,7 @@ int PaycheckRewrites::write(const Settled& settled) {
           ++report_.stored;
         t.unlock_record(c->recno);
         c->image.clear();
-        settle(now);
+        settle(now, !field);
         continue;
       }
     }
@@ -296,7 +296,7 @@ int PaycheckRewrites::write(const Settled& settled) {
     if (!c.held && !c.image.empty()) {
       report_.not_locked(c.name, g_);
       t.go_to(c.recno);
-      settle(read_paycheck(t));
+      settle(read_paycheck(t), false);
     }
   if (held) {
     engine::Table::Batch batch(t);
@@ -310,7 +310,7 @@ int PaycheckRewrites::write(const Settled& settled) {
       if (c->held) t.unlock_record(c->recno);
     report_.stored += held;
     for (const Changed& c : changed_)
-      if (c.held) settle(c.after);
+      if (c.held) settle(c.after, true);
     t.go_to(t.reccount() + 1);  // the pass ends at the end of the table
   }
   changed_.clear();
@@ -352,7 +352,7 @@ TotalsRun PREPARE_AND_TOTAL(const GridTables& g, const Company& co, const Totals
   TotalsRun run;
   engine::Table& t = g.T();
   const RateScale scale = RateScale::of(t);
-  auto total = [&](const Paycheck& row) {
+  auto total = [&](const Paycheck& row, bool = true) {
     if (p.totals_pass) add_paycheck(run.totals, row, p);
   };
   EmployeeFinder employees(g.M());

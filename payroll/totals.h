@@ -157,12 +157,14 @@ void add_paycheck(PayrollTotals& t, const Paycheck& row, const TotalsPolicy& p);
 class PaycheckRewrites {
  public:
   using Change = std::function<void(Paycheck&)>;
-  // What became of each paycheck add() found changing: as written, or as it stands.
-  using Settled = std::function<void(const Paycheck&)>;
+  // What became of each paycheck add() took: as written (`stored`), or as it stands
+  // because its lock was refused or its new values do not fit (not `stored`). One that
+  // was removed meanwhile is not named.
+  using Settled = std::function<void(const Paycheck&, bool stored)>;
 
   PaycheckRewrites(const GridTables& g, SaveReport& report, Change change, bool wait = true);
   // The paycheck at the table's current record, as read. False when the change leaves it
-  // as it is.
+  // as it is or its new values do not fit (then it is in the report's refused list).
   bool add(const Paycheck& row);
   // The number of paychecks written.
   int write(const Settled& settled = {});
