@@ -397,7 +397,7 @@ TEST_F(Submit, AnExportThatCannotBeWrittenLeavesTheCurrentPayrollUntouched) {
   grid(post(admin, "wagesheet", "B", {{"batchsend.x", "7"}}));
   const std::vector<Paycheck> entered = rows();
 
-  harness::CgiResult r = run(BATCHSEND_PROGRAM, post(admin, "batchsend", "B", {{"AllSave.x", "12"}}),
+  harness::CgiResult r = run(BATCHSEND_PRELOADABLE, post(admin, "batchsend", "B", {{"AllSave.x", "12"}}),
                              {{"LD_PRELOAD", std::string(FAIL_EXPORT_SHIM)}});
   EXPECT_TRUE(has(r, "Submitting Operation Failed!")) << r.body.substr(0, 3000);
   EXPECT_TRUE(has(r, "RDY file is: ABC_0122.RDY, Data file is: ABC_TEXT.DBF"));
