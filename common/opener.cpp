@@ -80,6 +80,14 @@ void create_once(const engine::Settings& settings, engine::IndexDriver* driver, 
   place(tmp, path);
 }
 
+// Whether the file can be opened for reading and writing.
+bool writable(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 // The tables of an employee's own sign-in (mode 2).
 bool employee_table(const SetEntry& e) {
   std::string_view t = e.table;
@@ -113,13 +121,15 @@ class Opener {
     areas_ = WorkAreas{};
     return PROBLEM_PREFIX + name + what;
   }
+  std::string desktop_holds() { return fail(DESKTOP_HOLDS, ""); }
 
   std::string open_one(const SetEntry& e, int mode) {
     const TableLayout& layout = layout_of(e.table);
     const std::string stem = stem_of(e, code_);
     const std::string file = stem + ".dbf";
     std::string path = ws_.find_table(file);
-    const std::string newPath = engine::path_for_new(ws_.settings, file);
+    // Where a missing table would be made (looked up only then).
+    const std::string newPath = path.empty() ? engine::path_for_new(ws_.settings, file) : std::string();
     // How failures name the table.
     const std::string fileName = e.full_path ? (path.empty() ? newPath : path) : file;
     const std::string usedName = e.portal_name ? stem : fileName;
@@ -155,12 +165,10 @@ class Opener {
       if (!e.lenient_index && !has_index(path)) return fail(" INDEX file missing.", usedName);
     }
 
-    // The company's settings: refused while the desktop product works on the company.
-    if (std::string(e.table) == "_CO" && held_elsewhere(path, ws_.settings)) {
-      ws_.close_all();
-      areas_ = WorkAreas{};
-      return std::string(PROBLEM_PREFIX) + DESKTOP_HOLDS;
-    }
+    // The company's settings: refused while the desktop product works on the company (a
+    // file that cannot be opened for writing, or a shared open refused below).
+    const bool settings_table = std::string(e.table) == "_CO";
+    if (settings_table && !writable(path)) return desktop_holds();
 
     // The job-cost lines: a new table starts empty; every full run packs it. The pack is
     // housekeeping and needs the table alone: while another request of the company has it
@@ -192,14 +200,12 @@ class Opener {
     engine::Area a;
     for (int attempt = 0; attempt < (housekept ? kSharedTries : 1); ++attempt) {
       if (attempt) ::usleep(kHousekeepingPauseUs);
-      a = ws_.open(e.full_path ? path : file, upper(stem), OpenMode::Shared);
+      // The path just found is the one a lookup of the name gives.
+      a = ws_.open(path, upper(stem), OpenMode::Shared, e.active);
       if (a) break;
     }
-    if (!a) return fail(e.refused, usedName);
+    if (!a) return settings_table ? desktop_holds() : fail(e.refused, usedName);
     areas_.*(e.area) = a;
-    engine::Table& t = ws_[a];
-    if (e.active[0]) t.set_order(e.active);
-    t.go_top();
     return {};
   }
 
@@ -260,10 +266,7 @@ const std::vector<SetEntry>& table_set() {
 }
 
 bool held_elsewhere(const std::string& path, const engine::Settings& settings) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) return true;
-  ::close(fd);
-  return engine::Table::open(path, OpenMode::Shared, settings) == nullptr;
+  return !writable(path) || engine::Table::open(path, OpenMode::Shared, settings) == nullptr;
 }
 
 std::string open_files(Workspace& ws, std::string_view companyCode, int mode, WorkAreas& areas) {

@@ -29,7 +29,8 @@ std::string Workspace::find_table(const std::string& name) const {
   return p ? *p : std::string();
 }
 
-Area Workspace::open(const std::string& name, const std::string& alias, OpenMode mode) {
+Area Workspace::open(const std::string& name, const std::string& alias, OpenMode mode,
+                     const std::string& order) {
   std::string file = with_default_extension(name);
   auto path = find_existing(settings, file);
   if (!path) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", file, "OPEN", ENOENT);
@@ -47,6 +48,7 @@ Area Workspace::open(const std::string& name, const std::string& alias, OpenMode
   slots_[i].table = std::move(table);
   slots_[i].alias = a;
   current_ = Area(static_cast<int>(i + 1));
+  if (!order.empty()) slots_[i].table->set_order(order);
   slots_[i].table->go_top();
   return current_;
 }

@@ -57,7 +57,10 @@ class Workspace {
   // free work area under `alias` (empty: the file's base name in upper case), and
   // selects it. A refused share lock gives Area() with neterr() set; success clears
   // neterr(). A missing file, an alias in use or a damaged header is an RtError.
-  Area open(const std::string& name, const std::string& alias = {}, OpenMode mode = OpenMode::Shared);
+  // `order` (a tag name) is selected before the table is first positioned: the open then
+  // goes to the top of that order only (a tag the index lacks leaves record order).
+  Area open(const std::string& name, const std::string& alias = {}, OpenMode mode = OpenMode::Shared,
+            const std::string& order = {});
   // Creates a table in the default folder (relative names), keeping the name's case.
   // Returns the path written.
   std::string create(const std::string& name, const Layout& layout, CreateMode mode = CreateMode::Replace,
