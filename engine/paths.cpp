@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <string_view>
 
 #include "engine/error.h"
 
@@ -64,14 +65,36 @@ std::optional<std::string> resolve_below(const std::string& start, const std::st
   return cur;
 }
 
+// Whether `path` is spelled as resolve_below() would give it back: no empty, "." or ".."
+// component (a leading "/" aside).
+bool plain_path(const std::string& path) {
+  size_t i = path.size() && path[0] == '/' ? 1 : 0;
+  while (i <= path.size()) {
+    size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string_view comp(path.data() + i, j - i);
+    if (comp.empty() || comp == "." || comp == "..") return false;
+    i = j + 1;
+  }
+  return true;
+}
+
+// `rel` below `start`: the exact spelling of the whole path first (one look instead of one per
+// component; when it exists, every component matches as spelled), then component by component.
+std::optional<std::string> resolve(const std::string& start, const std::string& rel) {
+  std::string exact = join(start, rel);
+  if (plain_path(exact) && exists(exact)) return exact;
+  return resolve_below(start, rel);
+}
+
 }  // namespace
 
 std::optional<std::string> find_existing(const Settings& settings, const std::string& name) {
   if (name.empty()) return std::nullopt;
-  if (name[0] == '/') return resolve_below("/", name.substr(1));
-  if (auto p = resolve_below(settings.default_folder, name)) return p;
+  if (name[0] == '/') return resolve("/", name.substr(1));
+  if (auto p = resolve(settings.default_folder, name)) return p;
   for (const auto& dir : settings.search_path)
-    if (auto p = resolve_below(dir, name)) return p;
+    if (auto p = resolve(dir, name)) return p;
   return std::nullopt;
 }
 
