@@ -87,6 +87,8 @@ std::optional<TableHead> read_table_head(const std::string& dbf_path) {
 // numeric or date key that is not 8 bytes long cannot be one; calling it a character tag
 // lets the table see that its expression does not fit and refuse writes.
 cdx::KeyType resolve_key_type(const cdx::TagInfo& t, const std::vector<DbfField>& fields) {
+  // Any other length is a character tag whatever the expression (and the table compiles it).
+  if (t.key_len != 8) return cdx::KeyType::Character;
   try {
     Type k = Expr::compile(t.key_expr, fields).type();
     if ((k == Type::Number || k == Type::Date) && t.key_len == 8) return cdx_key_type(k);
@@ -339,8 +341,8 @@ cdx::OpenOptions CdxIndexFile::open_options() const {
   o.use_mmap = options_.use_mmap;
   o.sync_on_commit = options_.sync_on_commit;
   o.lock.timeout_ms = options_.lock_timeout_ms;
-  std::vector<DbfField> fields = fields_;
-  o.key_type = [fields](const cdx::TagInfo& t) { return resolve_key_type(t, fields); };
+  // The index file object owns its Cdx, which is the only holder of the resolver.
+  o.key_type = [this](const cdx::TagInfo& t) { return resolve_key_type(t, fields_); };
   return o;
 }
 

@@ -77,7 +77,9 @@ class Tag;
 struct BuildTag;
 
 // Decoded nodes of one tag by page offset: a two-level table of page numbers, so that a
-// lookup is two array reads (the descents of a 15-tag insert make over a hundred).
+// lookup is two array reads (the descents of a 15-tag insert make over a hundred). The
+// second level comes in small pieces: every open tag that reads a page makes one, and a
+// program opens some two hundred tags.
 class NodeCache {
  public:
   Node* get(uint32_t off) const {
@@ -111,7 +113,7 @@ class NodeCache {
   size_t size() const { return count_; }
 
  private:
-  static constexpr int BITS = 10;
+  static constexpr int BITS = 6;
   static constexpr uint32_t MASK = (1u << BITS) - 1;
   using Chunk = std::array<std::unique_ptr<Node>, size_t(1) << BITS>;
   std::vector<std::unique_ptr<Chunk>> chunks_;
