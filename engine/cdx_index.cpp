@@ -522,34 +522,58 @@ void CdxIndexFile::begin_update() {
   }
 }
 
-void CdxIndexFile::end_update() {
-  if (!in_update_) return;
-  in_update_ = false;
-  if (failed_) {
-    failed_ = false;
-    cdx_->rollback();
+void CdxIndexFile::end_update() { end_update_with({}); }
+
+void CdxIndexFile::end_update_with(const std::function<void()>& first) {
+  if (!in_update_ || failed_) {
+    if (in_update_) {
+      in_update_ = false;
+      failed_ = false;
+      cdx_->rollback();
+    }
+    if (first) first();
     return;
   }
+  bool first_done = !first;
   if (journal_ && journal_->active()) {
-    // Every region the commit writes is saved in the table's journal first. A failed commit
-    // keeps the update open (see index.h).
+    // Every region the commit writes is saved in the table's journal first, together with
+    // what the table's own writes (`first`) saved: one write of the journal for both. A
+    // failed commit keeps the update open (see index.h).
     cdx_->commit(
-        [this](const std::vector<std::pair<uint64_t, uint64_t>>& regions, std::span<const uint8_t> heads) {
+        [&](const std::vector<std::pair<uint64_t, uint64_t>>& regions, std::span<const uint8_t> heads) {
           int slot = journal_->add_file(cdx_->file().fd(), path_);
           // After a rollback the file's version counter moves on, so that other processes that
           // looked at the half-written file drop what they cached of it.
           journal_->bump_on_rollback(slot, 8);
           journal_->protect(slot, regions, 0, heads);
           journal_->flush();
+          if (!first_done) {
+            first_done = true;
+            first();
+          }
         });
   } else {
-    cdx_->commit();
+    // Nothing can be put back without a journal: the update ends either way.
+    try {
+      if (!first_done) {
+        first_done = true;
+        first();
+      }
+      cdx_->commit();
+    } catch (...) {
+      in_update_ = false;
+      if (cdx_->in_transaction()) cdx_->rollback();
+      throw;
+    }
   }
+  in_update_ = false;
   dirty_ = true;
   // Our own commit moved the version on; the tag list is still the one we know. (The
   // version the commit wrote, not the file's now: a change another program made since
   // must still be looked at.)
   seen_version_ = cdx_->txn_version();
+  // A commit with nothing to write: the index never held the table's writes back.
+  if (!first_done) first();
 }
 
 void CdxIndexFile::abort_update() {

@@ -113,6 +113,7 @@ class CdxIndexFile : public IndexFile {
   void use_journal(Journal* journal) override { journal_ = journal; }
   void begin_update() override;
   void end_update() override;
+  void end_update_with(const std::function<void()>& first) override;
   void abort_update() override;
   void refresh() override;
   void flush() override;

@@ -70,6 +70,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,6 +186,14 @@ class IndexFile {
   virtual void use_journal(Journal* journal) { (void)journal; }
   virtual void begin_update() = 0;
   virtual void end_update() = 0;
+  // end_update() that runs `first` (the table's own writes of the change) before the index
+  // writes anything and while it still holds its lock; a driver with a journal saves the
+  // regions of both files in one go before either is written. A failure in `first` is a
+  // failure of end_update().
+  virtual void end_update_with(const std::function<void()>& first) {
+    first();
+    end_update();
+  }
   // Ends the open update without keeping any of its changes (the table could not write
   // the record they belong to). A driver that cannot undo them writes them.
   virtual void abort_update() { end_update(); }

@@ -1338,14 +1338,26 @@ void Table::settle() {
                       head_known_ ? std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head_now_), 7)
                                   : std::span<const uint8_t>());
     head_known_ = false;
-    jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
-    write_count(recno);
+    auto write_record = [&] {
+      jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
+      write_count(recno);
+    };
+    if (index_open_ && !batch_) {
+      // A change of its own: the keys go in first (in memory, under the index lock), so that
+      // one write of the journal saves the record's regions and the index pages together;
+      // the record and the count are written before the pages.
+      apply_ops(ops, recno);
+      index_->end_update_with(write_record);
+      index_open_ = false;
+    } else {
+      write_record();
+      apply_ops(ops, recno);
+    }
     count_ = recno;
     win_.assign(image.begin(), image.end());
     win_first_ = recno;
     win_count_ = 1;
     if (recno_ == recno && !eof_) rec_ = win_.data();
-    apply_ops(ops, recno);
     change_end();
   } catch (...) {
     change_abort();
