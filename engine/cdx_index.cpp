@@ -539,19 +539,23 @@ void CdxIndexFile::end_update_with(const std::function<void()>& first) {
     // Every region the commit writes is saved in the table's journal first, together with
     // what the table's own writes (`first`) saved: one write of the journal for both. A
     // failed commit keeps the update open (see index.h).
-    cdx_->commit(
-        [&](const std::vector<std::pair<uint64_t, uint64_t>>& regions, std::span<const uint8_t> heads) {
-          int slot = journal_->add_file(cdx_->file().fd(), path_);
-          // After a rollback the file's version counter moves on, so that other processes that
-          // looked at the half-written file drop what they cached of it.
-          journal_->bump_on_rollback(slot, 8);
-          journal_->protect(slot, regions, 0, heads);
-          journal_->flush();
-          if (!first_done) {
-            first_done = true;
-            first();
-          }
-        });
+    cdx_->commit([&](const std::vector<std::pair<uint64_t, uint64_t>>& regions,
+                     std::span<const uint8_t> heads, const std::vector<cdx::Cdx::Original>& pages) {
+      int slot = journal_->add_file(cdx_->file().fd(), path_);
+      // After a rollback the file's version counter moves on, so that other processes that
+      // looked at the half-written file drop what they cached of it.
+      journal_->bump_on_rollback(slot, 8);
+      std::vector<Journal::Known> known;
+      known.reserve(pages.size() + 1);
+      known.push_back(Journal::Known{0, heads});
+      for (const cdx::Cdx::Original& p : pages) known.push_back(Journal::Known{p.off, p.bytes});
+      journal_->protect(slot, regions, known);
+      journal_->flush();
+      if (!first_done) {
+        first_done = true;
+        first();
+      }
+    });
   } else {
     // Nothing can be put back without a journal: the update ends either way.
     try {

@@ -420,6 +420,13 @@ void Journal::protect(int slot, uint64_t off, uint64_t len) { protect(slot, {{of
 
 void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, uint64_t known_off,
                       std::span<const uint8_t> known) {
+  std::vector<Known> k;
+  if (!known.empty()) k.push_back(Known{known_off, known});
+  protect(slot, std::move(regions), std::move(k));
+}
+
+void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions,
+                      std::vector<Known> known) {
   if (!locked_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Journal not in a change", path_, "JOURNAL");
   Slot& s = slots_.at(static_cast<size_t>(slot));
   bool looked = !s.sized;  // the size is the file's as of now
@@ -452,13 +459,38 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
   if (need.empty()) return;
   std::sort(need.begin(), need.end());
   name(slot);
+  // What the caller knows is saved from memory; the rest is read.
+  std::sort(known.begin(), known.end(), [](const Known& a, const Known& b) { return a.off < b.off; });
+  // reach[i]: of the stretches up to i, the one that ends last.
+  std::vector<size_t> reach(known.size());
+  for (size_t i = 0; i < known.size(); ++i)
+    reach[i] =
+        i && known[reach[i - 1]].off + known[reach[i - 1]].bytes.size() > known[i].off + known[i].bytes.size()
+            ? reach[i - 1]
+            : i;
   std::vector<std::pair<uint64_t, uint64_t>> unknown;
   for (auto& r : need) {
-    if (r.first >= known_off && r.second <= known_off + known.size())
-      entry(kBytes, slot, r.first, reinterpret_cast<const char*>(known.data() + (r.first - known_off)),
-            r.second - r.first);
-    else
-      unknown.push_back(r);
+    uint64_t from = r.first;
+    while (from < r.second) {
+      auto it = std::upper_bound(known.begin(), known.end(), from,
+                                 [](uint64_t v, const Known& k) { return v < k.off; });
+      uint64_t next_known = it == known.end() ? UINT64_MAX : it->off;
+      const Known* in = nullptr;
+      if (it != known.begin()) {
+        const Known& k = known[reach[size_t(it - known.begin()) - 1]];
+        if (k.off + k.bytes.size() > from) in = &k;
+      }
+      if (in) {
+        uint64_t to = std::min<uint64_t>(r.second, in->off + in->bytes.size());
+        entry(kBytes, slot, from, reinterpret_cast<const char*>(in->bytes.data() + (from - in->off)),
+              to - from);
+        from = to;
+      } else {
+        uint64_t to = std::min(r.second, next_known);
+        unknown.emplace_back(from, to);
+        from = to;
+      }
+    }
   }
   std::string span;
   for (size_t i = 0; i < unknown.size();) {

@@ -70,6 +70,12 @@ class Journal {
   // it, not read again.
   void protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, uint64_t known_off = 0,
                std::span<const uint8_t> known = {});
+  // The same with several stretches of what the file holds now.
+  struct Known {
+    uint64_t off;
+    std::span<const uint8_t> bytes;
+  };
+  void protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, std::vector<Known> known);
   // Puts what protect() saved into the journal file (and on disk, with sync) before the
   // caller overwrites those regions.
   void flush();

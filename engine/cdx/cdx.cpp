@@ -117,6 +117,11 @@ Node* Tag::node(uint32_t off) {
   file_.read(off, page, PAGE_SIZE, "read index");
   auto n = std::make_unique<Node>();
   if (const char* why = decode_node(page, off, klen_, pad_, *n)) corrupt(why);
+  if (cdx_.txn_) {
+    // Read for a change: kept, for the journal and the encoding at commit.
+    n->raw.assign(page, page + PAGE_SIZE);
+    n->clean = n->n;
+  }
   return cache_.put(off, std::move(n));
 }
 
@@ -612,14 +617,23 @@ void Cdx::commit(const CommitHook& before_write) {
     pages.erase(
         std::unique(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off == b.off; }),
         pages.end());
+    std::vector<Original> originals;
+    struct Written {
+      Node* node;
+      size_t out, at;
+    };
+    std::vector<Written> written;
     for (size_t i = 0; i < pages.size();) {
       size_t j = i;
       Out o{pages[i].off, {}};
+      o.bytes.reserve(PAGE_SIZE * 4);
       while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) {
         o.bytes.resize(o.bytes.size() + PAGE_SIZE);
         const Tag::PageOut& p = pages[j];
         if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, o.bytes.data() + o.bytes.size() - PAGE_SIZE))
           throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
+        if (p.node->raw.size() == PAGE_SIZE) originals.push_back(Original{p.off, p.node->raw});
+        written.push_back(Written{p.node, outs.size(), o.bytes.size() - PAGE_SIZE});
         j++;
       }
       outs.push_back(std::move(o));
@@ -696,11 +710,17 @@ void Cdx::commit(const CommitHook& before_write) {
         else
           regions.insert(regions.end(), o.changed.begin(), o.changed.end());
       }
-      before_write(regions, txn_heads_);
+      before_write(regions, txn_heads_, originals);
     }
     for (const Out& o : outs) {
       file_.write(o.off, o.bytes.data(), o.bytes.size());
       if (o.header) file_.stats.pages_written -= (o.bytes.size() + PAGE_SIZE - 1) / PAGE_SIZE;
+    }
+    // What the file holds now.
+    for (const Written& w : written) {
+      const uint8_t* b = outs[w.out].bytes.data() + w.at;
+      w.node->raw.assign(b, b + PAGE_SIZE);
+      w.node->clean = w.node->n;
     }
     if (heads_written) txn_heads_ = std::move(new_heads);
     if (any && opt_.sync_on_commit) file_.sync();

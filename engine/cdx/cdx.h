@@ -257,7 +257,7 @@ class Tag {
   bool do_remove(const uint8_t* key, uint32_t recno);
   struct PageOut {
     uint32_t off;
-    const Node* node;
+    Node* node;
     const Tag* tag;
   };
   void commit_pages(std::vector<PageOut>& out);
@@ -320,9 +320,14 @@ class Cdx {
   // transaction and its lock: the caller puts the file back through its journal and then calls rollback();
   // without a hook the transaction is rolled back at once.
   // The hook also gets the first bytes of the file as they are now (the headers begin()
-  // read under the lock; empty when the file is mapped), so that it need not read them again.
-  using CommitHook =
-      std::function<void(const std::vector<std::pair<uint64_t, uint64_t>>&, std::span<const uint8_t> heads)>;
+  // read under the lock; empty when the file is mapped), and the pages it is about to
+  // overwrite whose bytes it kept (see Node::raw), so that it need not read them again.
+  struct Original {
+    uint64_t off;
+    std::span<const uint8_t> bytes;
+  };
+  using CommitHook = std::function<void(const std::vector<std::pair<uint64_t, uint64_t>>&,
+                                        std::span<const uint8_t> heads, const std::vector<Original>& pages)>;
   void begin();
   void commit(const CommitHook& before_write = {});
   void rollback();

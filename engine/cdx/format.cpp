@@ -236,8 +236,21 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     c = &fresh;
   }
   int pos = PAGE_SIZE;
-  uint8_t* e = page + LEAF_HEAD;
-  for (int i = 0; i < node.n; i++, e += nb) {
+  int first = 0;
+  if (c == &node && node.raw.size() == PAGE_SIZE && node.clean > 0 &&
+      std::memcmp(node.raw.data() + 14, page + 14, LEAF_HEAD - 14) == 0) {
+    // The leading entries the page already holds in this layout are copied, not encoded
+    // again: their entry words and their key bytes at the end of the page.
+    first = std::min(node.clean, node.n);
+    int stored = 0;
+    for (int i = 0; i < first; i++) stored += key_len - c->dup[i] - c->trail[i];
+    pos -= stored;
+    if (pos < entries_end) return false;
+    std::memcpy(page + LEAF_HEAD, node.raw.data() + LEAF_HEAD, size_t(first) * nb);
+    std::memcpy(page + pos, node.raw.data() + pos, size_t(stored));
+  }
+  uint8_t* e = page + LEAF_HEAD + size_t(first) * nb;
+  for (int i = first; i < node.n; i++, e += nb) {
     const uint8_t* k = node.key(i, key_len);
     int trail = c->trail[i];
     int dup = c->dup[i];

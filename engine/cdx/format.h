@@ -141,6 +141,12 @@ struct Node {
   // more than the entries; a build sets it from the table's record count.
   uint32_t recno_floor = 0;
   bool dirty = false;
+  // The page as the file holds it, when this handle kept it (read under the index lock for a
+  // change, or written by this handle): what a journal saves before the page is overwritten,
+  // and, for a leaf, the encoding of its first `clean` entries, which a change after them
+  // leaves as they are.
+  std::vector<uint8_t> raw;
+  int clean = 0;
   // Checked against its parent's entry (and its depth) since it was read; the writer keeps
   // that true for the nodes it changes.
   bool verified = false;

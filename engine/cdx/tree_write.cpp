@@ -79,6 +79,9 @@ void Tag::touch(Node* n) {
     dirty_.push_back(n->offset);
   }
   touched_ = true;
+  // A change of any of its entries: encoded anew (insert_at and erase_at say which
+  // entries stay as they were).
+  n->clean = 0;
 }
 
 Node* Tag::new_node(uint16_t attr) {
@@ -104,6 +107,7 @@ void Tag::recount(Node* n) const {
 
 void Tag::insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32_t child) {
   const bool leaf = n->leaf();
+  const int clean = std::min(n->clean, pos);
   if (leaf && pos < n->n) n->stored -= entry_stored(*n, pos, klen_);
   n->keys.insert(n->keys.begin() + size_t(pos) * klen_, key, key + klen_);
   n->recnos.insert(n->recnos.begin() + pos, recno);
@@ -116,10 +120,12 @@ void Tag::insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32
     if (pos + 1 < n->n) n->stored += compress_entry(*n, pos + 1, klen_, pad_);
   }
   touch(n);
+  n->clean = clean;
 }
 
 void Tag::erase_at(Node* n, int pos) {
   const bool leaf = n->leaf();
+  const int clean = std::min(n->clean, pos);
   if (leaf) {
     n->stored -= entry_stored(*n, pos, klen_);
     if (pos + 1 < n->n) n->stored -= entry_stored(*n, pos + 1, klen_);
@@ -133,6 +139,7 @@ void Tag::erase_at(Node* n, int pos) {
   n->n--;
   if (leaf && pos < n->n) n->stored += compress_entry(*n, pos, klen_, pad_);
   touch(n);
+  n->clean = clean;
 }
 
 bool Tag::fits(const Node* n) const {

@@ -252,6 +252,53 @@ TEST_F(CdxModel, TransactionsCommitOnceAndRollBackCleanly) {
   EXPECT_THROW(h->find_tag("NUM")->insert(cdx::numeric_key(1), 1), engine::RtError);
 }
 
+// The writer keeps the bytes of the pages it read or wrote and encodes again only the
+// entries a change moved: what reaches the file must still be every entry, as a second
+// opener reads it, also after transactions of several changes and after rollbacks.
+TEST_F(CdxModel, PagesWrittenInPartReadBackWhole) {
+  for (bool mapped : {false, true}) {
+    auto f = fresh(mapped);
+    std::vector<Model> models(std::size(kinds));
+    std::mt19937 rng(mapped ? 77 : 78);
+    for (int txn = 0; txn < 1500; txn++) {
+      bool keep = rng() % 10 != 0;
+      std::vector<Model> after = models;
+      {
+        cdx::WriteTxn w(*f);
+        int ops = 1 + int(rng() % 8);
+        for (int i = 0; i < ops; i++) {
+          size_t ti = rng() % std::size(kinds);
+          const Kind& k = kinds[ti];
+          cdx::Tag& t = *f->find_tag(k.name);
+          Model& m = after[ti];
+          if (m.empty() || rng() % 100 < (txn < 900 ? 70u : 30u)) {
+            std::string key = random_key(k, rng);
+            uint32_t rec = rng() % 3 ? 1 + rng() % 100000 : uint32_t(200000 + txn);  // some at the end
+            bool fresh_entry = !m.count({key, rec});
+            if (k.unique)
+              fresh_entry = std::none_of(m.begin(), m.end(), [&](const Entry& e) { return e.first == key; });
+            ASSERT_EQ(t.insert(key, rec), fresh_entry);
+            if (fresh_entry) m.emplace(key, rec);
+          } else {
+            Entry e = *std::next(m.begin(), long(rng() % m.size()));
+            ASSERT_TRUE(t.remove(e.first, e.second));
+            m.erase(e);
+          }
+        }
+        if (keep) w.commit();
+      }
+      if (keep) models = std::move(after);
+      if (txn % 50 == 49) {
+        auto g = cdx::Cdx::open(path_, options(mapped));
+        for (size_t ti = 0; ti < std::size(kinds); ti++)
+          ASSERT_EQ(scan(*g->find_tag(kinds[ti].name)), model_vector(models[ti]))
+              << kinds[ti].name << " after transaction " << txn << (mapped ? " (mapped)" : "");
+        expect_consistent(*g);
+      }
+    }
+  }
+}
+
 // A cursor keeps its place while another writer changes the tag under it.
 TEST_F(CdxModel, CursorFollowsChangesByAnotherWriter) {
   auto reader = fresh();
