@@ -1,5 +1,7 @@
 #include "payroll/grid_dispatch.h"
 
+#include <optional>
+
 #include "common/locking.h"
 #include "common/pages.h"
 #include "common/pagestate.h"
@@ -206,6 +208,8 @@ void run_grid(GridRequest& rq, const GridDialogs& dialogs) {
   period.from_selection = state.fsel;
   period.noadd = state.noadd;
   period.selected = [&](std::string_view empNo) { return post.value("Emp" + std::string(empNo)) == "on"; };
+  std::optional<Company> company;
+  if (state.method == "B") period.gross = &company.emplace(tables.company());
   const CreationResult rows = create_period_rows(tables, rq.access, period, rq.clock);
   page.count = rows.count;
   if (rows.append_refused)

@@ -185,6 +185,15 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
     const uint32_t recno = text.recno();
     if (r.way == CreationWay::Selection) p.myserial = row_serial(clock, recno);
     write_changes(text, blank, p);
+    if (req.gross) {
+      // The gross worked out on the row as stored (its fields' widths and decimals), as
+      // the page's pass would.
+      const Paycheck stored = read_paycheck(text);
+      Paycheck grossed = stored;
+      calc_gross(grossed, *req.gross);
+      if (!same_fields(stored, grossed) && !misfit(text, stored, grossed))
+        write_changes(text, stored, grossed);
+    }
     text.unlock_record(recno);
     ++r.created;
   });

@@ -33,6 +33,10 @@ struct PeriodRequest {
   bool noadd = true;                        // NOADD
   // The employee selection's check box Emp<EMP_NO> is "on".
   std::function<bool(std::string_view empNo)> selected;
+  // The company, when the page that follows works out the gross of every paycheck (the
+  // line layout, CALC_GR2): each new row is then written with the amounts and gross that
+  // pass would store on it, so that the pass finds it standing and rewrites nothing.
+  const Company* gross = nullptr;
 };
 
 // When a row is created: the date and the seconds since midnight that its serial holds.

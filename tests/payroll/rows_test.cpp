@@ -5,6 +5,7 @@
 #include "engine/locks.h"
 #include "framework/text.h"
 #include "payroll/grid_rows.h"
+#include "payroll/grid_store.h"
 #include "tests/payroll/grid_fixture.h"
 
 namespace payroll::test {
@@ -98,6 +99,45 @@ TEST_F(RowsTest, FullCreationFillsRowsFromTheMaster) {
   EXPECT_EQ(h.holrate, D("12.5"));
   EXPECT_EQ(h.ded[3], D("20"));  // what is left of the limit
   EXPECT_EQ(h.ded[4], D("0"));   // no method
+}
+
+// For the line layout the rows are written with the gross its pass works out, on the row
+// as stored (a rate of more decimals than its field, an amount entered without units):
+// the same rows as when the page's pass stored it, and that pass then writes nothing.
+TEST_F(RowsTest, RowsForTheLineLayoutComeWithTheGrossThePageWouldStore) {
+  employee("0101", "A ONE", {{"PAYRATE", D("12.1256")}, {"HOURS1", D("37.5")}, {"HOURS2", D("2.25")}});
+  employee("0102", "B TWO", {{"PAYTYPE", "S"}, {"PAYRATE", D("1000")}, {"TIPS", D("5")}});
+  employee("0103", "C THREE",
+           {{"PAYRATE3", D("10.05")}, {"HOURS3", D("0.5")}, {"PCNTOF", "A"}, {"DED1", D("7")}});
+  const Company co = tables->company();
+  auto page_pass = [&] {
+    engine::Table& t = text();
+    std::vector<Paycheck> v;
+    for (uint32_t r = 1; r <= t.count(); ++r) {
+      t.go_to(r);
+      EXPECT_TRUE(CALC_GR2(*tables, co).stored);
+      t.go_to(r);
+      v.push_back(read_paycheck(t));
+    }
+    return v;
+  };
+  create();
+  const std::vector<Paycheck> before = page_pass();
+  const std::string path = text().path();
+  ws.close(areas.N_TEXT);
+  engine::Table::open(path, engine::OpenMode::Exclusive, ws.settings, &driver)->zap();
+  reopen_payroll();
+
+  req.gross = &co;
+  EXPECT_EQ(create().created, 3);
+  const std::vector<Paycheck> made = rows();
+  const std::vector<Paycheck> after = page_pass();
+  ASSERT_EQ(made.size(), before.size());
+  for (size_t i = 0; i < made.size(); ++i) {
+    EXPECT_TRUE(same_fields(made[i], before[i])) << i;
+    EXPECT_TRUE(same_fields(made[i], after[i])) << i;
+    EXPECT_FALSE(made[i].gross.is_zero()) << i;
+  }
 }
 
 TEST_F(RowsTest, DepartmentsAndFrequencies) {
