@@ -122,28 +122,22 @@ void write_line_layout(GridPage& g) {
   engine::Table& t = g.tables.T();
   t.set_order(g.sort.howsort == kSortByName ? "names" : "deptemp");
   const int fDept = t.field_index("DEPT");
-  std::vector<uint32_t> rows;
-  for (t.go_top(); !t.eof(); t.skip())
-    if (g.access.dept_ok(t.get_number(static_cast<size_t>(fDept)))) rows.push_back(t.recno());
-  const bool longPayroll = static_cast<long>(rows.size()) >= kLongPayroll;
   const Company co = g.tables.company();
-  const auto confidential = confidential_employees(g);
-
   // Each line's gross is stored before the page begins, so that the page can say when
   // the payroll was held and the gross amounts could not be stored. The lines whose
   // figures change are written together, as one change of the payroll (CALC_GR2 on each).
   SaveReport stores;
   PaycheckRewrites pass(g.tables, stores, [&](Paycheck& p) { calc_gross(p, co); });
   std::vector<std::pair<GrossResult, Paycheck>> lines;
-  lines.reserve(rows.size());
-  std::vector<size_t> changing;
-  for (uint32_t recno : rows) {
-    t.go_to(recno);
+  lines.reserve(t.reccount());                    // a paycheck is large: no copies while the list grows
+  std::unordered_map<uint32_t, size_t> changing;  // record number -> line
+  for (t.go_top(); !t.eof(); t.skip()) {
+    if (!g.access.dept_ok(t.get_number(static_cast<size_t>(fDept)))) continue;
     Paycheck p = read_paycheck(t);
     const size_t refused = stores.refused.size();
     GrossResult gross;
     if (pass.add(p)) {
-      changing.push_back(lines.size());
+      changing.emplace(p.recno, lines.size());
     } else if (stores.refused.size() == refused) {
       gross.stored = true;
       gross.gross = p.gross;
@@ -152,19 +146,21 @@ void write_line_layout(GridPage& g) {
     }
     lines.emplace_back(gross, std::move(p));
   }
-  std::unordered_map<uint32_t, bool> stored;
-  pass.write([&](const Paycheck& p, bool ok) { stored[p.recno] = ok; });
-  for (size_t i : changing) {
-    auto& [gross, p] = lines[i];
-    t.go_to(p.recno);
-    p = read_paycheck(t);  // as it stands now
-    auto it = stored.find(p.recno);
-    gross.stored = it != stored.end() && it->second;
-    if (gross.stored) gross.gross = p.gross;
-  }
+  const bool longPayroll = static_cast<long>(lines.size()) >= kLongPayroll;
+  pass.write([&](const Paycheck& p, bool stored) {
+    auto it = changing.find(p.recno);
+    if (it == changing.end()) return;
+    auto& [gross, row] = lines[it->second];
+    row = p;  // as it stands now
+    gross.stored = stored;
+    if (stored) gross.gross = p.gross;
+  });
+  // After a dialog that wrote a page of its own only the gross amounts are stored.
+  if (!g.out.is_open()) return;
   if (g.tables.payroll_held())
     add_notice(g.notice, std::string(kPayrollInUse) +
                              " The gross pay of the paychecks could not be stored and shows 0.");
+  const auto confidential = confidential_employees(g);
 
   write_head(g, "Velnor Payroll Data Entry", "", notice_call(g, false));
   std::string s =

@@ -168,6 +168,9 @@ std::string notice_call(const GridPage& g, bool detail) {
 
 void write_grid_page(GridPage& g) {
   if (g.state.method == "B") return write_line_layout(g);
+  // After a dialog that wrote a page of its own (the output is closed) the other layouts
+  // have nothing to store.
+  if (!g.out.is_open()) return;
   if (g.state.method == "A" || g.state.method == "C") return write_detail_layout(g);
   write_head(g, kTitle, "", "");
   write_tail(g);
