@@ -113,17 +113,39 @@ Paycheck new_paycheck(const Employee& e, const Decimal& wcid, const PeriodReques
   return p;
 }
 
-void for_each_eligible(engine::Table& mast, const Access& access,
-                       const std::function<void(engine::Table&)>& visit) {
-  common::KeepPlace keep(mast);
+namespace {
+
+// Calls `visit` on each record of the walk the master is set to that is not terminated
+// or inactive and passes the department test.
+void visit_eligible(engine::Table& mast, const Access& access, bool skipDeleted,
+                    const std::function<void(engine::Table&)>& visit) {
   const int fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
-  mast.set_order("active");
   for (mast.go_top(); !mast.eof(); mast.skip()) {
-    const std::string period = raw_text(mast, fPeriod);
+    if (skipDeleted && mast.deleted()) continue;
+    const std::string_view period = fPeriod < 0 ? std::string_view() : mast.raw(static_cast<size_t>(fPeriod));
     if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) continue;
     if (!access.dept_ok(fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept)))) continue;
     visit(mast);
   }
+}
+
+}  // namespace
+
+void for_each_eligible(engine::Table& mast, const Access& access,
+                       const std::function<void(engine::Table&)>& visit) {
+  common::KeepPlace keep(mast);
+  mast.set_order("active");
+  visit_eligible(mast, access, false, visit);
+}
+
+bool for_each_eligible_in_file_order(engine::Table& mast, const Access& access,
+                                     const std::function<void(engine::Table&)>& visit) {
+  common::KeepPlace keep(mast);
+  if (!mast.set_order("active")) return false;
+  // The tag holds no deleted record.
+  mast.set_order("");
+  visit_eligible(mast, access, true, visit);
+  return true;
 }
 
 CreationResult create_period_rows(const GridTables& g, const Access& access, const PeriodRequest& req,
@@ -154,8 +176,28 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
     text.set_order("filetext");
   }
 
-  DepartmentClasses classes(g.D());
   const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD");
+  auto in_filter = [&](engine::Table& m) {
+    return req.filter == "A" || framework::trim_right(raw_text(m, fPeriod)) == req.filter;
+  };
+  if (r.way == CreationWay::TopUp) {
+    // Most requests of a payroll find a row for every employee of the filter: a look in
+    // file order (read ahead, no index) tells so and counts them; the walk in name order
+    // that appends follows only when someone has no row.
+    long inFilter = 0;
+    bool someoneLacksARow = false;
+    const bool looked = for_each_eligible_in_file_order(mast, access, [&](engine::Table& m) {
+      if (!in_filter(m)) return;
+      ++inFilter;
+      someoneLacksARow = someoneLacksARow || !haveRow.count(raw_text(m, fEmpNo));
+    });
+    if (looked && !someoneLacksARow) {
+      r.count = inFilter;
+      return r;
+    }
+  }
+
+  DepartmentClasses classes(g.D());
   const Paycheck blank;
   // Every new row is written with its contents, and all of them as one change of the
   // payroll: a program that dies half-way leaves the pay period as it found it.
@@ -165,7 +207,7 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
     if (r.way == CreationWay::Selection) {
       if (!req.selected || !req.selected(framework::trim_right(empNo))) return;
     } else {
-      if (req.filter != "A" && framework::trim_right(raw_text(mast, fPeriod)) != req.filter) return;
+      if (!in_filter(mast)) return;
       if (r.way == CreationWay::TopUp) {
         ++r.count;
         if (haveRow.count(empNo)) return;

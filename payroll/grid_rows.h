@@ -79,6 +79,12 @@ Decimal department_wcid(engine::Table* dept, const Decimal& deptNo);
 void for_each_eligible(engine::Table& mast, const Access& access,
                        const std::function<void(engine::Table&)>& visit);
 
+// The same employees in record order (read ahead, no index), for a pass whose outcome
+// does not hang on the order; false, visiting nobody, when the master has no tag
+// "active". The master's order and place are kept.
+bool for_each_eligible_in_file_order(engine::Table& mast, const Access& access,
+                                     const std::function<void(engine::Table&)>& visit);
+
 // YYYYMMDD, the seconds as five digits and the record number as ten.
 std::string row_serial(const Clock& clock, uint32_t recno);
 

@@ -175,6 +175,22 @@ TEST_F(RowsTest, TopUpAddsNewHiresOfTheFilterOnly) {
   ASSERT_EQ(v.size(), 2u);
   EXPECT_EQ(v[1].emp_no, "0103");
   EXPECT_EQ(v[1].myfilter, "W");
+  // Nobody left without a row: nothing added, every weekly employee still counted, but
+  // not a deleted, terminated or inactive one, nor one of another department.
+  employee("0106", "F SIX", {{"PERIOD", "T"}});
+  employee("0107", "G SEVEN", {{"PERIOD", "I"}});
+  employee("0108", "H EIGHT", {{"DEPT", 2}});
+  const uint32_t gone = employee("0109", "I NINE");
+  mast().go_to(gone);
+  ASSERT_TRUE(mast().lock_record());
+  mast().delete_record();
+  mast().unlock_all();
+  access.usedepts = true;
+  access.depts = {"0001"};
+  r = create();
+  EXPECT_EQ(r.created, 0);
+  EXPECT_EQ(r.count, 2);
+  EXPECT_EQ(rows().size(), 2u);
   // The deleted marker keeps the top-up away.
   employee("0105", "E FIVE");
   req.deleted_marker = true;
