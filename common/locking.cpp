@@ -25,9 +25,13 @@ bool retry(double seconds, const Sleeper& sleep, const std::function<bool()>& at
 void sleep_seconds(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 bool lock_record(engine::Workspace& ws, double seconds, engine::Area area, const Sleeper& sleep) {
-  engine::Table& t = ws[area];
   // The record is taken once: a lock is for the record that was current when asked.
-  uint32_t recno = t.recno();
+  return lock_record_at(ws, seconds, area, ws[area].recno(), sleep);
+}
+
+bool lock_record_at(engine::Workspace& ws, double seconds, engine::Area area, uint32_t recno,
+                    const Sleeper& sleep) {
+  engine::Table& t = ws[area];
   auto attempt = [&] { return t.lock_record(recno); };
   if (t.met_held_table() || t.met_held_record(recno)) return seconds > 0 && attempt();
   return retry(seconds, sleep, attempt);

@@ -27,6 +27,11 @@ void sleep_seconds(double seconds);
 // The current record of `area` locked (added to this process's locks in that table).
 bool lock_record(engine::Workspace& ws, double seconds, engine::Area area,
                  const Sleeper& sleep = sleep_seconds);
+// Record `recno` of `area` locked, whichever record is current. A pass that locks records
+// it then goes to reads each once: the lock reads its record again only when it is the
+// current one (engine/table.h).
+bool lock_record_at(engine::Workspace& ws, double seconds, engine::Area area, uint32_t recno,
+                    const Sleeper& sleep = sleep_seconds);
 // A blank record appended to `area`, current and locked for the caller.
 bool record_add(engine::Workspace& ws, double seconds, engine::Area area,
                 const Sleeper& sleep = sleep_seconds);

@@ -11,6 +11,11 @@ bool GridTables::lock_paycheck(bool once) const {
   return common::lock_record(ws, kLockSeconds, text, sleep);
 }
 
+bool GridTables::lock_paycheck_at(uint32_t recno, bool once) const {
+  if (once) return T().lock_record(recno);
+  return common::lock_record_at(ws, kLockSeconds, text, recno, sleep);
+}
+
 Company GridTables::company() const {
   engine::Table& c = C();
   c.go_top();

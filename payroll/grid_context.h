@@ -40,6 +40,8 @@ struct GridTables {
   // user holds, or a payroll another program holds as a whole, is waited for once per
   // request (common/locking.h).
   bool lock_paycheck(bool once = false) const;
+  // The same for the paycheck at `recno`, whichever is current (then go to it to read it).
+  bool lock_paycheck_at(uint32_t recno, bool once = false) const;
   // Another program (the desktop product) has held the payroll table as a whole during
   // this request: what needed a paycheck's lock since was not done.
   bool payroll_held() const { return T().met_held_table(); }

@@ -265,9 +265,9 @@ int PaycheckRewrites::write(const Settled& settled) {
             [](const Changed* a, const Changed* b) { return a->recno < b->recno; });
   int held = 0;
   for (Changed* c : order) {
+    if (!g_.lock_paycheck_at(c->recno, !wait_)) continue;  // kept as it stands; named below
     t.go_to(c->recno);
-    if (!g_.lock_paycheck(!wait_)) continue;  // kept as it stands; named below
-    if (t.eof() || t.deleted()) {             // submitted or removed meanwhile
+    if (t.eof() || t.deleted()) {  // submitted or removed meanwhile
       t.unlock_record(c->recno);
       c->image.clear();
       continue;
