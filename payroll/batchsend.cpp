@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "common/locking.h"
@@ -28,6 +29,7 @@ using framework::html_text;
 // removed or the submission gives up.
 struct Held {
   uint32_t recno = 0;
+  size_t pos = 0;     // in the order asked for
   Paycheck row;       // recomputed
   std::string image;  // its record in <code>_TEXT's structure, recomputed values included
 };
@@ -48,24 +50,36 @@ class Submission {
     }
   }
 
-  // Locks, reads and recomputes the paychecks at these record numbers.
+  // Locks, reads and recomputes the paychecks at these record numbers; the held and the
+  // pending ones stay in the order given (the export's order).
   void take(const std::vector<uint32_t>& recnos) {
     engine::Table& t = g_.T();
-    for (uint32_t recno : recnos) {
-      t.go_to(recno);
-      if (!common::lock_record(g_.ws, kLockSeconds, g_.text, g_.sleep)) {
-        pending_.push_back(recno);
+    // Locked in record order: the locks of neighbouring records join into one range, so
+    // the system's lock list stays short with every paycheck of the payroll held.
+    std::vector<std::pair<uint32_t, size_t>> order;
+    order.reserve(recnos.size());
+    for (size_t i = 0; i < recnos.size(); ++i) order.emplace_back(recnos[i], i);
+    std::sort(order.begin(), order.end());
+    const size_t firstHeld = held_.size();
+    held_.reserve(firstHeld + recnos.size());
+    std::vector<std::pair<size_t, uint32_t>> pending;
+    EmployeeFinder employees(g_.M());
+    for (const auto& [recno, pos] : order) {
+      if (!g_.lock_paycheck_at(recno)) {
+        pending.emplace_back(pos, recno);
         continue;
       }
+      t.go_to(recno);                // read under the lock
       if (t.eof() || t.deleted()) {  // submitted or removed by another request meanwhile
         t.unlock_record(recno);
         continue;
       }
       Held h;
       h.recno = recno;
+      h.pos = pos;
       const Paycheck before = read_paycheck(t);
       h.row = before;
-      const Employee emp = find_employee(g_.M(), before.emp_no);
+      const Employee emp = employees.find(before.emp_no);
       prepare_paycheck(h.row, emp, co_, policy_, scale_);
       if (policy_.gross_pass) gross_paycheck(h.row, co_, policy_);
       if (!framework::trim(h.row.forcheck).empty()) {
@@ -85,6 +99,10 @@ class Submission {
             e.filename, e.operation);
       }
     }
+    std::stable_sort(held_.begin() + static_cast<std::ptrdiff_t>(firstHeld), held_.end(),
+                     [](const Held& a, const Held& b) { return a.pos < b.pos; });
+    std::sort(pending.begin(), pending.end());
+    for (const auto& [pos, recno] : pending) pending_.push_back(recno);
   }
 
   // A new export of the held paychecks; false when a file of the name appeared meanwhile.
@@ -129,15 +147,19 @@ class Submission {
       if (policy_.totals_pass) add_paycheck(r.totals, h.row, policy_);
     // All of them as one change: a program that dies here leaves every paycheck in the
     // payroll or none.
+    std::vector<uint32_t> recnos;
+    recnos.reserve(held_.size());
+    for (const Held& h : held_) recnos.push_back(h.recno);
+    std::sort(recnos.begin(), recnos.end());
     engine::Table::Batch batch(t);
-    for (auto h = held_.rbegin(); h != held_.rend(); ++h) {
-      t.go_to(h->recno);
+    for (uint32_t recno : recnos) {
+      t.go_to(recno);
       t.delete_record();
     }
     batch.commit();
-    while (!held_.empty()) {
-      t.unlock_record(held_.back().recno);
-      held_.pop_back();
+    held_.clear();
+    for (uint32_t recno : recnos) {
+      t.unlock_record(recno);
       ++r.removed;
     }
     t.commit();
@@ -146,10 +168,11 @@ class Submission {
   // Gives the held paychecks up: they stay in the current payroll as they were.
   void release(LeftBecause because) {
     engine::Table& t = g_.T();
-    for (const Held& h : held_) {
-      t.unlock_record(h.recno);
-      given_up_.push_back({h.recno, because});
-    }
+    for (const Held& h : held_) given_up_.push_back({h.recno, because});
+    std::vector<uint32_t> recnos;
+    for (const Held& h : held_) recnos.push_back(h.recno);
+    std::sort(recnos.begin(), recnos.end());
+    for (uint32_t recno : recnos) t.unlock_record(recno);
     held_.clear();
   }
 
