@@ -1,5 +1,7 @@
 #include "payroll/row_actions.h"
 
+#include <algorithm>
+
 #include "common/locking.h"
 #include "common/opener.h"
 #include "common/pages.h"
@@ -142,25 +144,35 @@ WipeResult wipe_payroll(const GridTables& g, const Access& access) {
   WipeResult r;
   engine::Table& t = g.T();
   t.set_order("filetext");
+  const int fDept = t.field_index("DEPT");
+  auto dept = [&] { return fDept < 0 ? Decimal() : t.get_number(static_cast<size_t>(fDept)); };
   std::vector<uint32_t> visible;
   for (t.go_top(); !t.eof(); t.skip())
-    if (access.dept_ok(read_paycheck(t).dept)) visible.push_back(t.recno());
+    if (access.dept_ok(dept())) visible.push_back(t.recno());
 
-  // Every paycheck is locked before the one change that removes them begins.
+  // Every paycheck is locked before the one change that removes them begins, in record
+  // order (the locks of neighbouring records join into one range); the paychecks another
+  // user holds are named in the order above.
+  std::vector<std::pair<uint32_t, size_t>> order;
+  for (size_t i = 0; i < visible.size(); ++i) order.emplace_back(visible[i], i);
+  std::sort(order.begin(), order.end());
   std::vector<uint32_t> locked;
-  for (uint32_t recno : visible) {
-    t.go_to(recno);
-    if (t.eof() || t.deleted()) continue;
-    if (!g.lock_paycheck()) {
-      r.report.not_locked(row_name(read_paycheck(t)), g);
+  std::vector<std::pair<size_t, std::string>> held;
+  for (const auto& [recno, pos] : order) {
+    if (!g.lock_paycheck_at(recno)) {
+      t.go_to(recno);
+      if (!t.eof() && !t.deleted()) held.emplace_back(pos, row_name(read_paycheck(t)));
       continue;
     }
-    if (t.deleted() || !access.dept_ok(read_paycheck(t).dept)) {
+    t.go_to(recno);  // read under the lock
+    if (t.eof() || t.deleted() || !access.dept_ok(dept())) {
       t.unlock_record(recno);
       continue;
     }
     locked.push_back(recno);
   }
+  std::sort(held.begin(), held.end());
+  for (auto& [pos, name] : held) r.report.not_locked(std::move(name), g);
   if (!locked.empty()) {
     engine::Table::Batch batch(t);
     for (uint32_t recno : locked) {
