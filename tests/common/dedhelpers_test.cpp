@@ -3,6 +3,8 @@
 // compensation figures of a range.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "common/employeelist.h"
 #include "common/layouts.h"
 #include "common/paydates.h"
@@ -121,6 +123,40 @@ TEST_F(Helpers, TheEmployeeListInNameOrder) {
   EXPECT_EQ(common::number_in_entry(common::employee_entry(list[1])), "0101");
   EXPECT_EQ(common::visible_employees(ws_[mast], true, true, {"0001"}).size(), 3u);
   EXPECT_EQ(common::visible_employees(ws_[mast], false, false, {"0001"}).size(), 3u);
+}
+
+// The list reads the master in record order and sorts it by the tag's key: the same order
+// as a walk of the tag (equal names by record number, case ignored, deleted ones left out).
+TEST_F(Helpers, TheEmployeeListHasTheOrderOfTheNamesTag) {
+  const char* names[] = {"SMITH, JOHN", "smith, john", "ADAMS, AL", "Baker, Mary",    "BAKER, MARY",
+                         "O'NEIL, PAT", "ZIMMER, ELI", "adams, al", "DOE (JR), JANE", ""};
+  std::vector<std::vector<std::pair<const char*, Value>>> rows;
+  for (int i = 0; i < 300; ++i) {
+    char no[8];
+    std::snprintf(no, sizeof no, "%04d", 1000 + i);
+    rows.push_back({{"EMP_NO", Value(no)}, {"NAME", Value(names[(i * 7) % 10])}, {"DEPT", Value(i % 3)}});
+  }
+  engine::Area mast = table("_MAST", "ABC_MAST", rows);
+  engine::Table& m = ws_[mast];
+  for (uint32_t r : {5u, 17u, 18u, 250u}) {
+    m.go_to(r);
+    ASSERT_TRUE(m.lock_record());
+    m.delete_record();
+    m.unlock_record(r);
+  }
+  std::vector<std::string> walked;
+  m.set_order("names");
+  for (m.go_top(); !m.eof(); m.skip())
+    if (m.get_number("DEPT").to_int() != 1) walked.push_back(std::string(m.get_string("EMP_NO")));
+  m.set_order("emp_no");
+  m.go_to(42);
+  std::vector<std::string> listed;
+  for (const auto& e : common::visible_employees(m, false, true, {"0000", "0002"}))
+    listed.push_back(e.emp_no);
+  EXPECT_EQ(listed.size(), 198u);  // 296 kept, 98 of them in department 1
+  EXPECT_EQ(listed, walked);
+  EXPECT_EQ(m.order(), "EMP_NO");  // the master's place is kept
+  EXPECT_EQ(m.recno(), 42u);
 }
 
 TEST_F(Helpers, PayDates) {
