@@ -170,33 +170,34 @@ class Opener {
     const bool settings_table = std::string(e.table) == "_CO";
     if (settings_table && !writable(path)) return desktop_holds();
 
-    // The job-cost lines: a new table starts empty; every full run packs it. The pack is
-    // housekeeping and needs the table alone: while another request of the company has it
-    // open, this one waits a little and then goes on without it (a later request packs),
-    // instead of refusing the user.
-    if (std::string(e.table) == "_JTMP" && mode != 1) {
-      engine::Area a;
-      for (int attempt = 0; attempt < kHousekeepingTries; ++attempt) {
-        if (attempt) ::usleep(kHousekeepingPauseUs);
-        a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
-        if (a) break;
-      }
-      ws_.set_neterr(false);
-      if (a) {
-        try {
-          if (fresh) ws_[a].zap();
-          ws_[a].pack();
-        } catch (...) {
-          ws_.close(a);
-          throw;
-        }
+    // c. The shared open.
+    const bool jobcost = std::string(e.table) == "_JTMP";
+    engine::Area a = open_shared(e, path, stem, jobcost);
+
+    // The job-cost lines: a new table starts empty; every full run packs out the deleted
+    // lines (a table without any is left as it is). The pack is housekeeping and needs the
+    // table alone: while another request of the company has it open, this one waits a
+    // little and then goes on without it (a later request packs), instead of refusing the
+    // user.
+    if (a && jobcost && mode != 1) {
+      engine::Table& lines = ws_[a];
+      if (fresh || lines.count() < lines.reccount()) {
         ws_.close(a);
+        housekeep(path, stem, fresh);
+        a = open_shared(e, path, stem, jobcost);
+      } else {
+        lines.go_top();
       }
     }
+    if (!a) return settings_table ? desktop_holds() : fail(e.refused, usedName);
+    areas_.*(e.area) = a;
+    return {};
+  }
 
-    // c. The shared open. Another request's housekeeping holds the job-cost lines alone
-    // for a moment (or tries to): that is waited for.
-    const bool housekept = std::string(e.table) == "_JTMP";
+  // The shared open. Another request's housekeeping holds the job-cost lines alone for a
+  // moment (or tries to): that is waited for.
+  engine::Area open_shared(const SetEntry& e, const std::string& path, const std::string& stem,
+                           bool housekept) {
     engine::Area a;
     for (int attempt = 0; attempt < (housekept ? kSharedTries : 1); ++attempt) {
       if (attempt) ::usleep(kHousekeepingPauseUs);
@@ -204,9 +205,26 @@ class Opener {
       a = ws_.open(path, upper(stem), OpenMode::Shared, e.active);
       if (a) break;
     }
-    if (!a) return settings_table ? desktop_holds() : fail(e.refused, usedName);
-    areas_.*(e.area) = a;
-    return {};
+    return a;
+  }
+
+  void housekeep(const std::string& path, const std::string& stem, bool fresh) {
+    engine::Area a;
+    for (int attempt = 0; attempt < kHousekeepingTries; ++attempt) {
+      if (attempt) ::usleep(kHousekeepingPauseUs);
+      a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
+      if (a) break;
+    }
+    ws_.set_neterr(false);
+    if (!a) return;
+    try {
+      if (fresh) ws_[a].zap();
+      ws_[a].pack();
+    } catch (...) {
+      ws_.close(a);
+      throw;
+    }
+    ws_.close(a);
   }
 
   Workspace& ws_;
