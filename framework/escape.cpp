@@ -19,29 +19,38 @@ namespace {
 std::string escape_html(std::string_view s, bool quotes) {
   std::string out;
   out.reserve(s.size() + s.size() / 8);
-  for (char c : s) {
-    switch (c) {
+  // The characters between two that need escaping go over as one piece.
+  size_t plain = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    std::string_view with;
+    switch (s[i]) {
       case '&':
-        out += "&amp;";
+        with = "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        with = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        with = "&gt;";
         break;
       case '\0':
         break;  // a NUL has no place in a page
       case '"':
-        out += quotes ? "&quot;" : "\"";
+        if (!quotes) continue;
+        with = "&quot;";
         break;
       case '\'':
-        out += quotes ? "&#39;" : "'";
+        if (!quotes) continue;
+        with = "&#39;";
         break;
       default:
-        out += c;
+        continue;
     }
+    out.append(s.data() + plain, i - plain);
+    out.append(with);
+    plain = i + 1;
   }
+  out.append(s.data() + plain, s.size() - plain);
   return out;
 }
 
