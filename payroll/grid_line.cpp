@@ -61,8 +61,24 @@ std::unordered_map<std::string, bool> confidential_employees(const GridPage& g) 
   return m;
 }
 
-std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& gross, bool confidential,
-                      long number, bool longPayroll, bool tips) {
+// What every line's row buttons share: image_button's markup after the name.
+struct RowButtons {
+  std::string other, deductions, remove;
+  explicit RowButtons(const GridPage& g)
+      : other(after_name(g, "ButOther.gif", "Other pay")),
+        deductions(after_name(g, "ButDeduct.gif", "Deductions")),
+        remove(after_name(g, "ButRemove.gif", "Remove")) {}
+  static std::string after_name(const GridPage& g, std::string_view picture, std::string_view alt) {
+    const std::string whole = image_button(g, "", picture, alt);
+    return whole.substr(whole.find("\" SRC="));
+  }
+  static std::string button(std::string_view name, const std::string& rest) {
+    return "<INPUT TYPE=\"image\" NAME=\"" + html_attr(name) + rest;
+  }
+};
+
+std::string line_html(const GridPage& g, const RowButtons& buttons, const Paycheck& p,
+                      const GrossResult& gross, bool confidential, long number, bool longPayroll, bool tips) {
   char tag[24];
   std::snprintf(tag, sizeof tag, "%05ld", number);
   const std::string a = std::string("a") + tag, aa = std::string("aa") + tag;
@@ -70,8 +86,16 @@ std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& g
   const std::string check =
       "Val01idateNum(this.value, this, this.form.elements['" + a + "'], this.form.elements['" + aa + "'])";
   const bool salaried = p.salaried();
+  // text_input with the line's check, escaped once for all its inputs.
+  const std::string onBlur = " onBlur=\"" + html_attr(check) + "\">";
+  auto input = [&](const std::string& name, const std::string& value, int size) {
+    return "<INPUT TYPE=\"text\" NAME=\"" + html_attr(name) + "\" VALUE=\"" + html_attr(value) +
+           "\" SIZE=\"" + std::to_string(size) + "\" MAXLENGTH=\"12\" STYLE=\"text-align:right\"" + onBlur;
+  };
 
-  std::string s = "<TR>";
+  std::string s;
+  s.reserve(2048);
+  s += "<TR>";
   s += "<TD>" + html_text(p.dept.str(4, 0)) + "</TD>";
   std::string name(framework::trim_right(p.name).substr(0, 25));
   s += "<TD NOWRAP><FONT COLOR=\"" + std::string(has_other_items(p) ? "red" : "black") + "\">" +
@@ -87,7 +111,7 @@ std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& g
   s += "<TD>";
   if (!confidential) {
     std::string v = amount_text(p.regpay, "#####.##");
-    s += salaried ? text_input("Salary" + key, v, 8, check) : hidden("Salary" + key, v);
+    s += salaried ? input("Salary" + key, v, 8) : hidden("Salary" + key, v);
   }
   s += "</TD>";
   for (auto [field, value] :
@@ -95,23 +119,23 @@ std::string line_html(const GridPage& g, const Paycheck& p, const GrossResult& g
     s += "<TD>";
     std::string v = amount_text(*value, "###.##");
     if (!salaried)
-      s += text_input(field + key, v, 6, check);
+      s += input(field + key, v, 6);
     else if (!longPayroll)
       s += hidden(field + key, v);
     s += "</TD>";
   }
   if (tips) {
-    s += "<TD>" + text_input("CASH_TIPS" + key, amount_text(p.cash_tips, "####.##"), 7, check) + "</TD>";
-    s += "<TD>" + text_input("CHRG_TIPS" + key, amount_text(p.chrg_tips, "####.##"), 7, check) + "</TD>";
-    s += "<TD>" + text_input("Tips" + key, amount_text(p.tips, "####.##"), 7, check) + "</TD>";
+    s += "<TD>" + input("CASH_TIPS" + key, amount_text(p.cash_tips, "####.##"), 7) + "</TD>";
+    s += "<TD>" + input("CHRG_TIPS" + key, amount_text(p.chrg_tips, "####.##"), 7) + "</TD>";
+    s += "<TD>" + input("Tips" + key, amount_text(p.tips, "####.##"), 7) + "</TD>";
   } else {
     s += "<TD COLSPAN=\"3\" ALIGN=\"center\">Not Used</TD>";
   }
   s += "<TD ALIGN=\"right\"><B>" +
        html_text(amount_text(gross.stored ? gross.gross : Decimal(), "######.##")) + "</B></TD>";
-  s += "<TD>" + image_button(g, "ButOth" + key, "ButOther.gif", "Other pay") + "</TD>";
-  s += "<TD>" + image_button(g, "ButDed" + key, "ButDeduct.gif", "Deductions") + "</TD>";
-  s += "<TD>" + image_button(g, "ButDel" + key, "ButRemove.gif", "Remove") + "</TD>";
+  s += "<TD>" + RowButtons::button("ButOth" + key, buttons.other) + "</TD>";
+  s += "<TD>" + RowButtons::button("ButDed" + key, buttons.deductions) + "</TD>";
+  s += "<TD>" + RowButtons::button("ButDel" + key, buttons.remove) + "</TD>";
   s += "</TR>\r\n";
   return s;
 }
@@ -172,9 +196,10 @@ void write_line_layout(GridPage& g) {
       "<TH>Gross</TH><TH>Other</TH><TH>Ded.</TH><TH>Del.</TH></TR>\r\n";
   g.out.write(s);
   long number = 0;
+  const RowButtons buttons(g);
   for (const auto& [gross, p] : lines) {
     auto c = confidential.find(p.emp_no);
-    g.out.write(line_html(g, p, gross, c != confidential.end(), ++number, longPayroll, co.usetips));
+    g.out.write(line_html(g, buttons, p, gross, c != confidential.end(), ++number, longPayroll, co.usetips));
   }
   s = "</TABLE>\r\n<CENTER>" + img(g, "linija1.jpg") + "</CENTER>\r\n";
   if (!longPayroll) s += bottom_buttons(g);
