@@ -1,7 +1,9 @@
 #include "payroll/grid_rows.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <unordered_set>
 
 #include "common/tables.h"
@@ -115,37 +117,72 @@ Paycheck new_paycheck(const Employee& e, const Decimal& wcid, const PeriodReques
 
 namespace {
 
-// Calls `visit` on each record of the walk the master is set to that is not terminated
-// or inactive and passes the department test.
+// The current employee is not terminated or inactive and passes the department test.
+bool eligible(const engine::Table& mast, const Access& access) {
+  const int fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
+  const std::string_view period = fPeriod < 0 ? std::string_view() : mast.raw(static_cast<size_t>(fPeriod));
+  if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) return false;
+  return access.dept_ok(fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept)));
+}
+
+// Calls `visit` on each eligible record of the walk the master is set to.
 void visit_eligible(engine::Table& mast, const Access& access, bool skipDeleted,
                     const std::function<void(engine::Table&)>& visit) {
-  const int fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
   for (mast.go_top(); !mast.eof(); mast.skip()) {
     if (skipDeleted && mast.deleted()) continue;
-    const std::string_view period = fPeriod < 0 ? std::string_view() : mast.raw(static_cast<size_t>(fPeriod));
-    if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) continue;
-    if (!access.dept_ok(fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept)))) continue;
-    visit(mast);
+    if (eligible(mast, access)) visit(mast);
   }
 }
 
 }  // namespace
 
-void for_each_eligible(engine::Table& mast, const Access& access,
-                       const std::function<void(engine::Table&)>& visit) {
-  common::KeepPlace keep(mast);
-  mast.set_order("active");
-  visit_eligible(mast, access, false, visit);
+std::optional<std::vector<uint32_t>> eligible_in_name_order(
+    engine::Table& mast, const Access& access, const std::function<bool(engine::Table&)>& wanted) {
+  // The tag's own key and condition, so that the order is the one the index keeps: keys
+  // as the index compares them (bytes, padded to the key length), equal keys by record.
+  std::optional<size_t> tag;
+  for (size_t i = 0; i < mast.tag_count(); ++i)
+    if (framework::iequals(mast.tag_info(i).name, "active")) tag = i;
+  if (!tag) return std::nullopt;
+  const engine::TagInfo& info = mast.tag_info(*tag);
+  if (info.key_type != engine::Type::Char || info.descending || info.unique) return std::nullopt;
+  const engine::Expr key = mast.compile(info.key_expr);
+  const engine::Expr cond = info.for_expr.empty() ? engine::Expr() : mast.compile(info.for_expr);
+  common::KeepPlace keep(mast, common::KeepPlace::kRecordOrder);
+  std::vector<std::pair<std::string, uint32_t>> chosen;
+  visit_eligible(mast, access, true, [&](engine::Table& m) {
+    if (cond.valid() && !m.test(cond)) return;
+    if (!wanted(m)) return;
+    engine::Key k = engine::Key::of_value(m.eval(key));
+    k.chars.resize(static_cast<size_t>(info.key_len), ' ');
+    chosen.emplace_back(std::move(k.chars), m.recno());
+  });
+  std::sort(chosen.begin(), chosen.end());
+  std::vector<uint32_t> recnos;
+  recnos.reserve(chosen.size());
+  for (const auto& c : chosen) recnos.push_back(c.second);
+  return recnos;
 }
 
-bool for_each_eligible_in_file_order(engine::Table& mast, const Access& access,
-                                     const std::function<void(engine::Table&)>& visit) {
+void for_each_eligible(engine::Table& mast, const Access& access,
+                       const std::function<void(engine::Table&)>& visit,
+                       const std::function<bool(engine::Table&)>& wanted) {
+  if (wanted) {
+    if (std::optional<std::vector<uint32_t>> recnos = eligible_in_name_order(mast, access, wanted)) {
+      common::KeepPlace keep(mast, common::KeepPlace::kRecordOrder);
+      for (uint32_t recno : *recnos) {
+        mast.go_to(recno);
+        // Read again here: one that another program has ended meanwhile is left out.
+        if (!mast.deleted() && eligible(mast, access)) visit(mast);
+      }
+      return;
+    }
+  }
   common::KeepPlace keep(mast);
-  if (!mast.set_order("active")) return false;
-  // The tag holds no deleted record.
-  mast.set_order("");
-  visit_eligible(mast, access, true, visit);
-  return true;
+  mast.set_order("active");
+  visit_eligible(mast, access, false, [&](engine::Table& m) {
+    if (!wanted || wanted(m)) visit(m);
+  });
 }
 
 CreationResult create_period_rows(const GridTables& g, const Access& access, const PeriodRequest& req,
@@ -177,70 +214,62 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
   }
 
   const int fEmpNo = mast.field_index("EMP_NO"), fPeriod = mast.field_index("PERIOD");
-  auto in_filter = [&](engine::Table& m) {
-    return req.filter == "A" || framework::trim_right(raw_text(m, fPeriod)) == req.filter;
+  // Whether the employee the master is on gets a row.
+  auto gets_row = [&](engine::Table& m) {
+    const std::string empNo = raw_text(m, fEmpNo);
+    if (r.way == CreationWay::Selection) return req.selected && req.selected(framework::trim_right(empNo));
+    if (req.filter != "A" && framework::trim_right(raw_text(m, fPeriod)) != req.filter) return false;
+    return r.way != CreationWay::TopUp || !haveRow.count(empNo);
   };
-  if (r.way == CreationWay::TopUp) {
-    // Most requests of a payroll find a row for every employee of the filter: a look in
-    // file order (read ahead, no index) tells so and counts them; the walk in name order
-    // that appends follows only when someone has no row.
-    long inFilter = 0;
-    bool someoneLacksARow = false;
-    const bool looked = for_each_eligible_in_file_order(mast, access, [&](engine::Table& m) {
-      if (!in_filter(m)) return;
-      ++inFilter;
-      someoneLacksARow = someoneLacksARow || !haveRow.count(raw_text(m, fEmpNo));
-    });
-    if (looked && !someoneLacksARow) {
-      r.count = inFilter;
-      return r;
-    }
-  }
+  // Top-up counts every eligible employee of the filter.
+  auto wanted = [&](engine::Table& m) {
+    if (r.way == CreationWay::TopUp &&
+        (req.filter == "A" || framework::trim_right(raw_text(m, fPeriod)) == req.filter))
+      ++r.count;
+    return gets_row(m);
+  };
 
   DepartmentClasses classes(g.D());
   const Paycheck blank;
   // Every new row is written with its contents, and all of them as one change of the
-  // payroll: a program that dies half-way leaves the pay period as it found it.
-  engine::Table::Batch batch(text);
-  for_each_eligible(mast, access, [&](engine::Table&) {
-    const std::string empNo = raw_text(mast, fEmpNo);
-    if (r.way == CreationWay::Selection) {
-      if (!req.selected || !req.selected(framework::trim_right(empNo))) return;
-    } else {
-      if (!in_filter(mast)) return;
-      if (r.way == CreationWay::TopUp) {
-        ++r.count;
-        if (haveRow.count(empNo)) return;
-      }
-    }
-
-    Employee e = read_employee(mast);
-    Paycheck p = new_paycheck(e, classes.of(e.dept), req, r.way);
-    if (misfit(text, blank, p)) {
-      ++r.too_large;
-      return;
-    }
-    if (!common::record_add(g.ws, kLockSeconds, g.text, g.sleep)) {
-      ++r.append_refused;
-      return;
-    }
-    const uint32_t recno = text.recno();
-    if (r.way == CreationWay::Selection) p.myserial = row_serial(clock, recno);
-    write_changes(text, blank, p);
-    if (req.gross) {
-      // The gross worked out on the row as stored (its fields' widths and decimals), as
-      // the page's pass would.
-      const Paycheck stored = read_paycheck(text);
-      Paycheck grossed = stored;
-      calc_gross(grossed, *req.gross);
-      if (!same_fields(stored, grossed) && !misfit(text, stored, grossed))
-        write_changes(text, stored, grossed);
-    }
-    text.unlock_record(recno);
-    ++r.created;
-  });
-  batch.commit();
-  text.commit();
+  // payroll: a program that dies half-way leaves the pay period as it found it. The
+  // change begins with the first row (most requests of a payroll add none).
+  std::optional<engine::Table::Batch> batch;
+  for_each_eligible(
+      mast, access,
+      [&](engine::Table&) {
+        if (!gets_row(mast)) return;  // as read again
+        Employee e = read_employee(mast);
+        Paycheck p = new_paycheck(e, classes.of(e.dept), req, r.way);
+        if (misfit(text, blank, p)) {
+          ++r.too_large;
+          return;
+        }
+        if (!batch) batch.emplace(text);
+        if (!common::record_add(g.ws, kLockSeconds, g.text, g.sleep)) {
+          ++r.append_refused;
+          return;
+        }
+        const uint32_t recno = text.recno();
+        if (r.way == CreationWay::Selection) p.myserial = row_serial(clock, recno);
+        write_changes(text, blank, p);
+        if (req.gross) {
+          // The gross worked out on the row as stored (its fields' widths and decimals), as
+          // the page's pass would.
+          const Paycheck stored = read_paycheck(text);
+          Paycheck grossed = stored;
+          calc_gross(grossed, *req.gross);
+          if (!same_fields(stored, grossed) && !misfit(text, stored, grossed))
+            write_changes(text, stored, grossed);
+        }
+        text.unlock_record(recno);
+        ++r.created;
+      },
+      wanted);
+  if (batch) {
+    batch->commit();
+    text.commit();
+  }
 
   if (r.way == CreationWay::Full) r.count = r.created;
   if (r.way == CreationWay::Selection) r.count = existing + r.created;

@@ -18,7 +18,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/date.h"
 #include "payroll/grid_context.h"
@@ -75,15 +78,44 @@ Paycheck new_paycheck(const Employee& emp, const Decimal& wcid, const PeriodRequ
 Decimal department_wcid(engine::Table* dept, const Decimal& deptNo);
 
 // Calls `visit` with the master on each eligible employee in turn (upper-cased name
-// order); the master's order and place are kept.
+// order) that `wanted` takes (every one without it); the master's order and place are
+// kept. `wanted` sees every eligible employee first, in record order (read ahead, no
+// index); the master then goes only to the ones it took, and reads each again there.
 void for_each_eligible(engine::Table& mast, const Access& access,
-                       const std::function<void(engine::Table&)>& visit);
+                       const std::function<void(engine::Table&)>& visit,
+                       const std::function<bool(engine::Table&)>& wanted = {});
 
-// The same employees in record order (read ahead, no index), for a pass whose outcome
-// does not hang on the order; false, visiting nobody, when the master has no tag
-// "active". The master's order and place are kept.
-bool for_each_eligible_in_file_order(engine::Table& mast, const Access& access,
-                                     const std::function<void(engine::Table&)>& visit);
+// The record numbers of the eligible employees that `wanted` takes (asked in record
+// order), in the order of the master's tag "active" (upper-cased name), worked out from
+// the tag's own key and condition; nothing when the master has no such tag. The
+// master's order and place are kept.
+std::optional<std::vector<uint32_t>> eligible_in_name_order(
+    engine::Table& mast, const Access& access, const std::function<bool(engine::Table&)>& wanted);
+
+// What `entry` makes of each eligible employee that `wanted` takes, in name order: made as
+// the look in record order reads the employee (no second read), or on the walk in name
+// order when the master has no tag "active".
+template <class Entry>
+std::vector<Entry> eligible_entries(engine::Table& mast, const Access& access,
+                                    const std::function<bool(engine::Table&)>& wanted,
+                                    const std::function<Entry(engine::Table&)>& entry) {
+  std::vector<Entry> v;
+  std::unordered_map<uint32_t, Entry> found;
+  const std::optional<std::vector<uint32_t>> order =
+      eligible_in_name_order(mast, access, [&](engine::Table& m) {
+        if (!wanted(m)) return false;
+        found.emplace(m.recno(), entry(m));
+        return true;
+      });
+  if (!order) {
+    for_each_eligible(
+        mast, access, [&](engine::Table& m) { v.push_back(entry(m)); }, wanted);
+    return v;
+  }
+  v.reserve(order->size());
+  for (uint32_t recno : *order) v.push_back(std::move(found.at(recno)));
+  return v;
+}
 
 // YYYYMMDD, the seconds as five digits and the record number as ten.
 std::string row_serial(const Clock& clock, uint32_t recno);

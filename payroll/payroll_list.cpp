@@ -103,16 +103,16 @@ std::vector<MissingEmployee> missing_employees(const GridTables& g, const Access
   const int fEmp = t.field_index("EMP_NO");
   t.set_order("");
   for (t.go_top(); !t.eof(); t.skip()) paid.insert(std::string(t.raw(static_cast<size_t>(fEmp))));
-  std::vector<MissingEmployee> v;
   engine::Table& mast = g.M();
   const int mEmp = mast.field_index("EMP_NO");
-  for_each_eligible(mast, access, [&](engine::Table& m) {
-    if (paid.count(std::string(m.raw(static_cast<size_t>(mEmp))))) return;
-    const Employee e = read_employee(m);
-    v.push_back(
-        {e.emp_no, std::string(framework::trim_right(e.name)), e.period, e.paytype, e.dept, e.payrate});
-  });
-  return v;
+  return eligible_entries<MissingEmployee>(
+      mast, access,
+      [&](engine::Table& m) { return !paid.count(std::string(m.raw(static_cast<size_t>(mEmp)))); },
+      [](engine::Table& m) {
+        const Employee e = read_employee(m);
+        return MissingEmployee{
+            e.emp_no, std::string(framework::trim_right(e.name)), e.period, e.paytype, e.dept, e.payrate};
+      });
 }
 
 void DISPPRINTREP(DialogContext& c) {

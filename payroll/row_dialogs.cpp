@@ -40,15 +40,15 @@ std::optional<std::string> offered_frequency(engine::Table& text) {
 }
 
 std::vector<std::string> add_candidates(engine::Table& mast, const Access& access, std::string_view period) {
-  std::vector<std::string> v;
   const int fEmp = mast.field_index("EMP_NO"), fName = mast.field_index("NAME"),
             fPeriod = mast.field_index("PERIOD");
-  for_each_eligible(mast, access, [&](engine::Table& m) {
-    if (framework::trim_right(m.raw(static_cast<size_t>(fPeriod))) != period) return;
-    v.push_back(std::string(m.raw(static_cast<size_t>(fEmp))) + " - " +
-                std::string(framework::trim_right(m.raw(static_cast<size_t>(fName)))));
-  });
-  return v;
+  return eligible_entries<std::string>(
+      mast, access,
+      [&](engine::Table& m) { return framework::trim_right(m.raw(static_cast<size_t>(fPeriod))) == period; },
+      [&](engine::Table& m) {
+        return std::string(m.raw(static_cast<size_t>(fEmp))) + " - " +
+               std::string(framework::trim_right(m.raw(static_cast<size_t>(fName))));
+      });
 }
 
 void DISPADDEMP(DialogContext& c) {

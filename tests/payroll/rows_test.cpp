@@ -26,6 +26,13 @@ class RowsTest : public GridFixture {
     clock.seconds = 3723;
   }
   CreationResult create() { return create_period_rows(*tables, access, req, clock); }
+  // The master record deleted.
+  void remove_employee(uint32_t recno) {
+    mast().go_to(recno);
+    ASSERT_TRUE(mast().lock_record());
+    mast().delete_record();
+    mast().unlock_all();
+  }
 
   PeriodRequest req;
   Clock clock;
@@ -140,6 +147,44 @@ TEST_F(RowsTest, RowsForTheLineLayoutComeWithTheGrossThePageWouldStore) {
   }
 }
 
+// The name order worked out from a look in record order is the index's: upper-cased
+// names, equal names by record, the deleted, terminated and inactive and other
+// departments' employees left out; the walk visits only the employees taken.
+TEST_F(RowsTest, TheNameOrderOfALookInRecordOrderIsTheIndexOrder) {
+  employee("0101", "smith, ann");
+  employee("0102", "ADAMS, BO");
+  employee("0103", "SMITH, ANN");
+  employee("0104", "Smith, Ann", {{"PERIOD", "B"}});
+  employee("0105", "BAKER, CY", {{"PERIOD", "T"}});
+  employee("0106", "ABLE, DEE", {{"PERIOD", "I"}});
+  employee("0107", "AAA, EVE", {{"DEPT", 2}});
+  employee("0108", "ADAMS, BO");
+  remove_employee(employee("0109", "ADAMS, AL"));
+  access.usedepts = true;
+  access.depts = {"0001"};
+  auto number = [&](engine::Table& m) { return std::string(framework::trim_right(m.get_string("EMP_NO"))); };
+
+  std::vector<std::string> walked;  // the index's walk
+  for_each_eligible(mast(), access, [&](engine::Table& m) { walked.push_back(number(m)); });
+  EXPECT_EQ(walked, (std::vector<std::string>{"0102", "0108", "0101", "0103", "0104"}));
+
+  std::vector<std::string> looked;
+  std::optional<std::vector<uint32_t>> order =
+      eligible_in_name_order(mast(), access, [](engine::Table&) { return true; });
+  ASSERT_TRUE(order);
+  for (uint32_t r : *order) {
+    mast().go_to(r);
+    looked.push_back(number(mast()));
+  }
+  EXPECT_EQ(looked, walked);
+
+  std::vector<std::string> visited;
+  for_each_eligible(
+      mast(), access, [&](engine::Table& m) { visited.push_back(number(m)); },
+      [](engine::Table& m) { return framework::trim_right(m.get_string("PERIOD")) == "W"; });
+  EXPECT_EQ(visited, (std::vector<std::string>{"0102", "0108", "0101", "0103"}));
+}
+
 TEST_F(RowsTest, DepartmentsAndFrequencies) {
   employee("0101", "A ONE");
   employee("0102", "B TWO", {{"DEPT", 2}});
@@ -180,11 +225,7 @@ TEST_F(RowsTest, TopUpAddsNewHiresOfTheFilterOnly) {
   employee("0106", "F SIX", {{"PERIOD", "T"}});
   employee("0107", "G SEVEN", {{"PERIOD", "I"}});
   employee("0108", "H EIGHT", {{"DEPT", 2}});
-  const uint32_t gone = employee("0109", "I NINE");
-  mast().go_to(gone);
-  ASSERT_TRUE(mast().lock_record());
-  mast().delete_record();
-  mast().unlock_all();
+  remove_employee(employee("0109", "I NINE"));
   access.usedepts = true;
   access.depts = {"0001"};
   r = create();
