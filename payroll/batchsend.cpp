@@ -50,8 +50,9 @@ class Submission {
     }
   }
 
-  // Locks, reads and recomputes the paychecks at these record numbers; the held and the
-  // pending ones stay in the order given (the export's order).
+  // Locks, reads and recomputes the paychecks at these record numbers. The pending ones
+  // stay in the order given; the held ones are in record order, in_order() gives them in
+  // the order given (the export's order).
   void take(const std::vector<uint32_t>& recnos) {
     engine::Table& t = g_.T();
     // Locked in record order: the locks of neighbouring records join into one range, so
@@ -74,7 +75,7 @@ class Submission {
         t.unlock_record(recno);
         continue;
       }
-      Held h;
+      Held& h = held_.emplace_back();  // a paycheck is large: made in place
       h.recno = recno;
       h.pos = pos;
       const Paycheck before = read_paycheck(t);
@@ -89,9 +90,8 @@ class Submission {
         settle_check(h.row, co_);
       }
       h.image = std::string(t.record());
-      held_.push_back(std::move(h));
       try {
-        encode_changes(t, held_.back().image, before, held_.back().row);
+        encode_changes(t, h.image, before, h.row);
       } catch (const engine::RtError& e) {
         throw engine::RtError(
             e.component, e.genCode, e.subCode,
@@ -99,8 +99,6 @@ class Submission {
             e.filename, e.operation);
       }
     }
-    std::stable_sort(held_.begin() + static_cast<std::ptrdiff_t>(firstHeld), held_.end(),
-                     [](const Held& a, const Held& b) { return a.pos < b.pos; });
     std::sort(pending.begin(), pending.end());
     for (const auto& [pos, recno] : pending) pending_.push_back(recno);
   }
@@ -108,7 +106,7 @@ class Submission {
   // A new export of the held paychecks; false when a file of the name appeared meanwhile.
   bool write_new(const std::string& path) {
     ExportWriter w = ExportWriter::create(g_.T(), path);
-    for (const Held& h : held_) w.append(h.image);
+    for (const Held* h : in_order()) w.append(h->image);
     return w.publish(Publish::NoReplace) == Published::Done;
   }
 
@@ -147,10 +145,9 @@ class Submission {
       if (policy_.totals_pass) add_paycheck(r.totals, h.row, policy_);
     // All of them as one change: a program that dies here leaves every paycheck in the
     // payroll or none.
-    std::vector<uint32_t> recnos;
+    std::vector<uint32_t> recnos;  // in record order, as taken
     recnos.reserve(held_.size());
     for (const Held& h : held_) recnos.push_back(h.recno);
-    std::sort(recnos.begin(), recnos.end());
     engine::Table::Batch batch(t);
     for (uint32_t recno : recnos) {
       t.go_to(recno);
@@ -168,11 +165,8 @@ class Submission {
   // Gives the held paychecks up: they stay in the current payroll as they were.
   void release(LeftBecause because) {
     engine::Table& t = g_.T();
-    for (const Held& h : held_) given_up_.push_back({h.recno, because});
-    std::vector<uint32_t> recnos;
-    for (const Held& h : held_) recnos.push_back(h.recno);
-    std::sort(recnos.begin(), recnos.end());
-    for (uint32_t recno : recnos) t.unlock_record(recno);
+    for (const Held* h : in_order()) given_up_.push_back({h->recno, because});
+    for (const Held& h : held_) t.unlock_record(h.recno);  // in record order, as taken
     held_.clear();
   }
 
@@ -188,6 +182,14 @@ class Submission {
   }
 
  private:
+  std::vector<const Held*> in_order() const {
+    std::vector<const Held*> v;
+    v.reserve(held_.size());
+    for (const Held& h : held_) v.push_back(&h);
+    std::stable_sort(v.begin(), v.end(), [](const Held* a, const Held* b) { return a->pos < b->pos; });
+    return v;
+  }
+
   void merge_into(ExportWriter& w) {
     const engine::Table& t = g_.T();
     const int emp = w.field("EMP_NO");
@@ -200,7 +202,8 @@ class Submission {
         if (i >= 0) copy_field(w, rec, n, t.fields()[static_cast<size_t>(i)], h.image.data());
       }
     };
-    for (const Held& h : held_) {
+    for (const Held* held : in_order()) {
+      const Held& h = *held;
       std::optional<size_t> rec = w.find(static_cast<size_t>(emp), h.row.emp_no);
       if (!rec) {
         rec = w.append_blank();
