@@ -1,11 +1,14 @@
 // The detail layouts: "A" (a list of the paychecks beside one paycheck in full) and "C"
 // (the same for hand-written termination checks, with taxes and totals).
 #include <map>
+#include <optional>
 #include <set>
+#include <unordered_map>
 
 #include "framework/text.h"
 #include "payroll/deductions.h"
 #include "payroll/grid_html.h"
+#include "payroll/grid_rows.h"
 #include "payroll/grid_script.h"
 #include "payroll/grid_store.h"
 #include "payroll/paycalc.h"
@@ -48,17 +51,35 @@ struct MasterIndex {
 
 MasterIndex index_master(engine::Table& mast) {
   MasterIndex m;
-  const std::string order = mast.order();
-  mast.set_order("emp_no");
   const int fEmp = mast.field_index("EMP_NO"), fDept = mast.field_index("DEPT");
   size_t next = 0;
-  for (mast.go_top(); !mast.eof(); mast.skip()) {
-    m.emp_nos.insert(std::string(mast.raw(static_cast<size_t>(fEmp))));
-    std::string dept = mast.get_number(static_cast<size_t>(fDept)).str(4, 0);
-    m.dept_colour.emplace(dept, kColours[next % kColourCount]);
+  // Each department takes the colour of where its first employee stands in employee-number
+  // order.
+  auto add = [&](const std::string& emp, const Decimal& dept) {
+    m.emp_nos.insert(emp);
+    m.dept_colour.emplace(dept.str(4, 0), kColours[next % kColourCount]);
     ++next;
+  };
+  // Read in record order (read ahead) and put in that order.
+  std::unordered_map<uint32_t, std::pair<std::string, Decimal>> read;
+  const std::optional<std::vector<uint32_t>> order =
+      records_in_tag_order(mast, "emp_no", [&](engine::Table& t) {
+        read.emplace(t.recno(), std::pair(std::string(t.raw(static_cast<size_t>(fEmp))),
+                                          t.get_number(static_cast<size_t>(fDept))));
+        return true;
+      });
+  if (order) {
+    for (uint32_t recno : *order) {
+      const auto& [emp, dept] = read.at(recno);
+      add(emp, dept);
+    }
+    return m;
   }
-  mast.set_order(order);
+  const std::string was = mast.order();
+  mast.set_order("emp_no");
+  for (mast.go_top(); !mast.eof(); mast.skip())
+    add(std::string(mast.raw(static_cast<size_t>(fEmp))), mast.get_number(static_cast<size_t>(fDept)));
+  mast.set_order(was);
   return m;
 }
 

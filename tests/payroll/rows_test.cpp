@@ -183,6 +183,15 @@ TEST_F(RowsTest, TheNameOrderOfALookInRecordOrderIsTheIndexOrder) {
       mast(), access, [&](engine::Table& m) { visited.push_back(number(m)); },
       [](engine::Table& m) { return framework::trim_right(m.get_string("PERIOD")) == "W"; });
   EXPECT_EQ(visited, (std::vector<std::string>{"0102", "0108", "0101", "0103"}));
+
+  // Any tag: employee numbers, added out of their order.
+  employee("0100", "ZED, ZOE");
+  std::vector<uint32_t> walkedByNumber;
+  mast().set_order("emp_no");
+  for (mast().go_top(); !mast().eof(); mast().skip()) walkedByNumber.push_back(mast().recno());
+  mast().set_order("");
+  EXPECT_EQ(records_in_tag_order(mast(), "emp_no", [](engine::Table&) { return true; }), walkedByNumber);
+  EXPECT_FALSE(records_in_tag_order(mast(), "no_such", [](engine::Table&) { return true; }));
 }
 
 TEST_F(RowsTest, DepartmentsAndFrequencies) {
