@@ -126,10 +126,11 @@ void DISPPRINTREP(DialogContext& c) {
   c.out.write(s);
   engine::Table& t = c.tables.T();
   t.set_order("filetext");
+  EmployeeFinder employees(c.tables.M());
   for (t.go_top(); !t.eof(); t.skip()) {
     const Paycheck p = read_paycheck(t);
     if (!c.access.dept_ok(p.dept)) continue;
-    const Employee emp = find_employee(c.tables.M(), p.emp_no);
+    const Employee emp = employees.find(p.emp_no);
     c.out.write(paycheck_table(p, pay_lines(p, co, emp.confidential(c.grid.registered())),
                                deduction_lines(p, emp, co)));
   }
