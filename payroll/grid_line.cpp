@@ -34,8 +34,36 @@ bool has_other_items(const Paycheck& p) {
   return false;
 }
 
+// What a line shows of its paycheck (a payroll has many lines, a paycheck many fields).
+struct LineRow {
+  uint32_t recno = 0;
+  std::string name, emp_no, ssno, period, key;
+  Decimal dept, payrate, regpay, hours, hrsot, cash_tips, chrg_tips, tips;
+  bool hourly = true, other_items = false;
+
+  explicit LineRow(const Paycheck& p)
+      : recno(p.recno),
+        name(p.name),
+        emp_no(p.emp_no),
+        ssno(p.ssno),
+        period(p.period),
+        key(p.trimmed_key()),
+        dept(p.dept),
+        payrate(p.payrate),
+        regpay(p.regpay),
+        hours(p.hours),
+        hrsot(p.hrsot),
+        cash_tips(p.cash_tips),
+        chrg_tips(p.chrg_tips),
+        tips(p.tips),
+        hourly(!p.salaried()),
+        other_items(has_other_items(p)) {}
+  const std::string& trimmed_key() const { return key; }
+  bool salaried() const { return !hourly; }
+};
+
 // "(0101)SMITH__ANN": the name for the scripts' messages.
-std::string script_name(const Paycheck& p) {
+std::string script_name(const LineRow& p) {
   std::string name(framework::trim_right(p.name));
   for (char& c : name)
     if (c == ',' || c == '\'' || c == '#' || c == '.') c = ' ';
@@ -77,7 +105,7 @@ struct RowButtons {
   }
 };
 
-std::string line_html(const GridPage& g, const RowButtons& buttons, const Paycheck& p,
+std::string line_html(const GridPage& g, const RowButtons& buttons, const LineRow& p,
                       const GrossResult& gross, bool confidential, long number, bool longPayroll, bool tips) {
   char tag[24];
   std::snprintf(tag, sizeof tag, "%05ld", number);
@@ -98,8 +126,8 @@ std::string line_html(const GridPage& g, const RowButtons& buttons, const Payche
   s += "<TR>";
   s += "<TD>" + html_text(p.dept.str(4, 0)) + "</TD>";
   std::string name(framework::trim_right(p.name).substr(0, 25));
-  s += "<TD NOWRAP><FONT COLOR=\"" + std::string(has_other_items(p) ? "red" : "black") + "\">" +
-       html_text(name) + "</FONT>" + hidden(a, ssn_marker(p.ssno)) + hidden(aa, script_name(p)) + "</TD>";
+  s += "<TD NOWRAP><FONT COLOR=\"" + std::string(p.other_items ? "red" : "black") + "\">" + html_text(name) +
+       "</FONT>" + hidden(a, ssn_marker(p.ssno)) + hidden(aa, script_name(p)) + "</TD>";
   s += "<TD ALIGN=\"center\">" + html_text(framework::trim_right(p.period)) + "</TD>";
   std::string pay = salaried       ? "Salaried"
                     : confidential ? " (Confidential)"
@@ -152,8 +180,8 @@ void write_line_layout(GridPage& g) {
   // figures change are written together, as one change of the payroll (CALC_GR2 on each).
   SaveReport stores;
   PaycheckRewrites pass(g.tables, stores, [&](Paycheck& p) { calc_gross(p, co); });
-  std::vector<std::pair<GrossResult, Paycheck>> lines;
-  lines.reserve(t.reccount());                    // a paycheck is large: no copies while the list grows
+  std::vector<std::pair<GrossResult, LineRow>> lines;
+  lines.reserve(t.reccount());
   std::unordered_map<uint32_t, size_t> changing;  // record number -> line
   for (t.go_top(); !t.eof(); t.skip()) {
     if (!g.access.dept_ok(t.get_number(static_cast<size_t>(fDept)))) continue;
@@ -168,14 +196,14 @@ void write_line_layout(GridPage& g) {
     } else {
       gross.too_large = true;
     }
-    lines.emplace_back(gross, std::move(p));
+    lines.emplace_back(gross, LineRow(p));
   }
   const bool longPayroll = static_cast<long>(lines.size()) >= kLongPayroll;
   pass.write([&](const Paycheck& p, bool stored) {
     auto it = changing.find(p.recno);
     if (it == changing.end()) return;
     auto& [gross, row] = lines[it->second];
-    row = p;  // as it stands now
+    row = LineRow(p);  // as it stands now
     gross.stored = stored;
     if (stored) gross.gross = p.gross;
   });
