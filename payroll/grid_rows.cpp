@@ -117,22 +117,22 @@ Paycheck new_paycheck(const Employee& e, const Decimal& wcid, const PeriodReques
 
 namespace {
 
-// The current employee is not terminated or inactive and passes the department test.
-bool eligible(const engine::Table& mast, const Access& access) {
-  const int fPeriod = mast.field_index("PERIOD"), fDept = mast.field_index("DEPT");
-  const std::string_view period = fPeriod < 0 ? std::string_view() : mast.raw(static_cast<size_t>(fPeriod));
-  if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) return false;
-  return access.dept_ok(fDept < 0 ? Decimal() : mast.get_number(static_cast<size_t>(fDept)));
-}
-
-// Calls `visit` on each eligible record of the walk the master is set to.
-void visit_eligible(engine::Table& mast, const Access& access, bool skipDeleted,
-                    const std::function<void(engine::Table&)>& visit) {
-  for (mast.go_top(); !mast.eof(); mast.skip()) {
-    if (skipDeleted && mast.deleted()) continue;
-    if (eligible(mast, access)) visit(mast);
+// Whether the employee the master is on is not terminated or inactive and passes the
+// department test (the master's field numbers looked up once).
+class Eligible {
+ public:
+  Eligible(const engine::Table& mast, const Access& access)
+      : access_(access), period_(mast.field_index("PERIOD")), dept_(mast.field_index("DEPT")) {}
+  bool operator()(const engine::Table& mast) const {
+    const std::string_view period = period_ < 0 ? std::string_view() : mast.raw(static_cast<size_t>(period_));
+    if (!period.empty() && (period[0] == 'T' || period[0] == 'I')) return false;
+    return access_.dept_ok(dept_ < 0 ? Decimal() : mast.get_number(static_cast<size_t>(dept_)));
   }
-}
+
+ private:
+  const Access& access_;
+  int period_, dept_;
+};
 
 }  // namespace
 
@@ -166,8 +166,9 @@ std::optional<std::vector<uint32_t>> records_in_tag_order(engine::Table& t, std:
 
 std::optional<std::vector<uint32_t>> eligible_in_name_order(
     engine::Table& mast, const Access& access, const std::function<bool(engine::Table&)>& wanted) {
-  return records_in_tag_order(
-      mast, "active", [&](engine::Table& m) { return !m.deleted() && eligible(m, access) && wanted(m); });
+  const Eligible eligible(mast, access);
+  return records_in_tag_order(mast, "active",
+                              [&](engine::Table& m) { return !m.deleted() && eligible(m) && wanted(m); });
 }
 
 void for_each_eligible(engine::Table& mast, const Access& access,
@@ -176,19 +177,20 @@ void for_each_eligible(engine::Table& mast, const Access& access,
   if (wanted) {
     if (std::optional<std::vector<uint32_t>> recnos = eligible_in_name_order(mast, access, wanted)) {
       common::KeepPlace keep(mast, common::KeepPlace::kRecordOrder);
+      const Eligible eligible(mast, access);
       for (uint32_t recno : *recnos) {
         mast.go_to(recno);
         // Read again here: one that another program has ended meanwhile is left out.
-        if (!mast.deleted() && eligible(mast, access)) visit(mast);
+        if (!mast.deleted() && eligible(mast)) visit(mast);
       }
       return;
     }
   }
   common::KeepPlace keep(mast);
   mast.set_order("active");
-  visit_eligible(mast, access, false, [&](engine::Table& m) {
-    if (!wanted || wanted(m)) visit(m);
-  });
+  const Eligible eligible(mast, access);
+  for (mast.go_top(); !mast.eof(); mast.skip())
+    if (eligible(mast) && (!wanted || wanted(mast))) visit(mast);
 }
 
 CreationResult create_period_rows(const GridTables& g, const Access& access, const PeriodRequest& req,
