@@ -1,6 +1,6 @@
 // Small helpers of the programs that read and walk tables: a field's text without its
-// padding, a field's width, several fields written by name as one change, and keeping a
-// table's place across a walk.
+// padding, a field's width, several fields written by name as one change, keeping a
+// table's place across a walk, and a tag's order worked out from a read in record order.
 //
 //   common::KeepPlace keep(users, common::KeepPlace::kRecordOrder);
 //   for (users.go_top(); !users.eof(); users.skip()) ...
@@ -12,13 +12,17 @@
 // that another program appended meanwhile does not become current).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "engine/error.h"
 #include "engine/table.h"
 #include "framework/end_request.h"
 #include "framework/text.h"
@@ -87,5 +91,44 @@ class KeepPlace {
   uint32_t recno_;
   bool eof_;
 };
+
+// The record numbers of the records of `t` that `wanted` takes, in the order of the tag
+// `tag`. The table is read once in record order (large reads; a walk in a tag's order goes
+// about the file a record at a time when its records lie all over it): `wanted` is asked
+// on each record the tag holds by its own condition, and the records are put in the
+// order of the tag's entries, worked out from its own key: keys as the index compares
+// them (bytes, padded to the key length), equal keys by record number. Nothing when the
+// table has no such tag, or it is not an ascending character tag of every key, or its key
+// or condition does not compile (a walk in the tag's order is then the way). The table's
+// order and place are kept.
+inline std::optional<std::vector<uint32_t>> records_in_tag_order(
+    engine::Table& t, std::string_view tagName, const std::function<bool(engine::Table&)>& wanted) {
+  const engine::TagInfo* info = nullptr;
+  for (size_t i = 0; i < t.tag_count(); ++i)
+    if (framework::iequals(t.tag_info(i).name, tagName)) info = &t.tag_info(i);
+  if (!info || info->key_type != engine::Type::Char || info->descending || info->unique) return std::nullopt;
+  engine::Expr key, cond;
+  try {
+    key = t.compile(info->key_expr);
+    if (!info->for_expr.empty()) cond = t.compile(info->for_expr);
+  } catch (const engine::RtError&) {
+    return std::nullopt;
+  }
+  const size_t keyLen = static_cast<size_t>(info->key_len);
+  KeepPlace keep(t, KeepPlace::kRecordOrder);
+  std::vector<std::pair<std::string, uint32_t>> chosen;
+  for (t.go_top(); !t.eof(); t.skip()) {
+    if (cond.valid() && !t.test(cond)) continue;
+    if (!wanted(t)) continue;
+    engine::Key k = engine::Key::of_value(t.eval(key));
+    k.chars.resize(keyLen, ' ');
+    chosen.emplace_back(std::move(k.chars), t.recno());
+  }
+  std::sort(chosen.begin(), chosen.end());
+  std::vector<uint32_t> recnos;
+  recnos.reserve(chosen.size());
+  for (const auto& c : chosen) recnos.push_back(c.second);
+  return recnos;
+}
 
 }  // namespace common

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "common/tables.h"
 #include "framework/text.h"
 #include "payroll/deductions.h"
 #include "payroll/grid_html.h"
@@ -63,7 +64,7 @@ MasterIndex index_master(engine::Table& mast) {
   // Read in record order (read ahead) and put in that order.
   std::unordered_map<uint32_t, std::pair<std::string, Decimal>> read;
   const std::optional<std::vector<uint32_t>> order =
-      records_in_tag_order(mast, "emp_no", [&](engine::Table& t) {
+      common::records_in_tag_order(mast, "emp_no", [&](engine::Table& t) {
         read.emplace(t.recno(), std::pair(std::string(t.raw(static_cast<size_t>(fEmp))),
                                           t.get_number(static_cast<size_t>(fDept))));
         return true;

@@ -136,39 +136,11 @@ class Eligible {
 
 }  // namespace
 
-std::optional<std::vector<uint32_t>> records_in_tag_order(engine::Table& t, std::string_view tagName,
-                                                          const std::function<bool(engine::Table&)>& wanted) {
-  // The tag's own key and condition, so that the order is the one the index keeps: keys
-  // as the index compares them (bytes, padded to the key length), equal keys by record.
-  std::optional<size_t> tag;
-  for (size_t i = 0; i < t.tag_count(); ++i)
-    if (framework::iequals(t.tag_info(i).name, tagName)) tag = i;
-  if (!tag) return std::nullopt;
-  const engine::TagInfo& info = t.tag_info(*tag);
-  if (info.key_type != engine::Type::Char || info.descending || info.unique) return std::nullopt;
-  const engine::Expr key = t.compile(info.key_expr);
-  const engine::Expr cond = info.for_expr.empty() ? engine::Expr() : t.compile(info.for_expr);
-  common::KeepPlace keep(t, common::KeepPlace::kRecordOrder);
-  std::vector<std::pair<std::string, uint32_t>> chosen;
-  for (t.go_top(); !t.eof(); t.skip()) {
-    if (cond.valid() && !t.test(cond)) continue;
-    if (!wanted(t)) continue;
-    engine::Key k = engine::Key::of_value(t.eval(key));
-    k.chars.resize(static_cast<size_t>(info.key_len), ' ');
-    chosen.emplace_back(std::move(k.chars), t.recno());
-  }
-  std::sort(chosen.begin(), chosen.end());
-  std::vector<uint32_t> recnos;
-  recnos.reserve(chosen.size());
-  for (const auto& c : chosen) recnos.push_back(c.second);
-  return recnos;
-}
-
 std::optional<std::vector<uint32_t>> eligible_in_name_order(
     engine::Table& mast, const Access& access, const std::function<bool(engine::Table&)>& wanted) {
   const Eligible eligible(mast, access);
-  return records_in_tag_order(mast, "active",
-                              [&](engine::Table& m) { return !m.deleted() && eligible(m) && wanted(m); });
+  return common::records_in_tag_order(
+      mast, "active", [&](engine::Table& m) { return !m.deleted() && eligible(m) && wanted(m); });
 }
 
 void for_each_eligible(engine::Table& mast, const Access& access,

@@ -85,13 +85,6 @@ void for_each_eligible(engine::Table& mast, const Access& access,
                        const std::function<void(engine::Table&)>& visit,
                        const std::function<bool(engine::Table&)>& wanted = {});
 
-// The record numbers of the records of `t` that `wanted` takes (asked on every record in
-// record order, read ahead), in the order of the tag `tag`, worked out from the tag's own
-// key and condition; nothing when the table has no such tag or it is not an ascending
-// character tag of every key. The table's order and place are kept.
-std::optional<std::vector<uint32_t>> records_in_tag_order(engine::Table& t, std::string_view tag,
-                                                          const std::function<bool(engine::Table&)>& wanted);
-
 // The record numbers of the eligible employees that `wanted` takes (asked in record
 // order), in the order of the master's tag "active" (upper-cased name), worked out from
 // the tag's own key and condition; nothing when the master has no such tag. The

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "common/tables.h"
 #include "engine/locks.h"
 #include "framework/text.h"
 #include "payroll/grid_rows.h"
@@ -190,8 +191,9 @@ TEST_F(RowsTest, TheNameOrderOfALookInRecordOrderIsTheIndexOrder) {
   mast().set_order("emp_no");
   for (mast().go_top(); !mast().eof(); mast().skip()) walkedByNumber.push_back(mast().recno());
   mast().set_order("");
-  EXPECT_EQ(records_in_tag_order(mast(), "emp_no", [](engine::Table&) { return true; }), walkedByNumber);
-  EXPECT_FALSE(records_in_tag_order(mast(), "no_such", [](engine::Table&) { return true; }));
+  EXPECT_EQ(common::records_in_tag_order(mast(), "emp_no", [](engine::Table&) { return true; }),
+            walkedByNumber);
+  EXPECT_FALSE(common::records_in_tag_order(mast(), "no_such", [](engine::Table&) { return true; }));
 }
 
 TEST_F(RowsTest, DepartmentsAndFrequencies) {
