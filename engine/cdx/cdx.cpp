@@ -120,7 +120,8 @@ Node* Tag::node(uint32_t off) {
   if (cdx_.txn_) {
     // Read for a change: kept, for the journal and the encoding at commit.
     n->raw.assign(page, page + PAGE_SIZE);
-    n->clean = n->n;
+    n->clean = n->tail = n->n;
+    n->raw_stored = n->stored;
   }
   return cache_.put(off, std::move(n));
 }
@@ -720,7 +721,8 @@ void Cdx::commit(const CommitHook& before_write) {
     for (const Written& w : written) {
       const uint8_t* b = outs[w.out].bytes.data() + w.at;
       w.node->raw.assign(b, b + PAGE_SIZE);
-      w.node->clean = w.node->n;
+      w.node->clean = w.node->tail = w.node->n;
+      w.node->raw_stored = w.node->stored;
     }
     if (heads_written) txn_heads_ = std::move(new_heads);
     if (any && opt_.sync_on_commit) file_.sync();

@@ -236,21 +236,39 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     c = &fresh;
   }
   int pos = PAGE_SIZE;
-  int first = 0;
-  if (c == &node && node.raw.size() == PAGE_SIZE && node.clean > 0 &&
-      std::memcmp(node.raw.data() + 14, page + 14, LEAF_HEAD - 14) == 0) {
-    // The leading entries the page already holds in this layout are copied, not encoded
-    // again: their entry words and their key bytes at the end of the page.
-    first = std::min(node.clean, node.n);
+  int first = 0, last = node.n;  // entries [first, last) are encoded here
+  const uint8_t* raw = node.raw.data();
+  if (c == &node && node.raw.size() == PAGE_SIZE && (node.clean > 0 || node.tail > 0) &&
+      std::memcmp(raw + 14, page + 14, LEAF_HEAD - 14) == 0) {
+    // The leading and trailing entries that the page already holds in this layout are
+    // copied, not encoded again: their entry words, and their key bytes (the leading
+    // entries' at the end of the page, the trailing ones' lowest).
+    const int raw_n = get16(raw + 2);
+    first = std::max(0, std::min({node.clean, node.n, raw_n}));
+    int tail = std::max(0, std::min({node.tail, node.n - first, raw_n - first}));
+    last = node.n - tail;
     int stored = 0;
     for (int i = 0; i < first; i++) stored += key_len - c->dup[i] - c->trail[i];
     pos -= stored;
-    if (pos < entries_end) return false;
-    std::memcpy(page + LEAF_HEAD, node.raw.data() + LEAF_HEAD, size_t(first) * nb);
-    std::memcpy(page + pos, node.raw.data() + pos, size_t(stored));
+    if (pos < entries_end || stored > node.raw_stored) return false;
+    std::memcpy(page + LEAF_HEAD, raw + LEAF_HEAD, size_t(first) * nb);
+    std::memcpy(page + pos, raw + pos, size_t(stored));
+    if (tail) {
+      int tail_stored = 0;
+      for (int i = last; i < node.n; i++) tail_stored += key_len - c->dup[i] - c->trail[i];
+      const int raw_low = int(PAGE_SIZE) - node.raw_stored;
+      if (raw_low < LEAF_HEAD + raw_n * nb || tail_stored > node.raw_stored - stored) return false;
+      int middle = 0;
+      for (int i = first; i < last; i++) middle += key_len - c->dup[i] - c->trail[i];
+      const int low = pos - middle - tail_stored;
+      if (low < entries_end) return false;
+      std::memcpy(page + low, raw + raw_low, size_t(tail_stored));
+      std::memcpy(page + LEAF_HEAD + size_t(last) * nb, raw + LEAF_HEAD + size_t(raw_n - tail) * nb,
+                  size_t(tail) * nb);
+    }
   }
   uint8_t* e = page + LEAF_HEAD + size_t(first) * nb;
-  for (int i = first; i < node.n; i++, e += nb) {
+  for (int i = first; i < last; i++, e += nb) {
     const uint8_t* k = node.key(i, key_len);
     int trail = c->trail[i];
     int dup = c->dup[i];
@@ -262,6 +280,7 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
         uint64_t(node.recnos[i]) | uint64_t(dup) << rec_bits | uint64_t(trail) << (rec_bits + count_bits);
     for (int b = 0; b < nb; b++) e[b] = uint8_t(v >> (8 * b));
   }
+  for (int i = last; i < node.n; i++) pos -= key_len - c->dup[i] - c->trail[i];
   put16(page + 12, uint16_t(pos - entries_end));
   return true;
 }

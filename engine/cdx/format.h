@@ -144,9 +144,12 @@ struct Node {
   // The page as the file holds it, when this handle kept it (read under the index lock for a
   // change, or written by this handle): what a journal saves before the page is overwritten,
   // and, for a leaf, the encoding of its first `clean` entries, which a change after them
-  // leaves as they are.
+  // leaves as they are, and of its last `tail` entries (raw's last ones; `raw_stored`: the key
+  // bytes raw stores in all).
   std::vector<uint8_t> raw;
   int clean = 0;
+  int tail = 0;
+  int raw_stored = 0;
   // Checked against its parent's entry (and its depth) since it was read; the writer keeps
   // that true for the nodes it changes.
   bool verified = false;

@@ -82,6 +82,7 @@ void Tag::touch(Node* n) {
   // A change of any of its entries: encoded anew (insert_at and erase_at say which
   // entries stay as they were).
   n->clean = 0;
+  n->tail = 0;
 }
 
 Node* Tag::new_node(uint16_t attr) {
@@ -108,6 +109,8 @@ void Tag::recount(Node* n) const {
 void Tag::insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32_t child) {
   const bool leaf = n->leaf();
   const int clean = std::min(n->clean, pos);
+  // Entries after pos + 1 are the ones after pos before, unchanged.
+  const int tail = std::max(0, std::min(n->tail, n->n - pos - 1));
   if (leaf && pos < n->n) n->stored -= entry_stored(*n, pos, klen_);
   n->keys.insert(n->keys.begin() + size_t(pos) * klen_, key, key + klen_);
   n->recnos.insert(n->recnos.begin() + pos, recno);
@@ -121,11 +124,14 @@ void Tag::insert_at(Node* n, int pos, const uint8_t* key, uint32_t recno, uint32
   }
   touch(n);
   n->clean = clean;
+  n->tail = tail;
 }
 
 void Tag::erase_at(Node* n, int pos) {
   const bool leaf = n->leaf();
   const int clean = std::min(n->clean, pos);
+  // Entries after pos are the ones after pos + 1 before, unchanged.
+  const int tail = std::max(0, std::min(n->tail, n->n - pos - 2));
   if (leaf) {
     n->stored -= entry_stored(*n, pos, klen_);
     if (pos + 1 < n->n) n->stored -= entry_stored(*n, pos + 1, klen_);
@@ -140,6 +146,7 @@ void Tag::erase_at(Node* n, int pos) {
   if (leaf && pos < n->n) n->stored += compress_entry(*n, pos, klen_, pad_);
   touch(n);
   n->clean = clean;
+  n->tail = tail;
 }
 
 bool Tag::fits(const Node* n) const {
