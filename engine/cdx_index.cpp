@@ -480,6 +480,7 @@ void CdxIndexFile::check_identity() {
   if (::stat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_)
     refuse("Write not allowed: the index file was replaced by another program; open the table again",
            "UPDATE");
+  size_seen_ = static_cast<uint64_t>(st.st_size);
 }
 
 // Another program may have added, replaced or dropped tags since this handle read the tag
@@ -509,11 +510,14 @@ void CdxIndexFile::begin_update() {
   if (in_update_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Index update already open", path_, "UPDATE");
   ready();
   if (!cdx_) refuse("The index file has not been written yet", "UPDATE");
-  if (!exclusive_) check_identity();
+  size_seen_.reset();
   cdx_->begin();
   in_update_ = true;
   failed_ = false;
   try {
+    // Under the lock: the size it sees stays the file's until the commit, and the journal
+    // need not look again.
+    if (!exclusive_) check_identity();
     if (!exclusive_) check_tag_list();
   } catch (...) {
     in_update_ = false;
@@ -541,7 +545,7 @@ void CdxIndexFile::end_update_with(const std::function<void()>& first) {
     // failed commit keeps the update open (see index.h).
     cdx_->commit([&](const std::vector<std::pair<uint64_t, uint64_t>>& regions,
                      std::span<const uint8_t> heads, const std::vector<cdx::Cdx::Original>& pages) {
-      int slot = journal_->add_file(cdx_->file().fd(), path_);
+      int slot = journal_->add_file(cdx_->file().fd(), path_, size_seen_);
       // After a rollback the file's version counter moves on, so that other processes that
       // looked at the half-written file drop what they cached of it.
       journal_->bump_on_rollback(slot, 8);

@@ -44,6 +44,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ class CdxIndexFile : public IndexFile {
   void ready();  // writes staged rebuilds first
   void write_staged();
   void check_identity();
+  std::optional<uint64_t> size_seen_;  // the file's size, looked up under the index lock
   void check_tag_list();
   cdx::OpenOptions open_options() const;
   [[noreturn]] void refuse(const std::string& why, const char* op) const;

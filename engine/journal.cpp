@@ -364,7 +364,7 @@ bool Journal::begin(int table_fd) {
   return recovered;
 }
 
-int Journal::add_file(int fd, const std::string& path) {
+int Journal::add_file(int fd, const std::string& path, std::optional<uint64_t> size) {
   for (size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].path == path) {
       slots_[i].fd = fd;
@@ -373,6 +373,10 @@ int Journal::add_file(int fd, const std::string& path) {
   Slot s;
   s.fd = fd;
   s.path = path;
+  if (size) {
+    s.sized = s.size_fresh = true;
+    s.size0 = *size;
+  }
   slots_.push_back(std::move(s));
   return static_cast<int>(slots_.size() - 1);
 }
@@ -429,7 +433,8 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
                       std::vector<Known> known) {
   if (!locked_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Journal not in a change", path_, "JOURNAL");
   Slot& s = slots_.at(static_cast<size_t>(slot));
-  bool looked = !s.sized;  // the size is the file's as of now
+  bool looked = !s.sized || s.size_fresh;  // the size is the file's as of now
+  s.size_fresh = false;
   size_of(s, slot);
   std::sort(regions.begin(), regions.end());
   bool past_end = false;
@@ -508,19 +513,22 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
     }
     i = j;
   }
-  // Keep the saved list sorted and merged; a batch saves one region after another, so each
-  // goes in where it belongs and joins its neighbours there.
-  for (auto& r : need) {
-    auto it = std::lower_bound(s.saved.begin(), s.saved.end(), r);
-    it = s.saved.insert(it, r);
-    if (it != s.saved.begin() && std::prev(it)->second >= it->first) {
-      std::prev(it)->second = std::max(std::prev(it)->second, it->second);
-      it = std::prev(s.saved.erase(it));
-    }
-    while (std::next(it) != s.saved.end() && std::next(it)->first <= it->second) {
-      it->second = std::max(it->second, std::next(it)->second);
-      s.saved.erase(std::next(it));
-    }
+  for (auto& r : need) mark_saved(s, r.first, r.second);
+}
+
+// Keeps the saved list sorted and merged; a batch saves one region after another, so each
+// goes in where it belongs and joins its neighbours there.
+void Journal::mark_saved(Slot& s, uint64_t from, uint64_t to) {
+  std::pair<uint64_t, uint64_t> r{from, to};
+  auto it = std::lower_bound(s.saved.begin(), s.saved.end(), r);
+  it = s.saved.insert(it, r);
+  if (it != s.saved.begin() && std::prev(it)->second >= it->first) {
+    std::prev(it)->second = std::max(std::prev(it)->second, it->second);
+    it = std::prev(s.saved.erase(it));
+  }
+  while (std::next(it) != s.saved.end() && std::next(it)->first <= it->second) {
+    it->second = std::max(it->second, std::next(it)->second);
+    s.saved.erase(std::next(it));
   }
 }
 

@@ -32,6 +32,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -59,8 +60,9 @@ class Journal {
   // that died. True when it did (what the caller has cached of the files is stale).
   bool begin(int table_fd);
   bool active() const { return locked_; }
-  // Another file of the change (the index); returns its slot.
-  int add_file(int fd, const std::string& path);
+  // Another file of the change (the index); returns its slot. `size`, when given, is the
+  // file's size as of now (looked up under a lock that keeps it so).
+  int add_file(int fd, const std::string& path, std::optional<uint64_t> size = {});
   // Saves the bytes [off, off + len) of the slot's file as they are now, unless this change
   // saved them already. Nothing reaches the journal file before flush().
   void protect(int slot, uint64_t off, uint64_t len);
@@ -103,6 +105,7 @@ class Journal {
     bool sized = false;
     uint64_t size0 = 0;
     bool size_logged = false;
+    bool size_fresh = false;                           // size0 was looked up for this change just now
     std::vector<std::pair<uint64_t, uint64_t>> saved;  // [from, to), sorted, disjoint
   };
   void open_file();
@@ -112,6 +115,7 @@ class Journal {
   void entry(int kind, int slot, uint64_t off, const char* data, size_t len);
   void name(int slot);
   void size_of(Slot& s, int slot);
+  static void mark_saved(Slot& s, uint64_t from, uint64_t to);
   void reset();
 
   std::string table_path_;

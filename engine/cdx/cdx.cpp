@@ -663,11 +663,12 @@ void Cdx::commit(const CommitHook& before_write) {
     }
     uint32_t fv = file_seen_.version + 1;
     PageFile::Probe fp = file_seen_;
-    bool heads_written = false;  // txn_heads_ went back with the new counters
-    std::vector<uint8_t> new_heads;
     if (any) {
       size_t end = 12;
-      std::vector<uint8_t> heads = txn_heads_;
+      // The headers as begin() read them, up to the last one written, with new counters:
+      // txn_heads_ itself stays as read for the hook (the next begin() reads it again).
+      std::vector<uint8_t> heads;
+      if (span >= 12) heads.assign(txn_heads_.begin(), txn_heads_.begin() + long(span));
       std::vector<std::pair<uint64_t, uint64_t>> counters{{0, 12}};
       for (auto& t : tags_)
         if (t->touched_) {
@@ -692,15 +693,14 @@ void Cdx::commit(const CommitHook& before_write) {
       Out o{0, {}, true};
       if (span >= 12) {
         PageFile::store_probe(heads.data(), fp);
-        o.bytes.assign(heads.begin(), heads.begin() + long(end));
+        heads.resize(end);
+        o.bytes = std::move(heads);
         o.changed = std::move(counters);
-        heads_written = true;
       } else {
         o.bytes.resize(12);
         PageFile::store_probe(o.bytes.data(), fp);
       }
       outs.push_back(std::move(o));
-      if (heads_written) new_heads = std::move(heads);
     }
     if (before_write && !outs.empty()) {
       std::vector<std::pair<uint64_t, uint64_t>> regions;
@@ -724,7 +724,6 @@ void Cdx::commit(const CommitHook& before_write) {
       w.node->clean = w.node->tail = w.node->n;
       w.node->raw_stored = w.node->stored;
     }
-    if (heads_written) txn_heads_ = std::move(new_heads);
     if (any && opt_.sync_on_commit) file_.sync();
     for (auto& t : tags_) t->pending_header_.clear();
     freed_.clear();
