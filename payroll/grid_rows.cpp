@@ -63,8 +63,8 @@ Clock Clock::now() {
 PreviousPayroll previous_payroll(engine::Table& text, std::string_view paydate, int epoch) {
   PreviousPayroll r;
   text.set_order("filetext");
-  if (text.count() == 0) return r;
   text.go_top();
+  if (text.eof()) return r;  // empty
   r.stored_date = text.get_string("DATE");
   r.exists = engine::Date::ctod(r.stored_date, epoch) != engine::Date::ctod(paydate, epoch);
   return r;
@@ -172,13 +172,17 @@ CreationResult create_period_rows(const GridTables& g, const Access& access, con
   CreationResult r;
 
   text.set_order("filetext");
-  const long existing = static_cast<long>(text.count());
-  if (!req.from_selection && existing == 0)
+  text.go_top();
+  const bool empty = text.eof();
+  if (!req.from_selection && empty)
     r.way = CreationWay::Full;
   else if (!req.from_selection && !req.deleted_marker && !req.noadd)
     r.way = CreationWay::TopUp;
   else if (req.from_selection)
     r.way = CreationWay::Selection;
+  // The rows there are, where the count says them (a count walks the whole table).
+  const bool counted = r.way == CreationWay::None || r.way == CreationWay::Selection;
+  const long existing = counted ? static_cast<long>(text.count()) : 0;
   if (r.way == CreationWay::None) {
     r.count = existing;
     return r;
