@@ -75,6 +75,7 @@ class CdxIndexDriver : public IndexDriver {
   std::unique_ptr<IndexFile> open(const std::string& dbf_path, bool exclusive, const Settings& settings,
                                   const std::vector<DbfField>& fields, uint8_t flags) override;
   std::unique_ptr<IndexFile> create(const std::string& dbf_path, const Settings& settings) override;
+  bool finds_cdx_beside() const override { return true; }
   const CdxDriverOptions& options() const { return options_; }
 
  private:

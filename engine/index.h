@@ -221,6 +221,10 @@ class IndexDriver {
   }
   // A new, empty structural index for the table (its first create_tag()).
   virtual std::unique_ptr<IndexFile> create(const std::string& dbf_path, const Settings& settings) = 0;
+  // Whether open() looks for the table's "<name>.cdx" beside it itself (case ignored, and
+  // under the same extension rule as the table) and gives null only when there is none:
+  // the table then need not look again for an index file that nothing would keep.
+  virtual bool finds_cdx_beside() const { return false; }
 };
 
 // The driver a Workspace starts with: the compound-index (CDX) driver of this engine

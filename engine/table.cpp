@@ -1511,6 +1511,7 @@ void Table::attach_indexes(IndexDriver* driver) {
   tags_.clear();
   if (driver) index_ = driver->open(path_, exclusive(), settings_, hdr_.fields, hdr_.flags);
   if (index_) return bind_tags();
+  if (driver && driver->finds_cdx_beside()) return;  // it looked: there is none
   // An index file beside the table that nothing here can keep up to date: writing
   // the table would leave it wrong for every other program that reads it.
   std::string base = base_name(path_);
