@@ -131,4 +131,17 @@ inline std::optional<std::vector<uint32_t>> records_in_tag_order(
   return recnos;
 }
 
+// What a walk for records_in_tag_order collected, one item for each record it took (so in
+// record order, `taken` their record numbers), put in the order it gave.
+template <class T>
+std::vector<T> in_tag_order(std::vector<T>&& items, const std::vector<uint32_t>& taken,
+                            const std::vector<uint32_t>& order) {
+  std::vector<T> out;
+  out.reserve(order.size());
+  for (uint32_t r : order)
+    out.push_back(std::move(
+        items[static_cast<size_t>(std::lower_bound(taken.begin(), taken.end(), r) - taken.begin())]));
+  return out;
+}
+
 }  // namespace common

@@ -9,6 +9,7 @@
 #include "common/layouts.h"
 #include "common/paydates.h"
 #include "common/standingdeds.h"
+#include "common/tables.h"
 #include "common/workerscomp.h"
 #include "engine/cdx_index.h"
 #include "engine/workspace.h"
@@ -157,6 +158,20 @@ TEST_F(Helpers, TheEmployeeListHasTheOrderOfTheNamesTag) {
   EXPECT_EQ(listed, walked);
   EXPECT_EQ(m.order(), "EMP_NO");  // the master's place is kept
   EXPECT_EQ(m.recno(), 42u);
+
+  // A compound key with a condition: departments, then names.
+  walked.clear();
+  m.set_order("dept_maste");
+  for (m.go_top(); !m.eof(); m.skip()) walked.push_back(std::string(m.get_string("EMP_NO")));
+  std::vector<std::string> taken;
+  std::vector<uint32_t> recnos;
+  auto order = common::records_in_tag_order(m, "dept_maste", [&](engine::Table& t) {
+    taken.push_back(std::string(t.get_string("EMP_NO")));
+    recnos.push_back(t.recno());
+    return true;
+  });
+  ASSERT_TRUE(order);
+  EXPECT_EQ(common::in_tag_order(std::move(taken), recnos, *order), walked);
 }
 
 TEST_F(Helpers, PayDates) {
