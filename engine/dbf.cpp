@@ -57,8 +57,8 @@ void parse_fields(DbfHeader& h, std::string_view b, const std::string& filename)
   if (b.size() < h.header_len) damaged(filename, "header cut short");
   h.raw.assign(b.data(), h.header_len);
   h.fields.clear();
+  h.fields.reserve(h.header_len / 32);
   uint32_t offset = 1;
-  std::set<std::string> names;
   size_t pos = 32;
   while (true) {
     if (pos >= h.header_len) damaged(filename, "field list not terminated");
@@ -77,7 +77,6 @@ void parse_fields(DbfHeader& h, std::string_view b, const std::string& filename)
     if (f.len == 0) damaged(filename, "field of length 0");
     offset += f.len;
     if (offset > h.record_len) damaged(filename, "fields longer than the record");
-    if (!f.name.empty()) names.insert(f.name);
     h.fields.push_back(std::move(f));
     pos += 32;
   }

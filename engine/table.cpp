@@ -174,6 +174,7 @@ void Table::read_header(uint64_t size) {
   parse_fields(hdr_, whole, path_);
   hdr_.count = count;
   names_.clear();
+  names_.reserve(hdr_.fields.size());
   for (size_t i = 0; i < hdr_.fields.size(); ++i)
     if (!hdr_.fields[i].name.empty()) names_.emplace(hdr_.fields[i].name, i);
   set_count(size);

@@ -158,7 +158,7 @@ void PageFile::probe_pair(uint32_t header_off, Probe& file, Probe& tag) {
     return;
   }
   size_t len = size_t(header_off) + 12;
-  if (scratch_.size() < len) scratch_.resize(PAIR_SPAN);
+  if (scratch_.size() < len) scratch_.resize(len);  // what is read: no 16 KB cleared per index
   uint8_t* b = scratch_.data();
   read(0, b, len, "read header");
   stats.pages_read -= (len + PAGE_SIZE - 1) / PAGE_SIZE;  // looks at headers, not page visits
