@@ -29,9 +29,10 @@ using framework::html_text;
 // removed or the submission gives up.
 struct Held {
   uint32_t recno = 0;
-  size_t pos = 0;     // in the order asked for
-  Paycheck row;       // recomputed
-  std::string image;  // its record in <code>_TEXT's structure, recomputed values included
+  size_t pos = 0;  // in the order asked for
+  std::string emp_no;
+  bool manual = false;  // a hand-written check (FORCHECK set)
+  std::string image;    // its record in <code>_TEXT's structure, recomputed values included
 };
 
 class Submission {
@@ -65,6 +66,7 @@ class Submission {
     held_.reserve(firstHeld + recnos.size());
     std::vector<std::pair<size_t, uint32_t>> pending;
     EmployeeFinder employees(g_.M());
+    Paycheck recomputed;
     for (const auto& [recno, pos] : order) {
       if (!g_.lock_paycheck_at(recno)) {
         pending.emplace_back(pos, recno);
@@ -75,23 +77,27 @@ class Submission {
         t.unlock_record(recno);
         continue;
       }
-      Held& h = held_.emplace_back();  // a paycheck is large: made in place
+      Held& h = held_.emplace_back();
       h.recno = recno;
       h.pos = pos;
       const Paycheck before = read_paycheck(t);
-      h.row = before;
+      Paycheck& row = recomputed;  // one paycheck's room, used again for each
+      row = before;
       const Employee emp = employees.find(before.emp_no);
-      prepare_paycheck(h.row, emp, co_, policy_, scale_);
-      if (policy_.gross_pass) gross_paycheck(h.row, co_, policy_);
-      if (!framework::trim(h.row.forcheck).empty()) {
+      prepare_paycheck(row, emp, co_, policy_, scale_);
+      if (policy_.gross_pass) gross_paycheck(row, co_, policy_);
+      h.manual = !framework::trim(row.forcheck).empty();
+      if (h.manual) {
         // The taxes and net pay exported with a hand-written check are those of the
         // amounts exported with it.
-        put_termination_taxes(h.row, emp, co_);
-        settle_check(h.row, co_);
+        put_termination_taxes(row, emp, co_);
+        settle_check(row, co_);
       }
+      h.emp_no = row.emp_no;
+      if (policy_.totals_pass) add_paycheck(held_totals_, row, policy_);
       h.image = std::string(t.record());
       try {
-        encode_changes(t, h.image, before, h.row);
+        encode_changes(t, h.image, before, row);
       } catch (const engine::RtError& e) {
         throw engine::RtError(
             e.component, e.genCode, e.subCode,
@@ -141,8 +147,7 @@ class Submission {
   void remove(SubmitResult& r) {
     engine::Table& t = g_.T();
     r.written += static_cast<int>(held_.size());
-    for (const Held& h : held_)
-      if (policy_.totals_pass) add_paycheck(r.totals, h.row, policy_);
+    add_totals(r.totals, std::exchange(held_totals_, {}));
     // All of them as one change: a program that dies here leaves every paycheck in the
     // payroll or none.
     std::vector<uint32_t> recnos;  // in record order, as taken
@@ -168,6 +173,7 @@ class Submission {
     for (const Held* h : in_order()) given_up_.push_back({h->recno, because});
     for (const Held& h : held_) t.unlock_record(h.recno);  // in record order, as taken
     held_.clear();
+    held_totals_ = {};
   }
 
   bool holding() const { return !held_.empty(); }
@@ -204,13 +210,13 @@ class Submission {
     };
     for (const Held* held : in_order()) {
       const Held& h = *held;
-      std::optional<size_t> rec = w.find(static_cast<size_t>(emp), h.row.emp_no);
+      std::optional<size_t> rec = w.find(static_cast<size_t>(emp), h.emp_no);
       if (!rec) {
         rec = w.append_blank();
         copy(*rec, merged_identity_fields(), h);
       }
       copy(*rec, merged_pay_fields(), h);
-      if (!framework::trim(h.row.forcheck).empty()) copy(*rec, manual_check_fields(), h);
+      if (h.manual) copy(*rec, manual_check_fields(), h);
     }
   }
 
@@ -219,6 +225,7 @@ class Submission {
   const TotalsPolicy policy_;
   const RateScale scale_;
   std::vector<Held> held_;
+  PayrollTotals held_totals_;  // of the held paychecks as exported
   std::vector<uint32_t> pending_;
   std::vector<std::pair<uint32_t, LeftBecause>> given_up_;
 };

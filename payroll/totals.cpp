@@ -229,6 +229,26 @@ void add_paycheck(PayrollTotals& t, const Paycheck& r, const TotalsPolicy& p) {
   }
 }
 
+// Every total is listed below: a total added to PayrollTotals must be added there too.
+static_assert(sizeof(PayrollTotals) == 24 * sizeof(Decimal) + 4 * sizeof(Numbers) + alignof(Decimal));
+
+void add_totals(PayrollTotals& t, const PayrollTotals& o) {
+  t.paychecks += o.paychecks;
+  for (Decimal PayrollTotals::*m :
+       {&PayrollTotals::THOURS,     &PayrollTotals::THRSOT,    &PayrollTotals::THRSDT,
+        &PayrollTotals::TREGPAY,    &PayrollTotals::TOTPAY,    &PayrollTotals::TDTPAY,
+        &PayrollTotals::TUNITS_OTH, &PayrollTotals::TRATE_OTH, &PayrollTotals::TOTHER,
+        &PayrollTotals::THOLHRS,    &PayrollTotals::THOLPAY,   &PayrollTotals::TVACHRS,
+        &PayrollTotals::TVAC,       &PayrollTotals::TSICKHRS,  &PayrollTotals::TSICK,
+        &PayrollTotals::TTIPS,      &PayrollTotals::TCASHTIPS, &PayrollTotals::TCHRGTIPS,
+        &PayrollTotals::TMEALS,     &PayrollTotals::TNONCASH,  &PayrollTotals::TGROSS,
+        &PayrollTotals::TMANUALPAY, &PayrollTotals::TTIPWAGES, &PayrollTotals::TSALERY})
+    t.*m += o.*m;
+  for (Numbers PayrollTotals::*m :
+       {&PayrollTotals::TUNITS, &PayrollTotals::TRATE, &PayrollTotals::TPAY, &PayrollTotals::TDED})
+    for (size_t n = 0; n < (t.*m).size(); ++n) (t.*m)[n] += (o.*m)[n];
+}
+
 // ---- the passes on the table ----------------------------------------------------------
 
 PaycheckRewrites::PaycheckRewrites(const GridTables& g, SaveReport& report, Change change, bool wait)

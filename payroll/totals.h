@@ -144,6 +144,8 @@ struct PayrollTotals {
 };
 
 void add_paycheck(PayrollTotals& t, const Paycheck& row, const TotalsPolicy& p);
+// The totals of other paychecks added in (every named total and the count).
+void add_totals(PayrollTotals& t, const PayrollTotals& other);
 
 // ---- the passes on the table -------------------------------------------------------
 
