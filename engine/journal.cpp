@@ -24,7 +24,11 @@ namespace engine {
 
 namespace {
 
-constexpr char kMagic[8] = {'P', 'J', 'R', 'N', 'L', '0', '0', '2'};
+// Journals written now check their entries with CRC-32C (the Castagnoli polynomial, which
+// the processor computes eight bytes an instruction); journals of the earlier format, left by
+// a program of an older build that died in a change, with the CRC-32 of zlib.
+constexpr char kMagic[8] = {'P', 'J', 'R', 'N', 'L', '0', '0', '3'};
+constexpr char kMagicZlib[8] = {'P', 'J', 'R', 'N', 'L', '0', '0', '2'};
 constexpr size_t kHead = 16;  // the magic, then the change's nonce
 constexpr size_t kEntryHead = 16;
 enum Kind : int { kName = 1, kBytes = 2, kSize = 3, kKept = 4, kBump = 5 };
@@ -33,14 +37,16 @@ enum Kind : int { kName = 1, kBytes = 2, kSize = 3, kKept = 4, kBump = 5 };
 constexpr uint64_t kReadGap = 4096;
 constexpr uint64_t kReadSpan = 64 * 1024;  // and no more than this with one read
 
-// The CRC-32 of zlib and PNG (reflected polynomial 0xEDB88320), eight bytes a step
-// ("slicing by 8"): a change of many index pages checksums tens of kilobytes.
-uint32_t crc32(const char* p, size_t n, uint32_t crc = 0) {
+using Crc = uint32_t (*)(const char* p, size_t n, uint32_t crc);
+
+// A reflected CRC-32 of the polynomial, eight bytes a step ("slicing by 8").
+template <uint32_t Poly>
+uint32_t crc_sliced(const char* p, size_t n, uint32_t crc) {
   static const auto table = [] {
     std::vector<std::array<uint32_t, 256>> t(8);
     for (uint32_t i = 0; i < 256; ++i) {
       uint32_t c = i;
-      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? Poly ^ (c >> 1) : c >> 1;
       t[0][i] = c;
     }
     for (uint32_t i = 0; i < 256; ++i)
@@ -56,6 +62,40 @@ uint32_t crc32(const char* p, size_t n, uint32_t crc = 0) {
   }
   for (; n > 0; --n, ++b) crc = table[0][(crc ^ *b) & 0xFF] ^ (crc >> 8);
   return ~crc;
+}
+
+// The CRC-32 of zlib and PNG (the earlier format).
+uint32_t crc32_zlib(const char* p, size_t n, uint32_t crc) { return crc_sliced<0xEDB88320u>(p, n, crc); }
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) uint32_t crc32c_sse42(const char* p, size_t n, uint32_t crc) {
+  uint64_t c = ~crc;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    c = __builtin_ia32_crc32di(c, v);
+  }
+  uint32_t c32 = static_cast<uint32_t>(c);
+  for (; n > 0; --n, ++p) c32 = __builtin_ia32_crc32qi(c32, static_cast<unsigned char>(*p));
+  return ~c32;
+}
+#endif
+
+// CRC-32C, by the processor where it can.
+uint32_t crc32c(const char* p, size_t n, uint32_t crc = 0) {
+#if defined(__x86_64__)
+  static const bool hw = __builtin_cpu_supports("sse4.2");
+  if (hw) return crc32c_sse42(p, n, crc);
+#endif
+  return crc_sliced<0x82F63B78u>(p, n, crc);
+}
+
+// The checksum a journal with this magic uses; null for none that this build knows.
+Crc crc_for(const char* magic) {
+  if (std::memcmp(magic, kMagic, sizeof kMagic) == 0)
+    return [](const char* p, size_t n, uint32_t c) { return crc32c(p, n, c); };
+  if (std::memcmp(magic, kMagicZlib, sizeof kMagicZlib) == 0) return crc32_zlib;
+  return nullptr;
 }
 
 void put_u64(char* p, uint64_t v) {
@@ -107,8 +147,7 @@ struct Entry {
 // zeros.
 bool holds_change(int fd) {
   char h[sizeof kMagic];
-  return ::pread(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) &&
-         std::memcmp(h, kMagic, sizeof h) == 0;
+  return ::pread(fd, h, sizeof h, 0) == static_cast<ssize_t>(sizeof h) && crc_for(h) != nullptr;
 }
 
 // Empties the journal: its magic overwritten in place (no block of the file is freed or
@@ -127,8 +166,10 @@ std::vector<Entry> read_entries(int fd, const std::string& path) {
   std::string all(size, '\0');
   if (size) read_exact(fd, all.data(), size, 0, path);
   std::vector<Entry> out;
-  if (all.size() < kHead || std::memcmp(all.data(), kMagic, sizeof kMagic) != 0) return out;
-  const uint32_t seed = crc32(all.data() + sizeof kMagic, kHead - sizeof kMagic);
+  if (all.size() < kHead) return out;
+  const Crc crc32 = crc_for(all.data());
+  if (!crc32) return out;
+  const uint32_t seed = crc32(all.data() + sizeof kMagic, kHead - sizeof kMagic, 0);
   size_t at = kHead;
   while (at + kEntryHead + 4 <= all.size()) {
     const char* h = all.data() + at;
@@ -391,7 +432,7 @@ void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t l
     std::memcpy(head, kMagic, sizeof kMagic);
     put_u64(head + sizeof kMagic, nonce);
     buf_.append(head, kHead);
-    seed_ = crc32(head + sizeof kMagic, kHead - sizeof kMagic);
+    seed_ = crc32c(head + sizeof kMagic, kHead - sizeof kMagic);
   }
   size_t at = buf_.size();
   buf_.resize(at + kEntryHead + len + 4);
@@ -402,7 +443,7 @@ void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t l
   put_u32(h + 4, static_cast<uint32_t>(len));
   put_u64(h + 8, off);
   if (len) std::memcpy(h + kEntryHead, data, len);
-  put_u32(h + kEntryHead + len, crc32(h, kEntryHead + len, seed_));
+  put_u32(h + kEntryHead + len, crc32c(h, kEntryHead + len, seed_));
 }
 
 void Journal::name(int slot) {

@@ -14,10 +14,12 @@
 // A change that fails in its own process (a full disk, an I/O error) is rolled back there the
 // same way, so the next request finds the table as it was.
 //
-// Format (all numbers little-endian). An 8-byte magic "PJRNL002" (zeros in an emptied
+// Format (all numbers little-endian). An 8-byte magic "PJRNL003" (zeros in an emptied
 // journal), an 8-byte nonce of the change, then entries:
-//   kind u8, slot u8, 2 bytes zero, length u32, offset u64, `length` bytes, crc32 u32
-// over the nonce and everything of the entry before the crc. Kinds: file name (slot's base name, in the
+//   kind u8, slot u8, 2 bytes zero, length u32, offset u64, `length` bytes, crc u32
+// over the nonce and everything of the entry before the crc: CRC-32C (Castagnoli). A journal
+// with the magic "PJRNL002" (an earlier build's) is the same with zlib's CRC-32; it is still
+// rolled back. Kinds: file name (slot's base name, in the
 // table's folder), original bytes (at offset), old size (offset = the size), kept (the slot's file was
 // renamed over; its old content has this second name until commit), bump (after a rollback the u32 at offset
 // is raised by one: a version counter that tells other processes their cached copy of the file is stale). An
