@@ -626,7 +626,7 @@ void Cdx::commit(const CommitHook& before_write) {
     std::vector<Written> written;
     for (size_t i = 0; i < pages.size();) {
       size_t j = i;
-      Out o{pages[i].off, {}};
+      Out o{pages[i].off, {}, false, {}};
       o.bytes.reserve(PAGE_SIZE * 4);
       while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) {
         o.bytes.resize(o.bytes.size() + PAGE_SIZE);
@@ -650,13 +650,13 @@ void Cdx::commit(const CommitHook& before_write) {
     for (auto& t : tags_)
       if (!t->pending_header_.empty()) {
         if (t->info_.header_offset < span) span = 0;
-        outs.push_back(Out{t->info_.header_offset, t->pending_header_});
+        outs.push_back(Out{t->info_.header_offset, t->pending_header_, false, {}});
       }
     uint32_t head = free_head_;
     if (!freed_.empty()) any = true;
     for (uint32_t off : freed_) {
       if (off < span) span = 0;
-      Out o{off, std::vector<uint8_t>(PAGE_SIZE, 0)};
+      Out o{off, std::vector<uint8_t>(PAGE_SIZE, 0), false, {}};
       put32(o.bytes.data(), head);
       outs.push_back(std::move(o));
       head = off;
@@ -680,7 +680,7 @@ void Cdx::commit(const CommitHook& before_write) {
             counters.emplace_back(t->info_.header_offset, 12);
             end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
           } else {
-            Out o{t->info_.header_offset, std::vector<uint8_t>(12), true};
+            Out o{t->info_.header_offset, std::vector<uint8_t>(12), true, {}};
             PageFile::store_probe(o.bytes.data(), tp);
             outs.push_back(std::move(o));
           }
@@ -690,7 +690,7 @@ void Cdx::commit(const CommitHook& before_write) {
       bool was_empty = file_seen_.free_list == 0 || file_seen_.free_list == NO_PAGE;
       fp.free_list = head != NO_PAGE ? head : was_empty ? file_seen_.free_list : NO_PAGE;
       fp.version = fv;
-      Out o{0, {}, true};
+      Out o{0, {}, true, {}};
       if (span >= 12) {
         PageFile::store_probe(heads.data(), fp);
         heads.resize(end);
