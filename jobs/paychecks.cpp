@@ -129,10 +129,14 @@ std::vector<std::vector<JobLine>> employee_runs(const std::vector<JobLine>& line
 }
 
 payroll::Numbers payroll_row_deductions(engine::Table& text, std::string_view emp_no) {
-  common::KeepPlace keep(text);
-  text.set_order("emp_no");
-  if (!text.seek(engine::Value(std::string(emp_no)), true)) return {};
-  return payroll::read_paycheck(text).ded;
+  return RowDeductions(text).of(emp_no);
+}
+
+RowDeductions::RowDeductions(engine::Table& text) : text_(text), keep_(text) { text.set_order("emp_no"); }
+
+payroll::Numbers RowDeductions::of(std::string_view emp_no) {
+  if (!text_.seek(engine::Value(std::string(emp_no)), true)) return {};
+  return payroll::read_paycheck(text_).ded;
 }
 
 std::vector<Paycheck> job_paychecks(const JobTables& t, const std::vector<JobLine>& lines, const JobState& s,
@@ -140,9 +144,11 @@ std::vector<Paycheck> job_paychecks(const JobTables& t, const std::vector<JobLin
   std::vector<Paycheck> out;
   if (lines.empty()) return out;
   const Period period{lines.front().date, s.enddate, s.startdate};
+  payroll::EmployeeFinder employees(t.M());
+  RowDeductions deductions(t.T());
   for (const std::vector<JobLine>& run : employee_runs(lines)) {
-    const payroll::Employee e = payroll::find_employee(t.M(), run.front().emp_no);
-    out.push_back(job_paycheck(run, e, payroll_row_deductions(t.T(), run.front().emp_no), period, what));
+    const payroll::Employee e = employees.find(run.front().emp_no);
+    out.push_back(job_paycheck(run, e, deductions.of(run.front().emp_no), period, what));
   }
   return out;
 }

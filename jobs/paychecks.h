@@ -27,6 +27,7 @@
 
 #include <vector>
 
+#include "common/tables.h"
 #include "jobs/context.h"
 #include "jobs/lines.h"
 #include "payroll/paycheck.h"
@@ -56,5 +57,17 @@ std::vector<payroll::Paycheck> job_paychecks(const JobTables& t, const std::vect
 
 // DED1..DED18 of an employee's payroll row (the first by employee number); 0 when none.
 payroll::Numbers payroll_row_deductions(engine::Table& text, std::string_view emp_no);
+
+// The same for a pass that looks up many employees' rows: the payroll's order and
+// position are put back once, when the finder goes.
+class RowDeductions {
+ public:
+  explicit RowDeductions(engine::Table& text);
+  payroll::Numbers of(std::string_view emp_no);
+
+ private:
+  engine::Table& text_;
+  common::KeepPlace keep_;
+};
 
 }  // namespace jobs

@@ -154,14 +154,13 @@ void CONFIRMATION_PAGE(JobRequest& rq) {
 
 namespace {
 
-// Locks every record of `area` listed, in turn; false (and every lock given back) when
-// one is held elsewhere.
+// Locks every record of `area` listed, in turn (without going to each: the caller reads
+// them after); false (and every lock given back) when one is held elsewhere.
 bool lock_all(const JobTables& t, engine::Area area, const std::vector<uint32_t>& recnos,
               std::vector<uint32_t>& locked) {
   engine::Table& table = t.ws[area];
   for (uint32_t r : recnos) {
-    table.go_to(r);
-    if (!common::lock_record(t.ws, kLockSeconds, area, t.sleep)) {
+    if (!common::lock_record_at(t.ws, kLockSeconds, area, r, t.sleep)) {
       for (uint32_t l : locked) table.unlock_record(l);
       locked.clear();
       return false;
@@ -211,11 +210,17 @@ void publish(Target& target) {
                           "EXPORT");
 }
 
-// The paycheck's values into record `rec` of the export, by field name.
-void put_paycheck(payroll::ExportWriter& w, size_t rec, const Paycheck& p) {
-  for (const auto& [name, value] : payroll::paycheck_values(p)) {
-    int f = w.field(name);
-    if (f >= 0) w.put(rec, static_cast<size_t>(f), value);
+// The paycheck's values into record `rec` of the export, by field name. Every paycheck
+// lists the same names in the same order, so each name's field is looked up once per
+// export (`fields`, by place in that list; a name at another place is looked up again).
+void put_paycheck(payroll::ExportWriter& w, size_t rec, const Paycheck& p,
+                  std::vector<std::pair<std::string, int>>& fields) {
+  const std::vector<std::pair<std::string, engine::Value>> values = payroll::paycheck_values(p);
+  if (fields.size() < values.size()) fields.resize(values.size(), {std::string(), -1});
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto& [name, value] = values[i];
+    if (fields[i].first != name || name.empty()) fields[i] = {name, w.field(name)};
+    if (fields[i].second >= 0) w.put(rec, static_cast<size_t>(fields[i].second), value);
   }
 }
 
@@ -276,7 +281,8 @@ JobSubmitResult submit_job_payroll(const JobTables& t, const JobState& s, std::s
       jtmp.go_to(recno);
       job.writer->append(jtmp.record());
     }
-    for (const Paycheck& p : paychecks) put_paycheck(*rdy.writer, rdy.writer->append_blank(), p);
+    std::vector<std::pair<std::string, int>> fields;
+    for (const Paycheck& p : paychecks) put_paycheck(*rdy.writer, rdy.writer->append_blank(), p, fields);
     // The lines' copy first: the export is what the desktop product acts on.
     publish(job);
     publish(rdy);
