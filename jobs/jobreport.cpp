@@ -78,12 +78,13 @@ void fill_lines(const JobTables& t) {
     Decimal dept;
   };
   std::vector<Change> changes;
+  payroll::EmployeeFinder employees(t.M());
   for (const JobLine& l : lines) {
     const long job = static_cast<long>(l.jobid.to_int());
     auto j = jobs.find(job);
     if (j == jobs.end()) j = jobs.emplace(job, defined_job_description(t, job).value_or("???")).first;
     auto d = depts.find(l.emp_no);
-    if (d == depts.end()) d = depts.emplace(l.emp_no, payroll::find_employee(t.M(), l.emp_no).dept).first;
+    if (d == depts.end()) d = depts.emplace(l.emp_no, employees.find(l.emp_no).dept).first;
     if (l.jobdesc == j->second && l.dept == d->second) continue;
     // One attempt: a line another program holds keeps what it has.
     if (jtmp.lock_record(l.recno)) changes.push_back({l.recno, j->second, d->second});

@@ -77,11 +77,13 @@ Confirmation CONFIRM_LISTS(const JobTables& t, const payroll::Company& co) {
   if (co.usejob) {
     const std::vector<JobLine> lines = all_lines(t.L());
     std::map<std::string, payroll::Employee> employees;
+    payroll::EmployeeFinder finder(t.M());
     auto employee = [&](const std::string& emp_no) -> const payroll::Employee& {
       auto it = employees.find(emp_no);
-      if (it == employees.end()) it = employees.emplace(emp_no, payroll::find_employee(t.M(), emp_no)).first;
+      if (it == employees.end()) it = employees.emplace(emp_no, finder.find(emp_no)).first;
       return it->second;
     };
+    RowDeductions deductions(text);
     for (const JobLine& l : lines) with_data.insert(payroll::dept_code(employee(l.emp_no).dept));
     // Runs of the same name: the lines' gross (tips lines included) with the payroll
     // row's deductions.
@@ -93,7 +95,7 @@ Confirmation CONFIRM_LISTS(const JobTables& t, const payroll::Company& co) {
         tips += lines[j].tips;
       }
       payroll::Paycheck row;
-      row.ded = payroll_row_deductions(text, lines[i].emp_no);
+      row.ded = deductions.of(lines[i].emp_no);
       zero_check(lines[i].name, lines[i].emp_no, employee(lines[i].emp_no).dept, gross, tips, row);
       i = j;
     }
