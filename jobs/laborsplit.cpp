@@ -45,7 +45,8 @@ std::vector<Worker> worker_list(const JobTables& t, const payroll::Access& acces
     taken.push_back(m.recno());
     return true;
   };
-  const char* tag = order == '2' ? "Names" : "dept_master";
+  // A tag's name keeps 10 characters: the department order is stored as DEPT_MASTE.
+  const char* tag = order == '2' ? "Names" : "dept_maste";
   // Every employee is wanted: the master is read once in record order and sorted.
   if (std::optional<std::vector<uint32_t>> sorted = common::records_in_tag_order(m, tag, take))
     return common::in_tag_order(std::move(out), taken, *sorted);
