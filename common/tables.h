@@ -104,8 +104,11 @@ class KeepPlace {
 inline std::optional<std::vector<uint32_t>> records_in_tag_order(
     engine::Table& t, std::string_view tagName, const std::function<bool(engine::Table&)>& wanted) {
   const engine::TagInfo* info = nullptr;
+  // A tag's name keeps 10 characters, so a longer name means the tag it begins with, as
+  // Table::set_order takes it.
+  const auto name10 = [](std::string_view n) { return n.substr(0, 10); };
   for (size_t i = 0; i < t.tag_count(); ++i)
-    if (framework::iequals(t.tag_info(i).name, tagName)) info = &t.tag_info(i);
+    if (framework::iequals(name10(t.tag_info(i).name), name10(tagName))) info = &t.tag_info(i);
   if (!info || info->key_type != engine::Type::Char || info->descending || info->unique) return std::nullopt;
   engine::Expr key, cond;
   try {

@@ -194,6 +194,14 @@ TEST_F(RowsTest, TheNameOrderOfALookInRecordOrderIsTheIndexOrder) {
   EXPECT_EQ(common::records_in_tag_order(mast(), "emp_no", [](engine::Table&) { return true; }),
             walkedByNumber);
   EXPECT_FALSE(common::records_in_tag_order(mast(), "no_such", [](engine::Table&) { return true; }));
+
+  // A name longer than a tag's 10 characters means the tag it begins with, as in set_order.
+  std::vector<uint32_t> walkedByDepartment;
+  ASSERT_TRUE(mast().set_order("dept_master"));
+  for (mast().go_top(); !mast().eof(); mast().skip()) walkedByDepartment.push_back(mast().recno());
+  mast().set_order("");
+  EXPECT_EQ(common::records_in_tag_order(mast(), "dept_master", [](engine::Table&) { return true; }),
+            walkedByDepartment);
 }
 
 TEST_F(RowsTest, DepartmentsAndFrequencies) {
