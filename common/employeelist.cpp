@@ -13,25 +13,15 @@ namespace common {
 
 std::vector<ListedEmployee> visible_employees(engine::Table& master, bool staff, bool usedepts,
                                               const std::vector<std::string>& depts) {
-  std::vector<ListedEmployee> out;
-  std::vector<uint32_t> taken;
   int no = master.field_index("EMP_NO"), name = master.field_index("NAME"), dept = master.field_index("DEPT");
-  if (no < 0 || name < 0) return out;
-  auto take = [&](engine::Table&) {
+  if (no < 0 || name < 0) return {};
+  return collect_in_tag_order(master, "names", [&](engine::Table&) -> std::optional<ListedEmployee> {
     long long d = dept < 0 ? 0 : master.get_number(static_cast<size_t>(dept)).to_int();
-    if (!department_passes(staff, usedepts, depts, d)) return false;
-    out.push_back({std::string(framework::trim_right(master.raw(static_cast<size_t>(no)))),
-                   std::string(framework::trim(master.raw(static_cast<size_t>(name)))), d, master.recno()});
-    taken.push_back(master.recno());
-    return true;
-  };
-  // Every employee is wanted: the master is read once in record order and sorted.
-  if (std::optional<std::vector<uint32_t>> order = records_in_tag_order(master, "names", take))
-    return in_tag_order(std::move(out), taken, *order);
-  KeepPlace keep(master);
-  master.set_order("names");
-  for (master.go_top(); !master.eof(); master.skip()) take(master);
-  return out;
+    if (!department_passes(staff, usedepts, depts, d)) return std::nullopt;
+    return ListedEmployee{std::string(framework::trim_right(master.raw(static_cast<size_t>(no)))),
+                          std::string(framework::trim(master.raw(static_cast<size_t>(name)))), d,
+                          master.recno()};
+  });
 }
 
 std::string employee_entry(const ListedEmployee& e) {

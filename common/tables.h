@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -145,6 +146,31 @@ std::vector<T> in_tag_order(std::vector<T>&& items, const std::vector<uint32_t>&
     out.push_back(std::move(
         items[static_cast<size_t>(std::lower_bound(taken.begin(), taken.end(), r) - taken.begin())]));
   return out;
+}
+
+// The items `take` makes of the records of `t` (nothing for a record it leaves out), in the
+// order of the tag `tagName`: from one read in record order where records_in_tag_order can
+// work the order out, else by a walk of the tag (of record order when there is no such tag).
+// The table's order and place are kept.
+template <class Take>
+auto collect_in_tag_order(engine::Table& t, std::string_view tagName, Take&& take) {
+  using Item = typename std::invoke_result_t<Take&, engine::Table&>::value_type;
+  std::vector<Item> items;
+  std::vector<uint32_t> taken;
+  auto keep = [&](engine::Table& r) {
+    std::optional<Item> item = take(r);
+    if (!item) return false;
+    items.push_back(std::move(*item));
+    taken.push_back(r.recno());
+    return true;
+  };
+  if (std::optional<std::vector<uint32_t>> order = records_in_tag_order(t, tagName, keep))
+    return in_tag_order(std::move(items), taken, *order);
+  items.clear();
+  KeepPlace place(t);
+  if (!t.set_order(tagName)) t.set_order("");
+  for (t.go_top(); !t.eof(); t.skip()) keep(t);
+  return items;
 }
 
 }  // namespace common

@@ -26,34 +26,22 @@ std::vector<Worker> worker_list(const JobTables& t, const payroll::Access& acces
   const std::set<std::string> processed = employees_with_lines(t.L());
   const int fEmp = m.field_index("EMP_NO"), fName = m.field_index("NAME"), fPeriod = m.field_index("PERIOD"),
             fType = m.field_index("PAYTYPE"), fDept = m.field_index("DEPT");
-  std::vector<Worker> out;
-  std::vector<uint32_t> taken;
-  if (fEmp < 0 || fName < 0 || fPeriod < 0 || fType < 0 || fDept < 0) return out;
-  auto take = [&](engine::Table&) {
-    Worker w;
-    w.period = std::string(framework::trim_right(m.raw(static_cast<size_t>(fPeriod))));
-    if (w.period == "T" || w.period == "I") return false;
-    w.dept = m.get_number(static_cast<size_t>(fDept));
-    if (!w.dept.is_zero() && !access.dept_ok(w.dept)) return false;
-    w.emp_no = std::string(m.raw(static_cast<size_t>(fEmp)));
-    w.name = std::string(framework::trim(m.raw(static_cast<size_t>(fName))));
-    w.paytype = std::string(framework::trim_right(m.raw(static_cast<size_t>(fType))));
-    w.salaried = !w.paytype.empty() && w.paytype[0] == 'S';
-    w.processed = processed.count(std::string(framework::trim_right(w.emp_no))) > 0;
-    w.entry = worker_entry(w.dept, w.name, w.emp_no, w.period, w.salaried, w.processed);
-    out.push_back(std::move(w));
-    taken.push_back(m.recno());
-    return true;
-  };
-  // A tag's name keeps 10 characters: the department order is stored as DEPT_MASTE.
-  const char* tag = order == '2' ? "Names" : "dept_maste";
-  // Every employee is wanted: the master is read once in record order and sorted.
-  if (std::optional<std::vector<uint32_t>> sorted = common::records_in_tag_order(m, tag, take))
-    return common::in_tag_order(std::move(out), taken, *sorted);
-  common::KeepPlace keep(m);
-  if (!m.set_order(tag)) m.set_order("");
-  for (m.go_top(); !m.eof(); m.skip()) take(m);
-  return out;
+  if (fEmp < 0 || fName < 0 || fPeriod < 0 || fType < 0 || fDept < 0) return {};
+  return common::collect_in_tag_order(
+      m, order == '2' ? "Names" : "dept_master", [&](engine::Table&) -> std::optional<Worker> {
+        Worker w;
+        w.period = std::string(framework::trim_right(m.raw(static_cast<size_t>(fPeriod))));
+        if (w.period == "T" || w.period == "I") return std::nullopt;
+        w.dept = m.get_number(static_cast<size_t>(fDept));
+        if (!w.dept.is_zero() && !access.dept_ok(w.dept)) return std::nullopt;
+        w.emp_no = std::string(m.raw(static_cast<size_t>(fEmp)));
+        w.name = std::string(framework::trim(m.raw(static_cast<size_t>(fName))));
+        w.paytype = std::string(framework::trim_right(m.raw(static_cast<size_t>(fType))));
+        w.salaried = !w.paytype.empty() && w.paytype[0] == 'S';
+        w.processed = processed.count(std::string(framework::trim_right(w.emp_no))) > 0;
+        w.entry = worker_entry(w.dept, w.name, w.emp_no, w.period, w.salaried, w.processed);
+        return w;
+      });
 }
 
 const Worker* find_worker(const std::vector<Worker>& list, std::string_view emp_no) {
