@@ -212,17 +212,11 @@ void publish(Target& target) {
                           "EXPORT");
 }
 
-// The paycheck's values into record `rec` of the export, by field name. Every paycheck
-// lists the same names in the same order, so each name's field is looked up once per
-// export (`fields`, by place in that list; a name at another place is looked up again).
-void put_paycheck(payroll::ExportWriter& w, size_t rec, const Paycheck& p,
-                  std::vector<std::pair<std::string, int>>& fields) {
-  const std::vector<std::pair<std::string, engine::Value>> values = payroll::paycheck_values(p);
-  if (fields.size() < values.size()) fields.resize(values.size(), {std::string(), -1});
-  for (size_t i = 0; i < values.size(); ++i) {
-    const auto& [name, value] = values[i];
-    if (fields[i].first != name || name.empty()) fields[i] = {name, w.field(name)};
-    if (fields[i].second >= 0) w.put(rec, static_cast<size_t>(fields[i].second), value);
+// The paycheck's values into record `rec` of the export, by field name.
+void put_paycheck(payroll::ExportWriter& w, size_t rec, const Paycheck& p) {
+  for (const auto& [name, value] : payroll::paycheck_values(p)) {
+    int f = w.field(name);
+    if (f >= 0) w.put(rec, static_cast<size_t>(f), value);
   }
 }
 
@@ -283,8 +277,7 @@ JobSubmitResult submit_job_payroll(const JobTables& t, const JobState& s, std::s
       jtmp.go_to(recno);
       job.writer->append(jtmp.record());
     }
-    std::vector<std::pair<std::string, int>> fields;
-    for (const Paycheck& p : paychecks) put_paycheck(*rdy.writer, rdy.writer->append_blank(), p, fields);
+    for (const Paycheck& p : paychecks) put_paycheck(*rdy.writer, rdy.writer->append_blank(), p);
     // The lines' copy first: the export is what the desktop product acts on.
     publish(job);
     publish(rdy);

@@ -228,6 +228,7 @@ ExportWriter ExportWriter::create(const engine::Table& source, const std::string
     throw;
   }
   w.fields_ = source.fields();
+  w.number_fields();
   w.record_len_ = source.record_len();
   return w;
 }
@@ -237,6 +238,7 @@ ExportWriter ExportWriter::load(engine::Table& existing, const std::string& fina
   w.final_ = final_path;
   w.header_ = read_header(existing.path());
   w.fields_ = existing.fields();
+  w.number_fields();
   w.record_len_ = existing.record_len();
   const uint32_t count = existing.reccount();
   w.records_.reserve(count);
@@ -253,6 +255,7 @@ ExportWriter::ExportWriter(ExportWriter&& o) noexcept
       temp_(std::move(o.temp_)),
       header_(std::move(o.header_)),
       fields_(std::move(o.fields_)),
+      field_numbers_(std::move(o.field_numbers_)),
       record_len_(o.record_len_),
       records_(std::move(o.records_)),
       published_(o.published_) {
@@ -267,11 +270,17 @@ void ExportWriter::remove_temp() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
 }
 
-int ExportWriter::field(std::string_view name) const {
-  const std::string key = engine::field_key(name);
+// The fields' numbers by name, looked up for every value a writer puts: the first of
+// two fields whose names match wins, as a walk of the fields would find it.
+void ExportWriter::number_fields() {
+  field_numbers_.clear();
   for (size_t i = 0; i < fields_.size(); ++i)
-    if (engine::field_key(fields_[i].name) == key) return static_cast<int>(i);
-  return -1;
+    field_numbers_.emplace(engine::field_key(fields_[i].name), static_cast<int>(i));
+}
+
+int ExportWriter::field(std::string_view name) const {
+  auto it = field_numbers_.find(engine::field_key(name));
+  return it == field_numbers_.end() ? -1 : it->second;
 }
 
 size_t ExportWriter::append(std::string_view image) {

@@ -31,6 +31,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dbf.h"
@@ -128,10 +129,12 @@ class ExportWriter {
  private:
   ExportWriter() = default;
   void remove_temp();
+  void number_fields();
 
   std::string final_, temp_;
   std::string header_;  // every header byte up to the first record
   std::vector<engine::DbfField> fields_;
+  std::unordered_map<std::string, int> field_numbers_;  // by engine::field_key of the name
   size_t record_len_ = 0;
   std::vector<std::string> records_;
   bool published_ = false;
