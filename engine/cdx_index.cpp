@@ -15,6 +15,7 @@
 
 #include "engine/error.h"
 #include "engine/expr.h"
+#include "engine/io/io.h"
 #include "engine/journal.h"
 #include "engine/paths.h"
 #include "engine/table.h"
@@ -347,21 +348,21 @@ cdx::OpenOptions CdxIndexFile::open_options() const {
 }
 
 void CdxIndexFile::open_file() {
-  int fd = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
+  int fd = io::open_file(path_, O_RDWR);
   bool read_only = false;
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = io::open_file(path_, O_RDONLY);
     read_only = true;
   }
   if (fd < 0) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", path_, "OPEN INDEX", errno);
-  struct stat st;
-  if (::fstat(fd, &st) != 0) {
+  io::FileId id;
+  if (!io::identify(fd, id)) {
     int e = errno;
     ::close(fd);
     throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", path_, "OPEN INDEX", e);
   }
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
+  dev_ = id.dev;
+  ino_ = id.ino;
   cdx::OpenOptions o = open_options();
   o.read_only = read_only;
   cdx_ = cdx::Cdx::open_fd(fd, path_, o);
@@ -476,11 +477,11 @@ cdx::Cdx* CdxIndexFile::file() {
 cdx::IoStats CdxIndexFile::stats() const { return cdx_ ? cdx_->stats() : cdx::IoStats{}; }
 
 void CdxIndexFile::check_identity() {
-  struct stat st;
-  if (::stat(path_.c_str(), &st) != 0 || st.st_ino != ino_ || st.st_dev != dev_)
+  io::FileId id;
+  if (!io::identify(path_, id) || id.ino != ino_ || id.dev != dev_)
     refuse("Write not allowed: the index file was replaced by another program; open the table again",
            "UPDATE");
-  size_seen_ = static_cast<uint64_t>(st.st_size);
+  size_seen_ = id.size;
 }
 
 // Another program may have added, replaced or dropped tags since this handle read the tag

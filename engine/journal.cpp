@@ -120,10 +120,10 @@ void read_exact(int fd, char* buf, size_t len, uint64_t off, const std::string& 
 }
 
 uint64_t size_of_fd(int fd, const std::string& path) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0)
+  io::FileId id;
+  if (!io::identify(fd, id))
     throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path, "JOURNAL", errno);
-  return static_cast<uint64_t>(st.st_size);
+  return id.size;
 }
 
 // The journal lock: a lock on the journal file's first byte.
@@ -131,9 +131,8 @@ bool try_lock_fd(int fd) { return try_lock(fd, LockRange{0, 1}, true, "journal")
 void unlock_fd(int fd) { unlock(fd, LockRange{0, 1}); }
 
 bool same_inode(int fd, const std::string& path) {
-  struct stat a, b;
-  if (::fstat(fd, &a) != 0 || ::stat(path.c_str(), &b) != 0) return false;
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+  io::FileId a, b;
+  return io::identify(fd, a) && io::identify(path, b) && a.same_file(b);
 }
 
 struct Entry {
@@ -295,9 +294,9 @@ std::string Journal::path_for(const std::string& table_path) { return table_path
 
 bool Journal::recover(const std::string& table_path, bool sync) {
   std::string path = path_for(table_path);
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return false;
-  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  io::FileId id;
+  if (!io::identify(path, id)) return false;
+  int fd = io::open_file(path, O_RDWR);
   if (fd < 0) return false;
   struct Closer {
     int fd;
@@ -324,8 +323,7 @@ bool Journal::recover(const std::string& table_path, bool sync) {
 void Journal::open_file() {
   struct stat st;
   mode_t mode = ::stat(table_path_.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0666;
-  do fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-  while (fd_ < 0 && errno == EINTR);
+  fd_ = io::open_file(path_, O_RDWR | O_CREAT, mode);
   if (fd_ < 0) throw RtError(DRIVER_NAME, EG_CREATE, SUB_CREATE, "Create error", path_, "JOURNAL", errno);
   created_ = true;
 }
@@ -351,13 +349,13 @@ void Journal::unlock() {
 // path is looked up.
 bool Journal::same_file() {
   if (!ino_) {
-    struct stat st;
-    if (::fstat(fd_, &st) != 0) return false;
-    dev_ = st.st_dev;
-    ino_ = st.st_ino;
+    io::FileId id;
+    if (!io::identify(fd_, id)) return false;
+    dev_ = id.dev;
+    ino_ = id.ino;
   }
-  struct stat st;
-  return ::stat(path_.c_str(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_;
+  io::FileId at;
+  return io::identify(path_, at) && at.dev == dev_ && at.ino == ino_;
 }
 
 void Journal::reset() {

@@ -27,10 +27,7 @@ constexpr size_t kWalkBlocks = 64;
 constexpr size_t kLoneRecords = 64;
 
 int os_open(const std::string& path, int flags, int perm = 0666) {
-  int fd;
-  do fd = ::open(path.c_str(), flags | O_CLOEXEC, perm);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  return io::open_file(path, flags, static_cast<mode_t>(perm));
 }
 
 struct Fd {
@@ -183,8 +180,8 @@ void Table::read_header(uint64_t size) {
 void Table::refresh_count() {
   char b[4];
   if (::pread(fd_, b, 4, 4) == 4) hdr_.count = get_u32(b);
-  struct stat st;
-  set_count(::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0);
+  io::FileId id;
+  set_count(io::identify(fd_, id) ? id.size : 0);
 }
 
 // The record count from the header's count and the file's size.

@@ -113,10 +113,10 @@ void PageFile::write(uint32_t off, const void* buf, size_t len) {
 }
 
 uint64_t PageFile::size() {
-  struct stat st;
-  if (fstat(fd_, &st) != 0)
+  io::FileId id;
+  if (!io::identify(fd_, id))
     throw RtError(DRIVER_NAME, EG_READ, SUB_READ_FAILED, "Read error", path_, "stat", errno);
-  return uint64_t(st.st_size);
+  return id.size;
 }
 
 void PageFile::sync() {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,8 +72,15 @@ int fault_check(Grows) {
 #endif
 
 bool grows_file(int fd, uint64_t end) {
-  struct stat st;
-  return ::fstat(fd, &st) != 0 || end > static_cast<uint64_t>(st.st_size);
+  FileId id;
+  return !identify(fd, id) || end > id.size;
+}
+
+bool fill(const struct statx& sx, FileId& id) {
+  id.dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+  id.ino = static_cast<ino_t>(sx.stx_ino);
+  id.size = static_cast<uint64_t>(sx.stx_size);
+  return true;
 }
 
 [[noreturn]] void write_failed(const std::string& path, const char* op, int err) {
@@ -80,6 +88,29 @@ bool grows_file(int fd, uint64_t end) {
 }
 
 }  // namespace
+
+int open_file(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOATIME, mode);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EPERM) {  // not the file's owner
+    do fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+    while (fd < 0 && errno == EINTR);
+  }
+  return fd;
+}
+
+bool identify(int fd, FileId& id) {
+  struct statx sx;
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_SIZE, &sx) != 0) return false;
+  return fill(sx, id);
+}
+
+bool identify(const std::string& path, FileId& id) {
+  struct statx sx;
+  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_INO | STATX_SIZE, &sx) != 0) return false;
+  return fill(sx, id);
+}
 
 void write_at(int fd, const void* buf, size_t len, uint64_t off, const std::string& path, const char* op) {
   if (int e = fault_check([&] { return grows_file(fd, off + len); })) write_failed(path, op, e);

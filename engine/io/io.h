@@ -15,11 +15,30 @@
 // In other builds set_fault_plan() is a no-op and the environment is never read.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace engine::io {
+
+// Opens a table, index or journal file (O_CLOEXEC) without access-time updates where the
+// system allows that (the file's owner): on a file that is written, every read after a
+// write would otherwise put the inode in the file system's journal again. Retries EINTR.
+int open_file(const std::string& path, int flags, mode_t mode = 0666);
+
+// Which file a descriptor or a path is, and its size, looked up without asking for its
+// times: a lookup that asks for them makes the file's next write stamp fine-grained times,
+// which puts the inode in the file system's journal on every write of a change.
+struct FileId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  uint64_t size = 0;
+  bool same_file(const FileId& o) const { return dev == o.dev && ino == o.ino; }
+};
+bool identify(int fd, FileId& id);
+bool identify(const std::string& path, FileId& id);
 
 // Writes all `len` bytes at `off`; an RtError (write error, with errno) when the system
 // refuses.
