@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 #include <stdexcept>
 
 namespace common {
@@ -416,12 +417,31 @@ TableLayout chgs() {
   return {"_CHGS", b.take(), {}, {tag("emp_no", "EMP_NO+DTOS(DATECHG)"), tag("datechg", "DTOS(DATECHG)")}};
 }
 
+// Every layout's maker under the layout's name (a program usually needs a few of them).
+struct Maker {
+  const char* name;
+  TableLayout (*make)();
+};
+constexpr Maker kMakers[] = {
+    {"webusers", webusers}, {"weblog", weblog}, {"webloclg", webloclg}, {"webloc", webloc},
+    {"PAYARCUS", payarcus}, {"PRTAX", prtax},   {"PRSTATES", prstates}, {"_CO", co},
+    {"_STCO", stco},        {"_TEXT", text},    {"_MAST", mast},        {"_DET", det},
+    {"_TAX", tax},          {"_DEPT", dept},    {"_DED", ded},          {"_JOBM", jobm},
+    {"_JTMP", jtmp},        {"_JOBD", jobd},    {"_MDED", mded},        {"_WCID", wcid},
+    {"_WCCO", wcco},        {"_WCPD", wcpd},    {"_DRFT", drft},        {"_CHGS", chgs}};
+constexpr size_t kLayoutCount = sizeof kMakers / sizeof kMakers[0];
+
+TableLayout made(const Maker& m) {
+  TableLayout t = m.make();
+  if (t.name != m.name)
+    throw std::logic_error("table layout " + std::string(t.name) + " listed as " + m.name);
+  return t;
+}
+
 std::vector<TableLayout> build_all() {
   std::vector<TableLayout> v;
-  for (auto make :
-       {webusers, weblog, webloclg, webloc, payarcus, prtax, prstates, co,   stco, text, mast, det,
-        tax,      dept,   ded,      jobm,   jtmp,     jobd,  mded,     wcid, wcco, wcpd, drft, chgs})
-    v.push_back(make());
+  v.reserve(kLayoutCount);
+  for (const Maker& m : kMakers) v.push_back(made(m));
   return v;
 }
 
@@ -445,8 +465,13 @@ const std::vector<TableLayout>& all_layouts() {
 }
 
 const TableLayout& layout_of(std::string_view name) {
-  for (const auto& t : all_layouts())
-    if (iequal(t.name, name)) return t;
+  // Only the layout asked for is built.
+  static std::unique_ptr<TableLayout> built[kLayoutCount];
+  for (size_t i = 0; i < kLayoutCount; ++i) {
+    if (!iequal(kMakers[i].name, name)) continue;
+    if (!built[i]) built[i] = std::make_unique<TableLayout>(made(kMakers[i]));
+    return *built[i];
+  }
   throw std::out_of_range("no table layout named " + std::string(name));
 }
 

@@ -124,7 +124,6 @@ class Opener {
   std::string desktop_holds() { return fail(DESKTOP_HOLDS, ""); }
 
   std::string open_one(const SetEntry& e, int mode) {
-    const TableLayout& layout = layout_of(e.table);
     const std::string stem = stem_of(e, code_);
     const std::string file = stem + ".dbf";
     std::string path = ws_.find_table(file);
@@ -141,6 +140,7 @@ class Opener {
         if (std::string(e.table) == "webusers") return fail(" - No file WEBUSERS.DBF ", fileName);
         return fail(" Does not exist", fileName);
       }
+      const TableLayout& layout = layout_of(e.table);
       create_once(ws_.settings, ws_.index_driver(), newPath, layout.fields,
                   e.rebuilt ? layout.tags : std::vector<engine::TagSpec>{});
       path = ws_.find_table(file);
@@ -148,31 +148,31 @@ class Opener {
       fresh = true;
     }
 
-    // b. A table with tags whose index file is missing gets every tag rebuilt.
-    if (mode != 2 && e.rebuilt && !layout.tags.empty() && !has_index(path)) {
-      engine::Area a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
-      if (!a)
-        return fail(std::string(" Cannot open EXCLUSIVELY for indexing") + (e.lenient_index ? ".." : ""),
-                    usedName);
-      try {
-        for (const auto& tag : layout.tags) ws_[a].create_tag(tag);
-        ws_[a].commit();
-      } catch (...) {
-        ws_.close(a);
-        throw;
-      }
-      ws_.close(a);
-      if (!e.lenient_index && !has_index(path)) return fail(" INDEX file missing.", usedName);
-    }
-
     // The company's settings: refused while the desktop product works on the company (a
     // file that cannot be opened for writing, or a shared open refused below).
     const bool settings_table = std::string(e.table) == "_CO";
     if (settings_table && !writable(path)) return desktop_holds();
 
-    // c. The shared open.
+    // b. A table with tags whose index file is missing gets every tag rebuilt, then c. the
+    // shared open. The index driver's look for the index file at the shared open tells
+    // whether it is there (the look the rebuild is decided by): the shared open comes
+    // first, and a table opened without its index is closed again for the rebuild. Where
+    // that look cannot be had (no driver, or the shared open refused), the index file is
+    // looked for first, as the rebuild's exclusive open must come before the shared one.
     const bool jobcost = std::string(e.table) == "_JTMP";
-    engine::Area a = open_shared(e, path, stem, jobcost);
+    const bool rebuildable = mode != 2 && e.rebuilt;
+    const bool look_first = rebuildable && !ws_.index_driver();
+    engine::Area a;
+    if (!look_first) a = open_shared(e, path, stem, jobcost);
+    const bool missing = rebuildable && (a ? !ws_[a].index_file() : !has_index(path));
+    if (missing && !layout_of(e.table).tags.empty()) {
+      if (a) ws_.close(a);
+      if (std::string problem = rebuild(e, layout_of(e.table), path, stem, usedName); !problem.empty())
+        return problem;
+      a = open_shared(e, path, stem, jobcost);
+    } else if (look_first) {
+      a = open_shared(e, path, stem, jobcost);
+    }
 
     // The job-cost lines: a new table starts empty; every full run packs out the deleted
     // lines (a table without any is left as it is). The pack is housekeeping and needs the
@@ -194,6 +194,26 @@ class Opener {
     return {};
   }
 
+  // Every tag of the table's row built into a new index file, under an exclusive open.
+  // "" or the problem text.
+  std::string rebuild(const SetEntry& e, const TableLayout& layout, const std::string& path,
+                      const std::string& stem, const std::string& usedName) {
+    engine::Area a = ws_.open_found(path, "~" + upper(stem), OpenMode::Exclusive);
+    if (!a)
+      return fail(std::string(" Cannot open EXCLUSIVELY for indexing") + (e.lenient_index ? ".." : ""),
+                  usedName);
+    try {
+      for (const auto& tag : layout.tags) ws_[a].create_tag(tag);
+      ws_[a].commit();
+    } catch (...) {
+      ws_.close(a);
+      throw;
+    }
+    ws_.close(a);
+    if (!e.lenient_index && !has_index(path)) return fail(" INDEX file missing.", usedName);
+    return {};
+  }
+
   // The shared open. Another request's housekeeping holds the job-cost lines alone for a
   // moment (or tries to): that is waited for.
   engine::Area open_shared(const SetEntry& e, const std::string& path, const std::string& stem,
@@ -202,7 +222,7 @@ class Opener {
     for (int attempt = 0; attempt < (housekept ? kSharedTries : 1); ++attempt) {
       if (attempt) ::usleep(kHousekeepingPauseUs);
       // The path just found is the one a lookup of the name gives.
-      a = ws_.open(path, upper(stem), OpenMode::Shared, e.active);
+      a = ws_.open_found(path, upper(stem), OpenMode::Shared, e.active);
       if (a) break;
     }
     return a;
@@ -212,7 +232,7 @@ class Opener {
     engine::Area a;
     for (int attempt = 0; attempt < kHousekeepingTries; ++attempt) {
       if (attempt) ::usleep(kHousekeepingPauseUs);
-      a = ws_.open(path, "~" + upper(stem), OpenMode::Exclusive);
+      a = ws_.open_found(path, "~" + upper(stem), OpenMode::Exclusive);
       if (a) break;
     }
     ws_.set_neterr(false);

@@ -34,9 +34,15 @@ Area Workspace::open(const std::string& name, const std::string& alias, OpenMode
   std::string file = with_default_extension(name);
   auto path = find_existing(settings, file);
   if (!path) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", file, "OPEN", ENOENT);
-  std::string a = upper(alias.empty() ? alias_for(*path) : alias);
-  if (area_of(a)) throw RtError("BASE", EG_ARG, SUB_OPEN, "Alias already in use: " + a, *path, "OPEN");
-  auto table = Table::open(*path, mode, settings, driver_);
+  return open_found(*path, alias, mode, order);
+}
+
+Area Workspace::open_found(const std::string& path, const std::string& alias, OpenMode mode,
+                           const std::string& order) {
+  std::string a = upper(alias.empty() ? alias_for(path) : alias);
+  if (area_of(a)) throw RtError("BASE", EG_ARG, SUB_OPEN, "Alias already in use: " + a, path, "OPEN");
+  // Table::open reports a missing file as open() does: "Open error", the path, ENOENT.
+  auto table = Table::open(path, mode, settings, driver_);
   if (!table) {
     neterr_ = true;
     return Area();

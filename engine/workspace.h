@@ -61,6 +61,10 @@ class Workspace {
   // goes to the top of that order only (a tag the index lacks leaves record order).
   Area open(const std::string& name, const std::string& alias = {}, OpenMode mode = OpenMode::Shared,
             const std::string& order = {});
+  // open() of a path that find_table() just gave (it is not looked up again; a file gone
+  // meanwhile is the same RtError as open()'s).
+  Area open_found(const std::string& path, const std::string& alias, OpenMode mode = OpenMode::Shared,
+                  const std::string& order = {});
   // Creates a table in the default folder (relative names), keeping the name's case.
   // Returns the path written.
   std::string create(const std::string& name, const Layout& layout, CreateMode mode = CreateMode::Replace,
