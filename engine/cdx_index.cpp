@@ -366,7 +366,7 @@ void CdxIndexFile::open_file() {
   cdx::OpenOptions o = open_options();
   o.read_only = read_only;
   cdx_ = cdx::Cdx::open_fd(fd, path_, o);
-  seen_version_ = cdx_->version();
+  seen_version_ = cdx_->loaded_version();
   ++generation_;
 
   // Tags this handle already knows keep their objects (the table holds them); they are

@@ -459,7 +459,32 @@ std::unique_ptr<Cdx> Cdx::open_fd(int fd, const std::string& path, const OpenOpt
   return cdx;
 }
 
+// How much of the start of the file the open reads at once: the file header, the tag
+// directory and the headers of every tag as a build lays them out (the largest table here
+// has 15 tags), with one read.
+constexpr size_t LOAD_SPAN = 20 * 1024;
+
 void Cdx::load() {
+  // The open reads under the index lock, so that the tag list, its headers and the version
+  // counter are one moment's. Unless the file is mapped, the start of the file comes in with
+  // one read and the open's looks are served from it (anything beyond is read as before).
+  std::vector<uint8_t> start;
+  bool locked = false;
+  struct Done {
+    PageFile& f;
+    bool& locked;
+    ~Done() {
+      f.use_prefix(nullptr, 0);
+      if (locked) f.unlock();
+    }
+  } done{file_, locked};
+  if (!file_.mapped_file() && file_.lock_held() == PageFile::Lock::None) {
+    file_.lock(PageFile::Lock::Shared, "read index");
+    locked = true;
+    start.resize(LOAD_SPAN);
+    start.resize(file_.read_prefix(start.data(), start.size()));
+    file_.use_prefix(start.data(), start.size());
+  }
   uint8_t h[HEADER_SIZE];
   file_.read(0, h, HEADER_SIZE, "open index");
   Header hd;
@@ -529,6 +554,7 @@ void Cdx::load() {
   std::stable_sort(tags_.begin(), tags_.end(), [](const auto& a, const auto& b) {
     return a->info_.header_offset < b->info_.header_offset;
   });
+  loaded_version_ = file_.probe(0).version;
 }
 
 Tag* Cdx::find_tag(std::string_view name) {

@@ -296,6 +296,9 @@ class Cdx {
   Tag* find_tag(std::string_view name);     // case ignored, cut to 10 characters
   // The file's version counter as it is now.
   uint32_t version();
+  // The version counter as the open found it, under the same hold of the index lock as the
+  // tag list it read.
+  uint32_t loaded_version() const { return loaded_version_; }
   // The version counter as the last transaction found or left it, without looking at the
   // file: after commit() the version this handle just wrote.
   uint32_t txn_version() const { return file_seen_.version; }
@@ -348,6 +351,7 @@ class Cdx {
   std::unique_ptr<Tag> dir_;
   std::vector<std::unique_ptr<Tag>> tags_;
   bool txn_ = false;
+  uint32_t loaded_version_ = 0;
   PageFile::Probe file_seen_;       // file header at begin()
   std::vector<uint8_t> txn_heads_;  // the start of the file as begin() read it (the headers there)
   PageFile::Probe txn_probe(uint32_t header_off);

@@ -84,6 +84,10 @@ bool PageFile::mapped(uint64_t end) {
 void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
   stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
   stats.bytes_read += len;
+  if (uint64_t(off) + len <= prefix_len_) {
+    std::memcpy(buf, prefix_ + off, len);
+    return;
+  }
   if (data_) {
     if (!mapped(uint64_t(off) + len)) corrupt(op, "page past the end of the file");
     std::memcpy(buf, data_ + off, len);

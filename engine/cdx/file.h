@@ -67,6 +67,12 @@ class PageFile {
   // Up to len bytes from the start of the file, for looking at several headers with one read
   // (not counted as page visits); fewer at the end of the file. Returns how many.
   size_t read_prefix(uint8_t* buf, size_t len);
+  // While set, every read and header look that lies inside [0, len) takes these bytes (the
+  // start of the file, read once under the index lock) instead of reading the file again.
+  void use_prefix(const uint8_t* bytes, size_t len) {
+    prefix_ = bytes;
+    prefix_len_ = bytes ? len : 0;
+  }
   static Probe probe_of(const uint8_t* header);
   static void store_probe(uint8_t* header, const Probe& p);
   bool mapped_file() const { return data_ != nullptr; }
@@ -93,6 +99,8 @@ class PageFile {
   uint8_t* data_ = nullptr;       // the whole file
   uint64_t data_size_ = 0;        // file size as last known: the mapping is used only below it
   std::vector<uint8_t> scratch_;  // probe_pair's read
+  const uint8_t* prefix_ = nullptr;
+  size_t prefix_len_ = 0;
 };
 
 }  // namespace engine::cdx

@@ -19,7 +19,9 @@
 // LANG=C, TZ, PORTAL_SETTINGS) and the working folder given. The clock runs from just
 // before fork() to the return of wait4(); memory is the child's peak resident set.
 //
-// Prints one line:  wall_ms=<ms> maxrss_kb=<kB> exit=<code>
+// Prints one line:  wall_ms=<ms> cpu_ms=<ms> maxrss_kb=<kB> exit=<code>
+// (cpu_ms: the child's user and system time, which a shared machine's load disturbs less
+// than the wall time)
 // and, with --out, leaves the program's output file (header and body) there.
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -174,6 +176,8 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   fs::remove_all(folder, ec);
-  std::printf("wall_ms=%.3f maxrss_kb=%ld exit=%d\n", ms, usage.ru_maxrss, code);
+  auto ms_of = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+  double cpu = ms_of(usage.ru_utime) + ms_of(usage.ru_stime);
+  std::printf("wall_ms=%.3f cpu_ms=%.3f maxrss_kb=%ld exit=%d\n", ms, cpu, usage.ru_maxrss, code);
   return 0;
 }
