@@ -178,6 +178,9 @@ void Table::read_header(uint64_t size) {
 }
 
 void Table::refresh_count() {
+  // A batch that appends holds the append lock and the journal lock to its end: nobody else
+  // changes the count meanwhile, and the header has not been told of its rows yet.
+  if (count_unwritten_) return;
   char b[4];
   if (::pread(fd_, b, 4, 4) == 4) hdr_.count = get_u32(b);
   io::FileId id;
@@ -936,6 +939,7 @@ void Table::write_count(uint32_t count) {
   jwrite(b, 7, 1, "WRITE");
   modified_ = true;
   hdr_.count = count;
+  count_unwritten_ = false;
 }
 
 // The index entries that change when record `recno` goes from `before` to `after`
@@ -1014,6 +1018,7 @@ void Table::change_abort() {
 // journal has put its file back.
 void Table::rollback_change() {
   batch_ = false;
+  count_unwritten_ = false;  // the journal puts the header's count back
   try {
     if (journal_) journal_->rollback();
   } catch (...) {
@@ -1099,6 +1104,7 @@ void Table::commit_batch() {
   settle();  // a failure there rolled the batch back
   batch_ = false;
   try {
+    if (count_unwritten_) write_count(count_);
     change_end();
   } catch (...) {
     change_abort();
@@ -1279,7 +1285,7 @@ bool Table::append_blank() {
     // Under the append lock the header's count is the truth; another process may have
     // appended since we last looked.
     uint32_t count = count_;
-    if (!exclusive()) {
+    if (!exclusive() && !count_unwritten_) {
       // The date and the count together: under the journal lock nobody else writes them,
       // so the journal saves them from here instead of reading them again.
       pread_exact(head_now_, sizeof head_now_, 1);
@@ -1338,7 +1344,14 @@ void Table::settle() {
     head_known_ = false;
     auto write_record = [&] {
       jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
-      write_count(recno);
+      if (batch_) {
+        // The batch's count is written once, at its commit (the journal saved the header's
+        // bytes above, as they were before the batch).
+        hdr_.count = recno;
+        count_unwritten_ = true;
+      } else {
+        write_count(recno);
+      }
     };
     if (index_open_ && !batch_) {
       // A change of its own: the keys go in first (in memory, under the index lock), so that

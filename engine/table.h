@@ -57,7 +57,10 @@
 // with blank fields: the field writes that follow fill it in memory, and the record is
 // written with its contents, and its keys entered, by the next operation of any other
 // kind (a move, a lock or unlock, the next append, commit, the end of the batch). No other
-// program ever sees it blank, and its keys are entered once.
+// program ever sees it blank, and its keys are entered once. The header's record count is
+// read at a batch's first append and written once, at its commit: the batch holds the
+// append lock throughout, so no other writer appends meanwhile, and a reader sees the rows
+// the batch adds only with the rest of it.
 #pragma once
 
 #include <cstdint>
@@ -418,6 +421,9 @@ class Table {
   bool append_held_ = false;        // the append lock, held by a reserved append or a batch
   std::vector<uint32_t> appended_;  // records added by the open change
   std::optional<Pending> pending_;
+  // A batch appended rows whose count the header does not have yet (written at its commit);
+  // until then count_ is the count.
+  bool count_unwritten_ = false;
   char head_now_[7] = {};    // the header's date and count as the open change read them
   bool head_known_ = false;  // under its journal lock
 

@@ -720,4 +720,49 @@ TEST_F(CdxTableTest, AWalkThatComesBackToBlocksKeepsThemAndStaysRight) {
   EXPECT_EQ(n, 1000u);
 }
 
+// A batch's appends: the header learns their count once, at the commit. Until then the batch
+// walks, counts and reads its own new rows, and another program sees the table as before;
+// after it, the header holds every row, and a second batch counts on from there.
+TEST_F(CdxTableTest, ABatchsAppendsReachTheHeaderTogetherAtItsCommit) {
+  staff(kTags, OpenMode::Shared);
+  Table& t = ws[ws.selected()];
+  engine::Workspace other;
+  other.settings.default_folder = dir.path();
+  other.settings.deleted_hidden = false;
+  Table& u = other[other.open("people", "", OpenMode::Shared)];
+  auto header_count = [&] {
+    std::string bytes = read_file(table_path());
+    uint32_t n;
+    std::memcpy(&n, bytes.data() + 4, 4);
+    return n;
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const uint32_t before = 5 + 3 * round;
+    {
+      Table::Batch b(t);
+      for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(t.append_blank());
+        t.put("NAME", Value("new " + std::to_string(round) + std::to_string(i)));
+        t.put("EMP_NO", Value("9" + std::to_string(round) + std::to_string(i)));
+        t.unlock_record(t.recno());
+      }
+      EXPECT_EQ(t.reccount(), before + 3);
+      t.go_to(before + 2);
+      EXPECT_EQ(t.get_string("NAME"), "new " + std::to_string(round) + "1      ");
+      t.set_order("names");
+      EXPECT_EQ(order_of(t).size(), before + 3);
+      t.set_order("");
+      EXPECT_EQ(header_count(), before);
+      EXPECT_EQ(u.reccount(), before);
+      b.commit();
+    }
+    EXPECT_EQ(header_count(), before + 3);
+    EXPECT_EQ(u.reccount(), before + 3);
+    u.go_bottom();
+    EXPECT_EQ(u.get_string("EMP_NO"), "9" + std::to_string(round) + "2 ");
+    expect_consistent();
+  }
+}
+
 }  // namespace
