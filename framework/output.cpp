@@ -9,6 +9,7 @@ OutputPage::~OutputPage() { close(); }
 
 OutputPage::OutputPage(OutputPage&& other) noexcept
     : file_(other.file_),
+      buffer_(std::move(other.buffer_)),
       memory_(other.memory_),
       path_(std::move(other.path_)),
       text_(std::move(other.text_)),
@@ -22,6 +23,7 @@ OutputPage& OutputPage::operator=(OutputPage&& other) noexcept {
   if (this != &other) {
     close();
     file_ = other.file_;
+    buffer_ = std::move(other.buffer_);
     memory_ = other.memory_;
     path_ = std::move(other.path_);
     text_ = std::move(other.text_);
@@ -38,7 +40,9 @@ bool OutputPage::open(const std::string& path) {
   text_.clear();
   file_ = std::fopen(path.c_str(), "wbe");
   if (!file_) return false;
-  std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+  constexpr size_t kBuffer = 1 << 16;
+  if (!buffer_) buffer_.reset(new char[kBuffer]);
+  std::setvbuf(file_, buffer_.get(), _IOFBF, kBuffer);
   path_ = path;
   return true;
 }

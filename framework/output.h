@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,9 @@ class OutputPage {
 
  private:
   std::FILE* file_ = nullptr;
+  // The file's buffer (the C library sizes one it allocates itself by the file system's
+  // block, whatever size it is asked for: a page of several megabytes took a write per 4 KB).
+  std::unique_ptr<char[]> buffer_;
   bool memory_ = false;
   std::string path_;
   std::string text_;
