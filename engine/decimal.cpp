@@ -1,5 +1,6 @@
 #include "engine/decimal.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/error.h"
@@ -43,8 +44,17 @@ Units scale_up(Units u, int by) {
   return mul_checked(u, kPow.p[by]);
 }
 
+bool fits64(Units u) { return u > static_cast<Units>(INT64_MIN) && u <= static_cast<Units>(INT64_MAX); }
+
 // num / den rounded half away from zero; den != 0.
 Units div_round(Units num, Units den) {
+  if (fits64(num) && fits64(den)) {  // the same, in 64 bits
+    long long n = static_cast<long long>(num), d = static_cast<long long>(den);
+    long long q = n / d, r = n % d;
+    long long ar = r < 0 ? -r : r, ad = d < 0 ? -d : d;
+    if (ar >= ad - ar) q += ((n < 0) != (d < 0)) ? -1 : 1;
+    return q;
+  }
   Units q = num / den;
   Units r = num % den;
   Units ar = r < 0 ? -r : r;
@@ -53,14 +63,21 @@ Units div_round(Units num, Units den) {
   return q;
 }
 
-void append_units(std::string& out, Units u) {
-  char buf[48];
-  int n = 0;
-  do {
-    buf[n++] = static_cast<char>('0' + static_cast<int>(u % 10));
+// The digits of u >= 0, most significant first, ending at `end`; returns where they begin.
+// The digits that need the 128-bit mantissa come off first, the rest (nearly always all of
+// them) in 64 bits, where a division is a fraction of the cost.
+char* put_units(char* end, Units u) {
+  char* p = end;
+  while (u > static_cast<Units>(UINT64_MAX)) {
+    *--p = static_cast<char>('0' + static_cast<int>(u % 10));
     u /= 10;
-  } while (u != 0);
-  while (n > 0) out.push_back(buf[--n]);
+  }
+  uint64_t v = static_cast<uint64_t>(u);
+  do {
+    *--p = static_cast<char>('0' + static_cast<int>(v % 10));
+    v /= 10;
+  } while (v != 0);
+  return p;
 }
 
 // Reads [blanks][sign]digits[.digits] from the front of text. Returns how many bytes
@@ -225,21 +242,31 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
 }
 
 std::string Decimal::to_string() const {
-  std::string out;
-  Units u = units_;
-  if (u < 0) {
-    out.push_back('-');
-    u = -u;
-  }
-  append_units(out, u / kPow.p[scale_]);
+  // Built from the right: decimals, point, whole units, sign.
+  char buf[96];
+  char* const end = buf + sizeof buf;
+  const Units u = units_ < 0 ? -units_ : units_;
+  Units whole = u, frac = 0;
   if (scale_ > 0) {
-    out.push_back('.');
-    std::string frac;
-    append_units(frac, u % kPow.p[scale_]);
-    out.append(scale_ - frac.size(), '0');
-    out += frac;
+    const Units pow = kPow.p[scale_];
+    if (u <= static_cast<Units>(UINT64_MAX)) {
+      const uint64_t v = static_cast<uint64_t>(u), p = static_cast<uint64_t>(pow);
+      whole = v / p;
+      frac = v % p;
+    } else {
+      whole = u / pow;
+      frac = u % pow;
+    }
   }
-  return out;
+  char* p = end;
+  if (scale_ > 0) {
+    p = put_units(end, frac);
+    while (end - p < scale_) *--p = '0';
+    *--p = '.';
+  }
+  p = put_units(p, whole);
+  if (units_ < 0) *--p = '-';
+  return std::string(p, end);
 }
 
 std::string Decimal::to_fixed(int decimals) const { return rounded(decimals).to_string(); }
@@ -254,7 +281,8 @@ std::optional<std::string> Decimal::to_field(int width, int decimals) const {
       s.erase(1, 1);
     if (static_cast<int>(s.size()) > width) return std::nullopt;
   }
-  return std::string(width - s.size(), ' ') + s;
+  s.insert(0, width - s.size(), ' ');
+  return s;
 }
 
 std::string Decimal::str(int width, int decimals) const {

@@ -59,6 +59,31 @@ TEST(Decimal, RoundsHalfAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(D(c.in).rounded(c.places).to_string(), c.out) << c.in;
 }
 
+// Figures are worked in 64 bits when they fit and in the whole 128-bit mantissa when they do
+// not: on either side of the limits, text, rounding and division come out the same.
+TEST(Decimal, OnEitherSideOf64BitsFiguresComeOutTheSame) {
+  for (const char* text :
+       {"9223372036854775807", "9223372036854775808", "-9223372036854775808", "-9223372036854775809",
+        "18446744073709551615", "18446744073709551616", "-18446744073709551617", "92233720368547758.08",
+        "18.446744073709551616", "-0.000000000000000001", "12345678901234567890123456.78901", "0.05"})
+    EXPECT_EQ(D(text).to_string(), text);
+  struct Case {
+    const char* in;
+    int places;
+    const char* out;
+  } cases[] = {
+      {"9223372036854775.805", 2, "9223372036854775.81"},    {"-9223372036854775.805", 2, "-9223372036854775.81"},
+      {"92233720368547758.085", 2, "92233720368547758.09"},  {"-92233720368547758.085", 2, "-92233720368547758.09"},
+      {"1844674407370955161.55", 1, "1844674407370955161.6"}, {"18446744073709551615.4", 0, "18446744073709551615"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(D(c.in).rounded(c.places).to_string(), c.out) << c.in;
+  EXPECT_EQ(Decimal::divide(D("9223372036854775807"), D("2"), 0).to_string(), "4611686018427387904");
+  EXPECT_EQ(Decimal::divide(D("-9223372036854775807"), D("-2"), 0).to_string(), "4611686018427387904");
+  EXPECT_EQ(Decimal::divide(D("-9223372036854775807"), D("2"), 0).to_string(), "-4611686018427387904");
+  EXPECT_EQ(Decimal::divide(D("18446744073709551615"), D("2"), 0).to_string(), "9223372036854775808");
+  EXPECT_EQ(D("92233720368547758.08").to_field(21, 2).value_or("?"), " 92233720368547758.08");
+}
+
 TEST(Decimal, ArithmeticIsExact) {
   EXPECT_EQ((D("10.05") * D("0.5")).to_string(), "5.025");
   EXPECT_EQ((D("10.05") * D("0.5")).rounded(2).to_string(), "5.03");
