@@ -19,9 +19,10 @@
 // order whose records lie close together in the file; an index order whose records of
 // one stretch come back to the same region of the file keeps the blocks it came back to
 // (up to 4 MB; see load_in_order), and a skip in an index order takes the index leaf it
-// is on as read (the index is looked at again on the next leaf). A record is reread when
-// its lock is granted, and the record count is reread under the append lock, so no write
-// of this process lands on another process's changes.
+// is on as read (the index is looked at again on the next leaf, which the walk may have
+// read with an earlier one: it is used only when the index shows no change since). A
+// record is reread when its lock is granted, and the record count is reread under the
+// append lock, so no write of this process lands on another process's changes.
 //
 // A table with an index file beside it that no index driver opened can be read
 // but not written: the index would silently go wrong for the other programs.

@@ -18,6 +18,8 @@ constexpr int SUB_OPEN_FAILED = 1001;
 constexpr int SUB_WRITE_REFUSED = 1025;
 // Decoded pages kept per tag before the cache starts again from empty (about 40 MB).
 constexpr size_t CACHE_LIMIT = 1 << 16;
+// Pages a walk reads at once when it moves onto another leaf (see Tag::read_run).
+constexpr uint32_t RUN_PAGES = 8;
 constexpr int MAX_DEPTH = 64;
 // How much of the start of the file a write transaction reads to look at the tag headers
 // there (a build puts them all together after the file header): one read of a few pages
@@ -99,7 +101,7 @@ void Tag::sync() {
 
 Node* Tag::cached(uint32_t off) { return cache_.get(off); }
 
-Node* Tag::node(uint32_t off) {
+Node* Tag::node(uint32_t off, int ahead) {
   if (Node* n = cached(off)) return n;
   if (!valid_node_offset(off)) corrupt("bad node offset");
   if (!cdx_.txn_ && file_.lock_held() == PageFile::Lock::None) {
@@ -113,6 +115,7 @@ Node* Tag::node(uint32_t off) {
       throw Restart{};
     }
   }
+  if (ahead && !cdx_.txn_ && !file_.mapped_file()) return read_run(off, ahead);
   uint8_t page[PAGE_SIZE];
   file_.read(off, page, PAGE_SIZE, "read index");
   auto n = std::make_unique<Node>();
@@ -124,6 +127,33 @@ Node* Tag::node(uint32_t off) {
     n->raw_stored = n->stored;
   }
   return cache_.put(off, std::move(n));
+}
+
+// A walk moving onto the leaf at `off` reads the pages beyond it in its direction with it, in
+// the one system call (under the index lock, as node() holds it), and keeps the leaves of its
+// sibling chain that lie among them: a tag's leaves lie in key order in the file after a build,
+// so a long walk then reads one call per RUN_PAGES leaves instead of a lock, a look at the
+// headers, a read and an unlock per leaf. They are cached pages like any other: trusted only
+// while sync() finds the tag unchanged, so a walk still sees another program's change when it
+// moves onto the next leaf.
+Node* Tag::read_run(uint32_t off, int dir) {
+  uint32_t first = off;
+  if (dir < 0) first = off - std::min<uint32_t>((RUN_PAGES - 1) * PAGE_SIZE, off - HEADER_SIZE);
+  uint8_t run[RUN_PAGES * PAGE_SIZE];
+  size_t got = file_.read_some(first, run, sizeof run, off - first + PAGE_SIZE, "read index");
+  auto n = std::make_unique<Node>();
+  if (const char* why = decode_node(run + (off - first), off, klen_, pad_, *n)) corrupt(why);
+  Node* at = cache_.put(off, std::move(n));
+  for (const Node* cur = at; cur->leaf();) {
+    uint32_t next = dir > 0 ? cur->right : cur->left;
+    if (!valid_node_offset(next) || next < first || uint64_t(next) + PAGE_SIZE > first + got || cached(next))
+      break;
+    auto s = std::make_unique<Node>();
+    // A page that cannot be a node is left for the walk to read and report when it gets there.
+    if (decode_node(run + (next - first), next, klen_, pad_, *s)) break;
+    cur = cache_.put(next, std::move(s));
+  }
+  return at;
 }
 
 template <class F>
@@ -197,7 +227,7 @@ Node* Tag::child(Node* parent, int i, int depth) {
 Node* Tag::sibling(Node* from, int dir) {
   uint32_t off = dir > 0 ? from->right : from->left;
   if (off == NO_PAGE) return nullptr;
-  Node* s = node(off);
+  Node* s = node(off, dir);
   if (s->leaf() != from->leaf()) corrupt("sibling on another level");
   if ((dir > 0 ? s->left : s->right) != from->offset) corrupt("broken sibling links");
   return s;

@@ -19,7 +19,7 @@
 // per tag and trusted only while both counters and the tag's root are unchanged; a page that
 // is not cached is read under the shared index lock.  Nothing is read at open beyond the file
 // header, the tag directory and the tag headers; every other page is read when a walk first
-// visits it.
+// visits it, a walk's next few leaves with the leaf it moves onto when they lie beside it.
 //
 // The tag list is read at open.  Adding, replacing or dropping tags (replace_tag, drop_tag,
 // build_cdx) is for a table opened exclusively; other open handles of the file keep the list
@@ -220,7 +220,9 @@ class Tag {
   auto read_op(const char* op, F&& f);
   void sync();
   void drop_cache();
-  Node* node(uint32_t off);
+  // ahead (+1 or -1): a walk moves onto this page from its sibling (see read_run).
+  Node* node(uint32_t off, int ahead = 0);
+  Node* read_run(uint32_t off, int dir);
   Node* cached(uint32_t off);
   [[noreturn]] void corrupt(const char* detail) const;
   uint64_t pages_bound();

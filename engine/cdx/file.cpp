@@ -82,16 +82,26 @@ bool PageFile::mapped(uint64_t end) {
 }
 
 void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
-  stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
-  stats.bytes_read += len;
   if (uint64_t(off) + len <= prefix_len_) {
+    stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+    stats.bytes_read += len;
     std::memcpy(buf, prefix_ + off, len);
     return;
   }
-  if (data_) {
-    if (!mapped(uint64_t(off) + len)) corrupt(op, "page past the end of the file");
-    std::memcpy(buf, data_ + off, len);
+  if (!data_) {
+    read_some(off, buf, len, len, op);
     return;
+  }
+  stats.pages_read += (len + PAGE_SIZE - 1) / PAGE_SIZE;
+  stats.bytes_read += len;
+  if (!mapped(uint64_t(off) + len)) corrupt(op, "page past the end of the file");
+  std::memcpy(buf, data_ + off, len);
+}
+
+size_t PageFile::read_some(uint32_t off, void* buf, size_t len, size_t need, const char* op) {
+  if (data_) {  // no system call to save: just what is needed
+    read(off, buf, need, op);
+    return need;
   }
   size_t done = 0;
   while (done < len) {
@@ -100,9 +110,13 @@ void PageFile::read(uint32_t off, void* buf, size_t len, const char* op) {
       if (errno == EINTR) continue;
       throw RtError(DRIVER_NAME, EG_READ, SUB_READ_FAILED, "Read error", path_, op, errno);
     }
-    if (r == 0) corrupt(op, "page past the end of the file");
+    if (r == 0) break;
     done += size_t(r);
   }
+  if (done < need) corrupt(op, "page past the end of the file");
+  stats.pages_read += (done + PAGE_SIZE - 1) / PAGE_SIZE;
+  stats.bytes_read += done;
+  return done;
 }
 
 void PageFile::write(uint32_t off, const void* buf, size_t len) {

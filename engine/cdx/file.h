@@ -50,6 +50,9 @@ class PageFile {
 
   // Reads exactly len bytes at off; a short read is corruption (a page past the end).
   void read(uint32_t off, void* buf, size_t len, const char* op);
+  // Up to len bytes at off in one read, fewer where the file ends (or just need when the
+  // file is mapped), but at least need (less is corruption). Returns how many.
+  size_t read_some(uint32_t off, void* buf, size_t len, size_t need, const char* op);
   void write(uint32_t off, const void* buf, size_t len);
   uint64_t size();
   void sync();

@@ -274,4 +274,49 @@ TEST(CdxBuild, TagHeadersStandTogetherAndEveryChangeIsSeen) {
   expect_consistent(*g);
 }
 
+// A walk that moves onto another leaf reads the leaves after it (in its direction) with it,
+// as a build lays them out; another handle's changes in those leaves are still seen when the
+// walk gets there, walking either way.
+TEST(CdxBuild, AWalkThatReadsLeavesAheadSeesChangesMadeInThem) {
+  auto code = [](uint32_t r) {
+    std::string s = std::to_string(r);
+    return "C" + std::string(5 - s.size(), '0') + s;
+  };
+  for (int dir : {+1, -1}) {
+    std::vector<cdx::BuildTag> tags;
+    tags.emplace_back(engine::TagSpec{"CODES", "CODE", "", false, false}, 6, cdx::KeyType::Character);
+    for (uint32_t r = 1; r <= 3000; r++) tags[0].add(code(r), r);
+    TempDir dir_;
+    std::string path = dir_.file("WALK.cdx");
+    cdx::BuildOptions quick;
+    quick.sync = false;
+    cdx::build_cdx(path, tags, quick);
+    cdx::OpenOptions unmapped;
+    unmapped.use_mmap = false;
+    auto reader = cdx::Cdx::open(path, unmapped);
+    auto writer = cdx::Cdx::open(path, unmapped);
+    auto c = reader->find_tag("codes")->cursor();
+    c.trust_leaf(true);
+    auto move = [&](bool start) {
+      return start ? (dir > 0 ? c.first() : c.last()) : (dir > 0 ? c.next() : c.prev());
+    };
+    std::vector<uint32_t> seen;
+    bool ok = move(true);
+    for (int i = 0; ok && i < 100; i++, ok = move(false)) seen.push_back(c.recno());
+    ASSERT_TRUE(ok);
+    // A few leaves ahead: an entry added after record `added_after`, one taken out.
+    uint32_t added_after = dir > 0 ? 300 : 2700, gone = dir > 0 ? 350 : 2650;
+    ASSERT_TRUE(writer->find_tag("codes")->insert(code(added_after), 9000));
+    ASSERT_TRUE(writer->find_tag("codes")->remove(code(gone), gone));
+    for (; ok; ok = move(false)) seen.push_back(c.recno());
+    std::vector<uint32_t> want;
+    for (uint32_t r = 1; r <= 3000; r++) {
+      if (r != gone) want.push_back(r);
+      if (r == added_after) want.push_back(9000);
+    }
+    if (dir < 0) std::reverse(want.begin(), want.end());
+    EXPECT_EQ(seen, want) << "walking " << (dir > 0 ? "forward" : "backward");
+  }
+}
+
 }  // namespace
