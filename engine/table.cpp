@@ -367,13 +367,18 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
 // an order that jumps about the file reads one record at a time.
 //
 // An order whose records of one stretch lie in a region of the file in no particular order
-// (the pay history by date: a pay date's records by name) comes back to the same blocks
-// again and again: when a record read alone lies in the block of another record read alone
-// shortly before, or when the walk reads a whole block ahead anyway, the whole block is
-// read and kept (up to kWalkBlocks of them), and the walk takes the records it finds there
-// from it. Such a walk's view of the records is at most a
-// few blocks old, as a walk in record order's is at most one block old; records this handle
-// locks are read again.
+// (the pay history by date: a pay date's records by name), or that passes over one stretch
+// more than once, comes back to the same blocks again and again: when the walk misses a
+// record in the block of another record it missed shortly before (read alone or ahead), the
+// whole block is read and kept (up to kWalkBlocks of them), and the walk takes the records it
+// finds there from it. Such a walk's view of the records is at most a few blocks old, as a
+// walk in record order's is at most one block old; records this handle locks are read again.
+//
+// A walk that moves forward through neighbouring records reads ahead into the window, as a
+// walk in record order does, and keeps nothing: an order that sweeps the whole file once per
+// key (the pay history by class: every third record, once per class) comes back to a block
+// only after the whole file, which no few megabytes of kept blocks would still hold, and
+// filling kept blocks costs it more than reading the same bytes into the one window.
 bool Table::load_in_order(uint32_t recno, int direction) {
   uint32_t last = walk_last_;
   walk_last_ = recno;
@@ -402,10 +407,6 @@ bool Table::load_in_order(uint32_t recno, int direction) {
       last && (direction > 0 ? recno > last && recno - last < per : recno < last && last - recno < per);
   uint32_t limit = near ? std::min<uint32_t>(per, 4 * (walk_hits_ + 1)) : 1;
   walk_hits_ = 0;
-  // A walk that reads whole blocks ahead anyway keeps them: an order that passes over the
-  // same stretch of the file more than once (one class after another within a pay date)
-  // finds them again.
-  if (limit >= per / 2 && per > 1 && worth) return load_block(recno);
   return load(recno, limit > 1 ? direction : 0, limit);
 }
 
