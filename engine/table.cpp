@@ -310,13 +310,13 @@ Table::Block* Table::block_of(uint32_t recno) {
   return recno >= b.first && recno < b.first + b.count ? &b : nullptr;
 }
 
-// Fills `buf` with the records from `first` on as far as the file has them; returns how
-// many it holds.
-uint32_t Table::read_records(std::vector<char>& buf, uint32_t first) const {
-  size_t want = buf.size(), got = 0;
+// Fills `buf` with up to `n` records from `first` on, as far as the file has them; returns
+// how many it holds.
+uint32_t Table::read_records(char* buf, uint32_t n, uint32_t first) const {
+  size_t want = size_t(n) * hdr_.record_len, got = 0;
   uint64_t off = record_offset(first);
   while (got < want) {
-    ssize_t r = ::pread(fd_, buf.data() + got, want - got, static_cast<off_t>(off + got));
+    ssize_t r = ::pread(fd_, buf + got, want - got, static_cast<off_t>(off + got));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) throw RtError(DRIVER_NAME, EG_READ, SUB_READ, "Read error", path_, "READ", errno);
     if (r == 0) break;
@@ -344,9 +344,11 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
     n = static_cast<uint32_t>(std::min<uint64_t>(per, recno));
     first = recno - n + 1;
   }
-  win_.resize(size_t(n) * hdr_.record_len);
+  // The window only grows: the bytes past its records are never looked at, and filling
+  // them anew for every read would cost a walk with reads of changing length.
+  if (win_.size() < size_t(n) * hdr_.record_len) win_.resize(size_t(n) * hdr_.record_len);
   win_count_ = 0;
-  uint32_t have = read_records(win_, first);
+  uint32_t have = read_records(win_.data(), n, first);
   if (recno - first >= have) {
     // The file ended early (it was cut by another program): there is no such record.
     count_ = first - 1 + have;
@@ -422,7 +424,7 @@ bool Table::load_block(uint32_t recno) {
     if (slot->count && (!b.count || b.used < slot->used)) slot = &b;
   drop_block(*slot);
   slot->bytes.resize(size_t(n) * hdr_.record_len);
-  uint32_t have = read_records(slot->bytes, first);
+  uint32_t have = read_records(slot->bytes.data(), n, first);
   if (recno - first >= have) {
     count_ = first - 1 + have;  // the file was cut by another program
     return false;

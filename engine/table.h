@@ -300,7 +300,7 @@ class Table {
   }
   void pread_exact(char* buf, size_t len, uint64_t off) const;
   void pwrite_exact(const char* buf, size_t len, uint64_t off);
-  uint32_t read_records(std::vector<char>& buf, uint32_t first) const;
+  uint32_t read_records(char* buf, uint32_t n, uint32_t first) const;
   void drop_window();
   bool load(uint32_t recno, int direction, uint32_t limit = 0);
   bool load_in_order(uint32_t recno, int direction);
