@@ -292,6 +292,10 @@ class CdxCursor : public OrderCursor {
     return key_;
   }
   uint32_t recno() const override { return c_->recno(); }
+  size_t upcoming(int direction, uint32_t* out, size_t max) const override {
+    if (!c_ || gen_ != t_.file_.generation_) return 0;
+    return c_->ahead(c_->tag().info().descending ? -direction : direction, out, max);
+  }
 
  private:
   // The file library's cursor, started again when the file under it was replaced.

@@ -162,6 +162,16 @@ class OrderCursor {
   virtual bool find(const Key& k, uint32_t recno) = 0;
   virtual const Key& key() const = 0;
   virtual uint32_t recno() const = 0;
+  // The record numbers of up to `max` entries that follow the cursor's one in `direction`
+  // (+1: tag order, -1: backwards), as far as the cursor knows them without reading the index
+  // (none by default); how many. Only a hint for reading records ahead: the tag may have
+  // changed by the time the walk gets there.
+  virtual size_t upcoming(int direction, uint32_t* out, size_t max) const {
+    (void)direction;
+    (void)out;
+    (void)max;
+    return 0;
+  }
 };
 
 class Tag {

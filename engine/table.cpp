@@ -25,6 +25,13 @@ constexpr size_t kWindowBytes = 64 * 1024;
 // remembers the blocks of.
 constexpr size_t kWalkBlocks = 64;
 constexpr size_t kLoneRecords = 64;
+// A walk in an index order that knows the records it comes to next (see load_in_order)
+// reads them together when each lies within kGapBytes of the one before (a read call costs
+// about what copying that many bytes does), in one read of at most kSweepBytes.
+constexpr size_t kGapBytes = 16 * 1024;
+constexpr size_t kSweepBytes = 4 * kWindowBytes;
+constexpr size_t kUpcoming = 64;
+constexpr size_t kSweepCheck = 8;
 
 int os_open(const std::string& path, int flags, int perm = 0666) {
   return io::open_file(path, flags, static_cast<mode_t>(perm));
@@ -326,8 +333,8 @@ uint32_t Table::read_records(char* buf, uint32_t n, uint32_t first) const {
 }
 
 // Makes `recno` current in the buffer, reading ahead in `direction` (+1 forward,
-// −1 backward, 0 just this record), at most `limit` records when given. false when
-// the record is not in the file.
+// −1 backward, 0 just this record), `limit` records when given (a window's worth
+// otherwise). false when the record is not in the file.
 bool Table::load(uint32_t recno, int direction, uint32_t limit) {
   if (recno < 1 || recno > count_) return false;
   if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
@@ -335,7 +342,7 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
     return true;
   }
   size_t per = kWindowBytes / hdr_.record_len;
-  if (limit && limit < per) per = limit;
+  if (limit) per = limit;
   if (per < 1) per = 1;
   uint32_t first = recno, n = 1;
   if (direction > 0) {
@@ -381,6 +388,12 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
 // key (the pay history by class: every third record, once per class) comes back to a block
 // only after the whole file, which no few megabytes of kept blocks would still hold, and
 // filling kept blocks costs it more than reading the same bytes into the one window.
+// Such a walk takes only some of the records it passes (a class's records lie among the
+// others'), and the index knows which: when the records of the next entries the cursor
+// holds follow one another in the walk's direction, the read goes on to the last of them
+// that lie close enough one after the other (up to kSweepBytes), so that it copies neither
+// the stretch past the last record it takes nor a long one between two, and takes in one
+// call about as many of the walk's steps as a window does in record order.
 bool Table::load_in_order(uint32_t recno, int direction) {
   uint32_t last = walk_last_;
   walk_last_ = recno;
@@ -394,6 +407,10 @@ bool Table::load_in_order(uint32_t recno, int direction) {
     ++walk_hits_;
     rec_ = b->bytes.data() + size_t(recno - b->first) * hdr_.record_len;
     return true;
+  }
+  if (uint32_t span = sweep_span(recno, direction)) {
+    walk_hits_ = 0;
+    return load(recno, direction, span);
   }
   uint32_t per = static_cast<uint32_t>(std::max<size_t>(1, kWindowBytes / hdr_.record_len));
   bool worth = block_reads_ < 8 || block_takes_ >= 4 * block_reads_;
@@ -410,6 +427,31 @@ bool Table::load_in_order(uint32_t recno, int direction) {
   uint32_t limit = near ? std::min<uint32_t>(per, 4 * (walk_hits_ + 1)) : 1;
   walk_hits_ = 0;
   return load(recno, limit > 1 ? direction : 0, limit);
+}
+
+// How many records from `recno` on in `direction` one read takes for the entries the
+// cursor comes to next (see load_in_order); 0 when their records do not follow one another
+// in that direction (or the cursor does not know them).
+uint32_t Table::sweep_span(uint32_t recno, int direction) const {
+  if (!direction || recno < 1 || recno > count_) return 0;
+  auto beyond = [&](uint32_t from, uint32_t r) { return direction > 0 ? r > from : r < from; };
+  // A sweep: the next few entries' records follow one another in the walk's direction.
+  uint32_t next[kUpcoming];
+  size_t n = cursor_->upcoming(direction, next, kSweepCheck);
+  if (n < 2) return 0;
+  for (size_t i = 0, from = recno; i < n; from = next[i++])
+    if (!beyond(uint32_t(from), next[i])) return 0;
+  if (n == kSweepCheck) n = cursor_->upcoming(direction, next, kUpcoming);
+  uint64_t gap = std::max<size_t>(1, kGapBytes / hdr_.record_len);
+  uint64_t most = std::max<size_t>(1, kSweepBytes / hdr_.record_len);
+  uint32_t end = recno;
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t r = next[i];
+    if (r < 1 || r > count_ || !beyond(end, r)) break;
+    if ((direction > 0 ? r - end : end - r) > gap || (direction > 0 ? r - recno : recno - r) >= most) break;
+    end = r;
+  }
+  return (direction > 0 ? end - recno : recno - end) + 1;
 }
 
 // Reads the whole block of records that holds `recno` into the least recently used slot and

@@ -16,7 +16,9 @@
 // Freshness in shared mode. Reads see the file as it is: each top, bottom, goto
 // and seek rereads from disk; sequential skips read ahead a block of records (a
 // scan's snapshot is at most one block old), in record order and in an index
-// order whose records lie close together in the file; an index order whose records of
+// order whose records lie close together in the file (one that takes only some of the
+// records it passes reads on to the last of its next ones, up to four blocks: its
+// snapshot is as many of its skips old as a scan's); an index order whose records of
 // one stretch come back to the same region of the file keeps the blocks it came back to
 // (up to 4 MB; see load_in_order), and a skip in an index order takes the index leaf it
 // is on as read (the index is looked at again on the next leaf, which the walk may have
@@ -304,6 +306,7 @@ class Table {
   void drop_window();
   bool load(uint32_t recno, int direction, uint32_t limit = 0);
   bool load_in_order(uint32_t recno, int direction);
+  uint32_t sweep_span(uint32_t recno, int direction) const;
   void position(uint32_t recno);
   void set_eof();
   bool visible(uint32_t recno) const;

@@ -406,6 +406,25 @@ bool Cursor::move(int stored_dir) {
   });
 }
 
+size_t Cursor::ahead(int stored_dir, uint32_t* out, size_t max) const {
+  if (state_ != On || gen_ != tag_->gen_) return 0;
+  size_t got = 0;
+  const Node* n = tag_->cached(leaf_);
+  int i = idx_ + stored_dir;
+  while (n && got < max) {
+    if (i >= 0 && i < n->n) {
+      out[got++] = n->recnos[i];
+      i += stored_dir;
+      continue;
+    }
+    uint32_t next = stored_dir > 0 ? n->right : n->left;
+    n = next == NO_PAGE ? nullptr : tag_->cached(next);
+    if (n && !n->leaf()) break;
+    i = stored_dir > 0 ? 0 : (n ? n->n - 1 : 0);
+  }
+  return got;
+}
+
 bool Cursor::first() {
   return tag_->read_op("go top", [&] {
     TreePos p;

@@ -158,6 +158,12 @@ class Cursor {
   // changes made through this handle are always seen. Off by default.
   void trust_leaf(bool on) { trust_leaf_ = on; }
 
+  // The record numbers of up to `max` entries after this one in stored order (stored_dir +1)
+  // or before it (-1) that this handle holds: the rest of the leaf the cursor is on, then of
+  // the sibling leaves kept with it. As last read: a hint for what a walk comes to next, not
+  // checked against the file.
+  size_t ahead(int stored_dir, uint32_t* out, size_t max) const;
+
   bool valid() const { return state_ == On; }
   bool eof() const;
   bool bof() const;

@@ -105,6 +105,27 @@ class CdxTableTest : public ::testing::Test {
     EXPECT_TRUE(audit.ok()) << audit.text();
   }
 
+  // A table of `count` records of about 1 KB (some 60 to a block of reads ahead): ID, VAL
+  // ("v" and the record number) and the number field `field` as `value` gives it, with `tags`.
+  void wide_table(const std::string& name, const std::string& field, uint32_t count,
+                  const std::function<int(uint32_t)>& value, const std::vector<engine::TagSpec>& tags) {
+    engine::Layout layout = {{"ID", 'N', 6, 0}, {field, 'N', 6, 0}, {"VAL", 'C', 10, 0}};
+    for (int i = 0; i < 4; i++) layout.push_back({"FILL" + std::to_string(i), 'C', 250, 0});
+    ws.create(name, layout);
+    Area a = ws.open(name, "", OpenMode::Exclusive);
+    Table& t = ws[a];
+    for (uint32_t i = 1; i <= count; i++) {
+      ASSERT_TRUE(t.append_blank());
+      t.put("ID", Value(int(i)));
+      t.put(field, Value(value(i)));
+      t.put("VAL", Value("v" + std::to_string(i)));
+    }
+    for (const auto& tag : tags) t.create_tag(tag);
+    ws.close(a);
+  }
+  // VAL of a wide_table() record, up to its first blank.
+  static std::string val(Table& t) { return t.get_string("VAL").substr(0, t.get_string("VAL").find(' ')); }
+
   enginetest::TempDir dir;
   engine::Workspace ws;
 };
@@ -662,27 +683,13 @@ TEST_F(CdxTableTest, AWalkInOrderReadsAheadAndSeeksSeeOtherWrites) {
 // keeps the blocks it comes back to, and still reads each record right, sees what another
 // program wrote to a record it locks, and sees its own writes when it steps back.
 TEST_F(CdxTableTest, AWalkThatComesBackToBlocksKeepsThemAndStaysRight) {
-  // About 60 records of 1 KB to a block, 1000 records: 17 blocks, visited in no order.
-  engine::Layout layout = {{"ID", 'N', 6, 0}, {"ORD", 'N', 6, 0}, {"VAL", 'C', 10, 0}};
-  for (int i = 0; i < 4; i++) layout.push_back({"FILL" + std::to_string(i), 'C', 250, 0});
-  ws.create("spread", layout);
-  {
-    Area a = ws.open("spread", "", OpenMode::Exclusive);
-    Table& t = ws[a];
-    for (int i = 1; i <= 1000; i++) {
-      ASSERT_TRUE(t.append_blank());
-      t.put("ID", Value(i));
-      t.put("ORD", Value((i * 37) % 1000));
-      t.put("VAL", Value("v" + std::to_string(i)));
-    }
-    t.create_tag({"ord", "ORD", "", false, false});
-    ws.close(a);
-  }
+  // 1000 records: 17 blocks, visited in no order.
+  wide_table("spread", "ORD", 1000, [](uint32_t i) { return int(i * 37 % 1000); },
+             {{"ord", "ORD", "", false, false}});
   engine::Workspace other;
   other.settings.default_folder = dir.path();
   Table& t = ws[ws.open("spread", "", OpenMode::Shared)];
   Table& u = other[other.open("spread", "", OpenMode::Shared)];
-  auto val = [](Table& x) { return x.get_string("VAL").substr(0, x.get_string("VAL").find(' ')); };
   ASSERT_TRUE(t.set_order("ord"));
   std::vector<uint32_t> order;
   for (t.go_top(); !t.eof(); t.skip()) {
@@ -718,6 +725,72 @@ TEST_F(CdxTableTest, AWalkThatComesBackToBlocksKeepsThemAndStaysRight) {
   for (; !t.eof(); t.skip(), ++n)
     if (t.recno() != ahead) ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
   EXPECT_EQ(n, 1000u);
+}
+
+// An order that takes some of the records across the whole file, once per class (as the pay
+// history by class does), in an ascending and a descending tag: the walk reads on as far as
+// the index says it goes, and still reads each record right both ways, sees what another
+// program wrote to a record it locks, and sees its own writes when it steps back.
+TEST_F(CdxTableTest, AWalkThatSweepsTheFileOncePerClassStaysRight) {
+  // 3000 records; the classes lie among each other with gaps of every length, and a rare
+  // fourth one far apart.
+  const uint32_t total = 3000;
+  std::vector<int> cls(total + 1);
+  uint32_t seed = 7;
+  for (uint32_t i = 1; i <= total; i++) {
+    seed = seed * 1103515245u + 12345u;
+    cls[i] = i % 97 == 0 ? 3 : int((seed >> 16) % 3);
+  }
+  wide_table("classes", "CLS", total, [&](uint32_t i) { return cls[i]; },
+             {{"bycls", "STR(CLS,1)+STR(ID,6)", "", false, false},
+              {"clsdown", "STR(CLS,1)+STR(ID,6)", "", true, false}});
+  engine::Workspace other;
+  other.settings.default_folder = dir.path();
+  Table& t = ws[ws.open("classes", "", OpenMode::Shared)];
+  Table& u = other[other.open("classes", "", OpenMode::Shared)];
+  std::vector<uint32_t> up;
+  for (int c = 0; c <= 3; c++)
+    for (uint32_t i = 1; i <= total; i++)
+      if (cls[i] == c) up.push_back(i);
+  uint32_t changed = 0;
+  for (const char* tag : {"bycls", "clsdown"}) {
+    SCOPED_TRACE(tag);
+    bool down = std::string(tag) == "clsdown";
+    std::vector<uint32_t> want = up;
+    if (down) std::reverse(want.begin(), want.end());
+    ASSERT_TRUE(t.set_order(tag));
+    std::vector<uint32_t> order, back;
+    for (t.go_top(); !t.eof(); t.skip()) {
+      if (t.recno() != changed) ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
+      order.push_back(t.recno());
+    }
+    EXPECT_EQ(order, want);
+    for (t.go_bottom(); !t.bof(); t.skip(-1)) {
+      if (t.recno() != changed) ASSERT_EQ(val(t), "v" + std::to_string(t.recno()));
+      back.push_back(t.recno());
+    }
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, want);
+
+    t.go_top();
+    t.skip(1499);
+    ASSERT_EQ(t.recno(), want[1499]);
+    changed = want[1510];
+    u.go_to(changed);
+    ASSERT_TRUE(u.lock_record());
+    u.put("VAL", Value(std::string("theirs") + (down ? "2" : "1")));
+    u.unlock_all();
+    ASSERT_TRUE(t.lock_record(changed));  // granted: read again
+    t.skip(11);
+    ASSERT_EQ(t.recno(), changed);
+    EXPECT_EQ(val(t), std::string("theirs") + (down ? "2" : "1"));
+    t.put("VAL", Value(std::string("mine") + (down ? "2" : "1")));
+    t.unlock_all();
+    for (int i = 0; i < 30; i++) t.skip(-1);
+    for (int i = 0; i < 30; i++) t.skip(1);
+    ASSERT_EQ(t.recno(), changed);
+    EXPECT_EQ(val(t), std::string("mine") + (down ? "2" : "1"));
+  }
 }
 
 // A batch's appends: the header learns their count once, at the commit. Until then the batch

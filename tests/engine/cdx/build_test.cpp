@@ -274,23 +274,31 @@ TEST(CdxBuild, TagHeadersStandTogetherAndEveryChangeIsSeen) {
   expect_consistent(*g);
 }
 
+// The key of record r in the CODES tag of codes_file().
+std::string code(uint32_t r) {
+  std::string s = std::to_string(r);
+  return "C" + std::string(5 - s.size(), '0') + s;
+}
+
+// A built index file `name` in `dir` whose tag CODES holds records 1 to 3000 in order.
+std::string codes_file(TempDir& dir, const std::string& name) {
+  std::vector<cdx::BuildTag> tags;
+  tags.emplace_back(engine::TagSpec{"CODES", "CODE", "", false, false}, 6, cdx::KeyType::Character);
+  for (uint32_t r = 1; r <= 3000; r++) tags[0].add(code(r), r);
+  std::string path = dir.file(name);
+  cdx::BuildOptions quick;
+  quick.sync = false;
+  cdx::build_cdx(path, tags, quick);
+  return path;
+}
+
 // A walk that moves onto another leaf reads the leaves after it (in its direction) with it,
 // as a build lays them out; another handle's changes in those leaves are still seen when the
 // walk gets there, walking either way.
 TEST(CdxBuild, AWalkThatReadsLeavesAheadSeesChangesMadeInThem) {
-  auto code = [](uint32_t r) {
-    std::string s = std::to_string(r);
-    return "C" + std::string(5 - s.size(), '0') + s;
-  };
   for (int dir : {+1, -1}) {
-    std::vector<cdx::BuildTag> tags;
-    tags.emplace_back(engine::TagSpec{"CODES", "CODE", "", false, false}, 6, cdx::KeyType::Character);
-    for (uint32_t r = 1; r <= 3000; r++) tags[0].add(code(r), r);
     TempDir dir_;
-    std::string path = dir_.file("WALK.cdx");
-    cdx::BuildOptions quick;
-    quick.sync = false;
-    cdx::build_cdx(path, tags, quick);
+    std::string path = codes_file(dir_, "WALK.cdx");
     cdx::OpenOptions unmapped;
     unmapped.use_mmap = false;
     auto reader = cdx::Cdx::open(path, unmapped);
@@ -317,6 +325,40 @@ TEST(CdxBuild, AWalkThatReadsLeavesAheadSeesChangesMadeInThem) {
     if (dir < 0) std::reverse(want.begin(), want.end());
     EXPECT_EQ(seen, want) << "walking " << (dir > 0 ? "forward" : "backward");
   }
+}
+
+// A cursor names the entries ahead of it that its handle holds, in either direction: the
+// rest of its leaf and of the leaves read with it, never past the ends of the tag.
+TEST(CdxBuild, ACursorNamesTheEntriesAheadThatItsHandleHolds) {
+  TempDir dir_;
+  cdx::OpenOptions unmapped;
+  unmapped.use_mmap = false;
+  auto f = cdx::Cdx::open(codes_file(dir_, "AHEAD.cdx"), unmapped);
+  auto c = f->find_tag("codes")->cursor();
+  c.trust_leaf(true);
+  uint32_t out[400];
+  auto ahead = [&](int dir, size_t max) { return std::vector<uint32_t>(out, out + c.ahead(dir, out, max)); };
+  auto run = [](uint32_t from, int step, size_t n) {
+    std::vector<uint32_t> v;
+    for (size_t i = 0; i < n; i++) v.push_back(uint32_t(int64_t(from) + int64_t(i) * step));
+    return v;
+  };
+  EXPECT_TRUE(ahead(1, 10).empty());  // on no entry yet
+  ASSERT_TRUE(c.first());
+  EXPECT_EQ(ahead(1, 10), run(2, 1, 10));
+  EXPECT_TRUE(ahead(-1, 10).empty());
+  // Walking on to the next leaf reads the leaves after it with it: the cursor names their
+  // entries too.
+  while (c.ahead(1, out, 1) && c.recno() < 3000) ASSERT_TRUE(c.next());
+  ASSERT_TRUE(c.next());
+  uint32_t at = c.recno();
+  std::vector<uint32_t> got = ahead(1, 400);
+  ASSERT_GT(got.size(), 100u);
+  EXPECT_EQ(got, run(at + 1, 1, got.size()));
+  EXPECT_EQ(ahead(-1, 5), run(at - 1, -1, 5));
+  ASSERT_TRUE(c.last());
+  EXPECT_TRUE(ahead(1, 10).empty());
+  EXPECT_EQ(ahead(-1, 3), run(2999, -1, 3));
 }
 
 }  // namespace
