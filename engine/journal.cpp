@@ -271,7 +271,8 @@ Journal::Journal(std::string table_path, bool sync, int lock_timeout_ms)
       path_(path_for(table_path_)),
       folder_(dir_name(table_path_)),
       sync_(sync),
-      timeout_ms_(lock_timeout_ms) {}
+      timeout_ms_(lock_timeout_ms),
+      pid_(static_cast<uint64_t>(::getpid())) {}
 
 Journal::~Journal() {
   if (locked_) {
@@ -406,7 +407,12 @@ bool Journal::begin(int table_fd) {
 int Journal::add_file(int fd, const std::string& path, std::optional<uint64_t> size) {
   for (size_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].path == path) {
-      slots_[i].fd = fd;
+      Slot& s = slots_[i];
+      s.fd = fd;
+      if (size && !s.sized) {
+        s.sized = s.size_fresh = true;
+        s.size0 = *size;
+      }
       return static_cast<int>(i);
     }
   Slot s;
@@ -424,7 +430,7 @@ void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t l
   if (end_ == 0 && buf_.empty()) {
     // A nonce of this change: this process, its changes counted, the time.
     static uint64_t changes = 0;
-    uint64_t nonce = (uint64_t(::getpid()) << 40) ^ (++changes << 20) ^
+    uint64_t nonce = (pid_ << 40) ^ (++changes << 20) ^
                      uint64_t(std::chrono::steady_clock::now().time_since_epoch().count());
     char head[kHead];
     std::memcpy(head, kMagic, sizeof kMagic);

@@ -62,8 +62,9 @@ class Journal {
   // that died. True when it did (what the caller has cached of the files is stale).
   bool begin(int table_fd);
   bool active() const { return locked_; }
-  // Another file of the change (the index); returns its slot. `size`, when given, is the
-  // file's size as of now (looked up under a lock that keeps it so).
+  // Another file of the change (the index), or one it has (the table: slot 0); returns its
+  // slot. `size`, when given, is the file's size as of now (looked up under a lock that keeps
+  // it so), taken unless the change already knows the size.
   int add_file(int fd, const std::string& path, std::optional<uint64_t> size = {});
   // Saves the bytes [off, off + len) of the slot's file as they are now, unless this change
   // saved them already. Nothing reaches the journal file before flush().
@@ -135,6 +136,7 @@ class Journal {
   std::string buf_;                // entries not yet in the file
   uint32_t seed_ = 0;              // the crc of this change's nonce: where each entry's crc starts
   uint64_t end_ = 0;               // bytes in the journal file
+  uint64_t pid_ = 0;               // of the process, for the nonces of its changes
 };
 
 }  // namespace engine

@@ -1381,14 +1381,28 @@ void Table::settle() {
     if (!ops.empty()) index_begin();
     std::string rec = image;
     rec.push_back(kEofByte);
+    const uint64_t at = record_offset(recno);
+    std::vector<Journal::Known> known;
+    if (head_known_) known.push_back({1, {reinterpret_cast<const uint8_t*>(head_now_), 7}});
+    head_known_ = false;
+    if (!batch_) {
+      // A change of its own: what the file holds where the record goes (its end-of-file
+      // byte) and, from how much of it there is, the file's size, with one read instead of
+      // a size lookup and a read. Under the append lock neither changes.
+      tail_now_.resize(rec.size() + 1);
+      ssize_t n;
+      do n = ::pread(fd_, tail_now_.data(), tail_now_.size(), static_cast<off_t>(at));
+      while (n < 0 && errno == EINTR);
+      if (n > 0) {
+        known.push_back({at, {reinterpret_cast<const uint8_t*>(tail_now_.data()), size_t(n)}});
+        if (size_t(n) < tail_now_.size()) journal_->add_file(fd_, path_, at + uint64_t(n));
+      }
+    }
     // Both regions into the journal at once, then the record and end-of-file byte, then
     // the count.
-    journal_->protect(0, {{record_offset(recno), rec.size()}, {1, 7}}, 1,
-                      head_known_ ? std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(head_now_), 7)
-                                  : std::span<const uint8_t>());
-    head_known_ = false;
+    journal_->protect(0, {{at, rec.size()}, {1, 7}}, std::move(known));
     auto write_record = [&] {
-      jwrite(rec.data(), rec.size(), record_offset(recno), "APPEND");
+      jwrite(rec.data(), rec.size(), at, "APPEND");
       if (batch_) {
         // The batch's count is written once, at its commit (the journal saved the header's
         // bytes above, as they were before the batch).

@@ -430,6 +430,7 @@ class Table {
   bool count_unwritten_ = false;
   char head_now_[7] = {};    // the header's date and count as the open change read them
   bool head_known_ = false;  // under its journal lock
+  std::string tail_now_;     // what the file held where an append went (see settle)
 
   IndexDriver* driver_ = nullptr;
   std::unique_ptr<IndexFile> index_;
