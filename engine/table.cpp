@@ -989,19 +989,30 @@ void Table::write_count(uint32_t count) {
 
 // The index entries that change when record `recno` goes from `before` to `after`
 // (`fields` are the fields written, none for the deletion flag; `append`: a new record).
-// Evaluates every affected tag's key and FOR condition on both images; an expression
-// that fails on them throws here, before anything is written.
+// Evaluates every affected tag's key and FOR condition on both images (a blank record's
+// images once per tag: see Binding); an expression that fails on them throws here, before
+// anything is written.
 std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* after, uint32_t recno,
                                              std::span<const size_t> fields, bool append) const {
   std::vector<IndexOp> ops;
+  const int epoch = env().epoch;
+  const bool blank = append && std::memcmp(after, blank_.data(), blank_.size()) == 0;
   for (const Binding& b : tags_) {
     bool affected = append;
     for (size_t f : fields) affected = affected || b.key.uses_field(f) || b.cond.uses_field(f);
     if (!affected && fields.empty()) affected = b.key.uses_deleted() || b.cond.uses_deleted();
     if (!affected) continue;
     Image now, was;
+    if (blank && b.blank && b.blank_epoch == epoch) {
+      if (b.blank->in) ops.push_back({b.tag, false, b.blank->key});
+      continue;
+    }
     try {
       now = image(b, after, recno);
+      if (blank && !b.key.uses_recno() && !b.cond.uses_recno()) {
+        b.blank = now;
+        b.blank_epoch = epoch;
+      }
       if (!append) was = image(b, before, recno);
     } catch (const RtError& e) {
       fail(EG_CORRUPTION, SUB_EXPR, "Cannot maintain index tag " + b.tag->info().name + ": " + e.description,

@@ -274,15 +274,21 @@ class Table {
                  CreateMode mode = CreateMode::Replace);
 
  private:
+  struct Image {
+    bool in = false;
+    Key key;
+  };
   struct Binding {
     Tag* tag = nullptr;
     Expr key;
     Expr cond;
     std::string error;  // why an expression could not be compiled
-  };
-  struct Image {
-    bool in = false;
-    Key key;
+    // The tag's image of a blank record, kept from the first append that evaluated it
+    // (every append starts as a blank record). Kept only for expressions that do not read
+    // RECNO(): they read nothing but the record, so a blank one gives the same image each
+    // time; `blank_epoch` is the epoch it was evaluated under (CTOD).
+    mutable std::optional<Image> blank;
+    mutable int blank_epoch = 0;
   };
 
   Table(std::string path, OpenMode mode, const Settings& settings);

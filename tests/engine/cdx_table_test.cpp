@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -839,3 +840,34 @@ TEST_F(CdxTableTest, ABatchsAppendsReachTheHeaderTogetherAtItsCommit) {
 }
 
 }  // namespace
+
+// Appends start as blank records, whose keys the table need not work out every time; what it
+// keeps of them must still be what each expression gives: a key that reads RECNO() differs
+// from record to record, and one with a date in the text differs with the epoch.
+TEST_F(CdxTableTest, BlankAppendsGetTheKeysTheirExpressionsGiveForEachRecord) {
+  const std::vector<engine::TagSpec> tags = {
+      {"names", "UPPER(NAME)", "", false, false},
+      {"by_recno", "STR(RECNO(),5)", "", false, false},
+      {"cutoff", "DTOS(IIF(EMPTY(HIRED), CTOD('01/01/50'), HIRED))", "!DELETED()", false, false},
+  };
+  staff(tags, OpenMode::Shared);
+  Table& t = ws[ws.selected()];
+  for (int epoch : {1990, 1900, 1990}) {
+    ws.settings.epoch = epoch;
+    ASSERT_TRUE(t.append_blank());
+    t.unlock_all();
+  }
+  ASSERT_EQ(t.reccount(), 8u);
+  ASSERT_TRUE(t.set_order("by_recno"));
+  for (uint32_t r = 6; r <= 8; ++r) {
+    char key[8];
+    std::snprintf(key, sizeof key, "%5u", r);
+    EXPECT_TRUE(t.seek(Value(key)) && t.recno() == r) << r;
+  }
+  ASSERT_TRUE(t.set_order("cutoff"));
+  EXPECT_TRUE(t.seek(Value("1950")) && t.recno() == 7u);
+  t.set_scope(Value("2050"), Value("2050"));
+  EXPECT_EQ(order_of(t), (std::vector<uint32_t>{2, 6, 8}));  // Adams has no hiring date either
+  t.clear_scope();
+  EXPECT_EQ(order_of(t, "names").size(), 8u);
+}
