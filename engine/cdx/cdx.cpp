@@ -628,8 +628,8 @@ void Cdx::begin() {
     throw RtError(DRIVER_NAME, EG_WRITE, SUB_WRITE_REFUSED, "Write not allowed", path(), "begin");
   file_.lock(PageFile::Lock::Exclusive, "lock index");
   // Under the lock nobody else changes a header until commit: the file header and the tag
-  // headers near it are read once, with one read, for the whole transaction.
-  txn_heads_.clear();
+  // headers near it are read once, with one read, for the whole transaction (into the
+  // buffer of the last one: not cleared again before each read).
   if (!file_.mapped_file()) {
     uint64_t span = 12;
     for (auto& t : tags_) {
@@ -638,6 +638,8 @@ void Cdx::begin() {
     }
     txn_heads_.resize(size_t(span));
     txn_heads_.resize(file_.read_prefix(txn_heads_.data(), txn_heads_.size()));
+  } else {
+    txn_heads_.clear();
   }
   file_seen_ = txn_probe(0);
   free_head_ = file_seen_.free_list;
@@ -662,7 +664,9 @@ void Cdx::rollback() {
 }
 
 std::vector<Tag*> Cdx::trees() {
-  std::vector<Tag*> out{dir_.get()};
+  std::vector<Tag*> out;
+  out.reserve(tags_.size() + 1);
+  out.push_back(dir_.get());
   for (auto& t : tags_) out.push_back(t.get());
   return out;
 }
@@ -679,6 +683,8 @@ void Cdx::commit(const CommitHook& before_write) {
       // The parts whose bytes change, when not all of them do (the span of headers written
       // back as read, with new counters in it): what a journal has to keep.
       std::vector<std::pair<uint64_t, uint64_t>> changed;
+      size_t heads = 0;  // instead of `bytes`: the first `heads` bytes of txn_heads_
+      size_t size() const { return heads ? heads : bytes.size(); }
     };
     std::vector<Out> outs;
     std::vector<Tag::PageOut> pages;
@@ -701,16 +707,15 @@ void Cdx::commit(const CommitHook& before_write) {
     std::vector<Written> written;
     for (size_t i = 0; i < pages.size();) {
       size_t j = i;
-      Out o{pages[i].off, {}, false, {}};
-      o.bytes.reserve(PAGE_SIZE * 4);
-      while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) {
-        o.bytes.resize(o.bytes.size() + PAGE_SIZE);
-        const Tag::PageOut& p = pages[j];
-        if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, o.bytes.data() + o.bytes.size() - PAGE_SIZE))
+      while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) j++;
+      Out o{pages[i].off, std::vector<uint8_t>((j - i) * PAGE_SIZE), false, {}};
+      for (size_t k = i; k < j; k++) {
+        const Tag::PageOut& p = pages[k];
+        const size_t at = (k - i) * PAGE_SIZE;
+        if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, o.bytes.data() + at))
           throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
         if (p.node->raw.size() == PAGE_SIZE) originals.push_back(Original{p.off, p.node->raw});
-        written.push_back(Written{p.node, outs.size(), o.bytes.size() - PAGE_SIZE});
-        j++;
+        written.push_back(Written{p.node, outs.size(), at});
       }
       outs.push_back(std::move(o));
       i = j;
@@ -738,12 +743,12 @@ void Cdx::commit(const CommitHook& before_write) {
     }
     uint32_t fv = file_seen_.version + 1;
     PageFile::Probe fp = file_seen_;
+    std::vector<std::pair<uint32_t, PageFile::Probe>> head_counters;  // new counters in txn_heads_
     if (any) {
       size_t end = 12;
       // The headers as begin() read them, up to the last one written, with new counters:
-      // txn_heads_ itself stays as read for the hook (the next begin() reads it again).
-      std::vector<uint8_t> heads;
-      if (span >= 12) heads.assign(txn_heads_.begin(), txn_heads_.begin() + long(span));
+      // txn_heads_ stays as read for the hook and gets the new counters after it (the next
+      // begin() reads it again).
       std::vector<std::pair<uint64_t, uint64_t>> counters{{0, 12}};
       for (auto& t : tags_)
         if (t->touched_) {
@@ -751,7 +756,7 @@ void Cdx::commit(const CommitHook& before_write) {
           tp.root = t->root_;
           tp.version++;
           if (uint64_t(t->info_.header_offset) + 12 <= span) {
-            PageFile::store_probe(heads.data() + t->info_.header_offset, tp);
+            head_counters.emplace_back(t->info_.header_offset, tp);
             counters.emplace_back(t->info_.header_offset, 12);
             end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
           } else {
@@ -767,9 +772,8 @@ void Cdx::commit(const CommitHook& before_write) {
       fp.version = fv;
       Out o{0, {}, true, {}};
       if (span >= 12) {
-        PageFile::store_probe(heads.data(), fp);
-        heads.resize(end);
-        o.bytes = std::move(heads);
+        head_counters.emplace_back(0, fp);
+        o.heads = end;
         o.changed = std::move(counters);
       } else {
         o.bytes.resize(12);
@@ -782,15 +786,16 @@ void Cdx::commit(const CommitHook& before_write) {
       regions.reserve(outs.size());
       for (const Out& o : outs) {
         if (o.changed.empty())
-          regions.emplace_back(o.off, o.bytes.size());
+          regions.emplace_back(o.off, o.size());
         else
           regions.insert(regions.end(), o.changed.begin(), o.changed.end());
       }
       before_write(regions, txn_heads_, originals);
     }
+    for (auto [off, probe] : head_counters) PageFile::store_probe(txn_heads_.data() + off, probe);
     for (const Out& o : outs) {
-      file_.write(o.off, o.bytes.data(), o.bytes.size());
-      if (o.header) file_.stats.pages_written -= (o.bytes.size() + PAGE_SIZE - 1) / PAGE_SIZE;
+      file_.write(o.off, o.heads ? txn_heads_.data() : o.bytes.data(), o.size());
+      if (o.header) file_.stats.pages_written -= (o.size() + PAGE_SIZE - 1) / PAGE_SIZE;
     }
     // What the file holds now.
     for (const Written& w : written) {

@@ -379,6 +379,7 @@ void Tag::fix_after_delete(std::vector<PathEl>& path, Node* n) {
 }
 
 Node* Tag::descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path, int& pos) {
+  path.reserve(8);  // deeper than any tag of a table this engine serves: one allocation
   Node* n = node(root_);
   int depth = 0;
   while (!n->leaf()) {
