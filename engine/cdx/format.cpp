@@ -1,6 +1,8 @@
 #include "engine/cdx/format.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace engine::cdx {
 
@@ -87,13 +89,46 @@ void write_header(uint8_t* p, const Header& h) {
   std::memcpy(p + 512 + key_len + 1, h.for_expr.data(), for_len);
 }
 
-int bits_for(uint32_t v) {
-  int b = 0;
-  while (v) {
-    b++;
-    v >>= 1;
+int bits_for(uint32_t v) { return std::bit_width(v); }
+
+uint32_t recno_width(const Node& n) {
+  const uint32_t* r = n.recnos.data();
+  uint32_t a = n.recno_floor, b = 0, c = 0, d = 0;
+  int i = 0;
+  for (; i + 4 <= n.n; i += 4) {
+    a |= r[i];
+    b |= r[i + 1];
+    c |= r[i + 2];
+    d |= r[i + 3];
   }
-  return b;
+  for (; i < n.n; i++) a |= r[i];
+  return a | b | c | d;
+}
+
+namespace {
+
+// The sum of n bytes (an entry's shared or padding counts), eight at a time.
+int byte_sum(const uint8_t* p, int n) {
+  constexpr uint64_t kBytes = 0x00FF00FF00FF00FFull, kHalves = 0x0000FFFF0000FFFFull;
+  uint64_t total = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    w = (w & kBytes) + ((w >> 8) & kBytes);  // four sums of two bytes, 16 bits each
+    w = (w & kHalves) + ((w >> 16) & kHalves);
+    total += (w & 0xFFFFFFFFu) + (w >> 32);
+  }
+  for (; i < n; i++) total += p[i];
+  return int(total);
+}
+
+}  // namespace
+
+int stored_of(const Node& n, int from, int to, int key_len) {
+  if (to <= from) return 0;
+  return (to - from) * key_len - byte_sum(n.dup.data() + from, to - from) -
+         byte_sum(n.trail.data() + from, to - from);
 }
 
 int leaf_entry_bytes(uint32_t max_recno, int key_len) {
@@ -215,10 +250,8 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     }
     return true;
   }
-  uint32_t max_recno = node.recno_floor;
-  for (int i = 0; i < node.n; i++) max_recno = std::max(max_recno, node.recnos[i]);
   const int count_bits = bits_for(uint32_t(key_len));
-  const int nb = leaf_entry_bytes(max_recno, key_len);
+  const int nb = leaf_entry_bytes(recno_width(node), key_len);
   const int rec_bits = nb * 8 - 2 * count_bits;
   const uint32_t mask = rec_bits >= 32 ? 0xFFFFFFFFu : (1u << rec_bits) - 1;
   page[18] = page[19] = uint8_t((1u << count_bits) - 1);
@@ -237,6 +270,7 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   }
   int pos = PAGE_SIZE;
   int first = 0, last = node.n;  // entries [first, last) are encoded here
+  int tail_stored = 0;           // the key bytes of the entries after them
   const uint8_t* raw = node.raw.data();
   if (c == &node && node.raw.size() == PAGE_SIZE && (node.clean > 0 || node.tail > 0) &&
       std::memcmp(raw + 14, page + 14, LEAF_HEAD - 14) == 0) {
@@ -247,19 +281,16 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
     first = std::max(0, std::min({node.clean, node.n, raw_n}));
     int tail = std::max(0, std::min({node.tail, node.n - first, raw_n - first}));
     last = node.n - tail;
-    int stored = 0;
-    for (int i = 0; i < first; i++) stored += key_len - c->dup[i] - c->trail[i];
+    const int stored = stored_of(*c, 0, first, key_len);
     pos -= stored;
     if (pos < entries_end || stored > node.raw_stored) return false;
     std::memcpy(page + LEAF_HEAD, raw + LEAF_HEAD, size_t(first) * nb);
     std::memcpy(page + pos, raw + pos, size_t(stored));
     if (tail) {
-      int tail_stored = 0;
-      for (int i = last; i < node.n; i++) tail_stored += key_len - c->dup[i] - c->trail[i];
+      tail_stored = stored_of(*c, last, node.n, key_len);
       const int raw_low = int(PAGE_SIZE) - node.raw_stored;
       if (raw_low < LEAF_HEAD + raw_n * nb || tail_stored > node.raw_stored - stored) return false;
-      int middle = 0;
-      for (int i = first; i < last; i++) middle += key_len - c->dup[i] - c->trail[i];
+      const int middle = stored_of(*c, first, last, key_len);
       const int low = pos - middle - tail_stored;
       if (low < entries_end) return false;
       std::memcpy(page + low, raw + raw_low, size_t(tail_stored));
@@ -280,7 +311,7 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
         uint64_t(node.recnos[i]) | uint64_t(dup) << rec_bits | uint64_t(trail) << (rec_bits + count_bits);
     for (int b = 0; b < nb; b++) e[b] = uint8_t(v >> (8 * b));
   }
-  for (int i = last; i < node.n; i++) pos -= key_len - c->dup[i] - c->trail[i];
+  pos -= tail_stored;
   put16(page + 12, uint16_t(pos - entries_end));
   return true;
 }

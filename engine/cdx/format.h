@@ -176,6 +176,11 @@ inline int entry_stored(const Node& n, int i, int key_len) { return key_len - n.
 // Size arithmetic of the compressed leaf form.
 int bits_for(uint32_t v);  // bits needed to hold v (0 for 0)
 int leaf_entry_bytes(uint32_t max_recno, int key_len);
+// A leaf's record numbers (and the floor of its layout) or'ed together: as wide as the
+// highest of them, which is all the size arithmetic asks of it.
+uint32_t recno_width(const Node& n);
+// Key bytes entries [from, to) of a leaf store.
+int stored_of(const Node& n, int from, int to, int key_len);
 // Key bytes stored for `key` after `prev` (nullptr for the first key of a leaf).
 int stored_len(const uint8_t* prev, const uint8_t* key, int key_len, uint8_t pad);
 // Bytes a leaf of these entries needs in the 488-byte area.

@@ -13,17 +13,6 @@
 
 namespace engine::cdx {
 
-namespace {
-
-// The widest record number a leaf's layout must hold.
-uint32_t max_recno(const Node* n) {
-  uint32_t m = n->recno_floor;
-  for (int i = 0; i < n->n; i++) m = std::max(m, n->recnos[i]);
-  return m;
-}
-
-}  // namespace
-
 template <class F>
 auto Cdx::write_op(const char* op, F&& f) {
   (void)op;
@@ -151,12 +140,12 @@ void Tag::erase_at(Node* n, int pos) {
 
 bool Tag::fits(const Node* n) const {
   if (!n->leaf()) return n->n <= interior_capacity(klen_);
-  return leaf_bytes(n->n, n->stored, max_recno(n), klen_) <= LEAF_AREA;
+  return leaf_bytes(n->n, n->stored, recno_width(*n), klen_) <= LEAF_AREA;
 }
 
 bool Tag::underfull(const Node* n) const {
   if (!n->leaf()) return n->n * 3 <= interior_capacity(klen_) || n->n <= 1;
-  return leaf_bytes(n->n, n->stored, max_recno(n), klen_) * 3 <= LEAF_AREA;
+  return leaf_bytes(n->n, n->stored, recno_width(*n), klen_) * 3 <= LEAF_AREA;
 }
 
 bool Tag::can_merge(const Node* l, const Node* r) const {
@@ -165,7 +154,7 @@ bool Tag::can_merge(const Node* l, const Node* r) const {
   if (l->n && r->n)
     stored += stored_len(l->key(l->n - 1, klen_), r->key(0, klen_), klen_, pad_) -
               stored_len(nullptr, r->key(0, klen_), klen_, pad_);
-  uint32_t m = std::max(max_recno(l), max_recno(r));
+  uint32_t m = recno_width(*l) | recno_width(*r);
   return leaf_bytes(l->n + r->n, stored, m, klen_) <= LEAF_AREA;
 }
 
@@ -201,7 +190,7 @@ Node* Tag::split(Node* n, bool appending) {
       full[i] = klen_ - n->trail[i];
       total += sz[i];
     }
-    int nb = leaf_entry_bytes(max_recno(n), klen_);
+    int nb = leaf_entry_bytes(recno_width(*n), klen_);
     int best = -1, best_size = 1 << 30, prefix = sz[0];
     for (int i = 1; i < n->n; i++) {
       int left = i * nb + prefix;
