@@ -995,6 +995,7 @@ void Table::write_count(uint32_t count) {
 std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* after, uint32_t recno,
                                              std::span<const size_t> fields, bool append) const {
   std::vector<IndexOp> ops;
+  if (append) ops.reserve(tags_.size());  // an entry for nearly every tag
   const int epoch = env().epoch;
   const bool blank = append && std::memcmp(after, blank_.data(), blank_.size()) == 0;
   for (const Binding& b : tags_) {

@@ -263,6 +263,15 @@ Node* Tag::grow_root(const std::vector<Node*>& seq) {
 void Tag::fix_up(std::vector<PathEl>& path, Node* n, bool appending) {
   size_t level = path.size();
   for (;;) {
+    if (fits(n)) {  // nearly always: only a new highest entry to carry up
+      if (level == 0) return;
+      auto [p, i] = path[level - 1];
+      if (!set_separator(p, i, n)) return;
+      appending = false;
+      n = p;
+      level--;
+      continue;
+    }
     std::vector<Node*> seq = split_until_fits(n, appending);
     if (level == 0) {
       if (seq.size() == 1) return;
