@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "engine/error.h"
 
@@ -688,17 +689,30 @@ void Cdx::commit(const CommitHook& before_write) {
     };
     std::vector<Out> outs;
     std::vector<Tag::PageOut> pages;
-    bool any = false;
+    std::vector<Tag*> changed_trees;
     for (Tag* t : trees())
       if (t->touched_) {
-        any = true;
+        changed_trees.push_back(t);
         t->commit_pages(pages);
       }
+    bool any = !changed_trees.empty();
     // Dirty nodes in file order, runs of neighbouring pages in one write.
     std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off < b.off; });
     pages.erase(
         std::unique(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off == b.off; }),
         pages.end());
+    // A page that a tag of this transaction holds unchanged, as the file has it: the tag's
+    // cache was checked against its counters under the lock, and the copy is what was read
+    // or last written. A run takes in a gap of such pages between two dirty ones, written back
+    // as they are (and saved by the journal like the rest): far cheaper than another write.
+    const size_t below_heads = txn_heads_.size();
+    auto as_filed = [&](uint32_t off) -> const Node* {
+      if (off < below_heads) return nullptr;
+      for (Tag* t : changed_trees)
+        if (const Node* n = t->cached(off); n && !n->dirty && n->raw.size() == PAGE_SIZE) return n;
+      return nullptr;
+    };
+    constexpr uint32_t kGapPages = 2;
     std::vector<Original> originals;
     struct Written {
       Node* node;
@@ -706,12 +720,28 @@ void Cdx::commit(const CommitHook& before_write) {
     };
     std::vector<Written> written;
     for (size_t i = 0; i < pages.size();) {
-      size_t j = i;
-      while (j < pages.size() && pages[j].off == pages[i].off + (j - i) * PAGE_SIZE) j++;
-      Out o{pages[i].off, std::vector<uint8_t>((j - i) * PAGE_SIZE), false, {}};
-      for (size_t k = i; k < j; k++) {
-        const Tag::PageOut& p = pages[k];
-        const size_t at = (k - i) * PAGE_SIZE;
+      size_t j = i + 1;
+      uint32_t end = pages[i].off + PAGE_SIZE;
+      while (j < pages.size()) {
+        if (pages[j].off != end) {
+          if (pages[j].off - end > kGapPages * PAGE_SIZE) break;
+          bool filled = true;
+          for (uint32_t g = end; filled && g < pages[j].off; g += PAGE_SIZE) filled = as_filed(g) != nullptr;
+          if (!filled) break;
+        }
+        end = pages[j++].off + PAGE_SIZE;
+      }
+      Out o{pages[i].off, std::vector<uint8_t>(end - pages[i].off), false, {}};
+      size_t k = i;
+      for (uint32_t off = pages[i].off; off < end; off += PAGE_SIZE) {
+        const size_t at = off - pages[i].off;
+        if (pages[k].off != off) {
+          const Node* same = as_filed(off);
+          std::memcpy(o.bytes.data() + at, same->raw.data(), PAGE_SIZE);
+          originals.push_back(Original{off, same->raw});
+          continue;
+        }
+        const Tag::PageOut& p = pages[k++];
         if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, o.bytes.data() + at))
           throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
         if (p.node->raw.size() == PAGE_SIZE) originals.push_back(Original{p.off, p.node->raw});
