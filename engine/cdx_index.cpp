@@ -327,9 +327,9 @@ std::unique_ptr<OrderCursor> CdxTag::cursor() { return std::make_unique<CdxCurso
 // --- the index file ----------------------------------------------------------------------------
 
 CdxIndexFile::CdxIndexFile(std::string path, bool exclusive, const CdxDriverOptions& options,
-                           std::vector<DbfField> fields, bool fresh)
+                           std::vector<DbfField> fields, bool fresh, int fd, bool read_only)
     : path_(std::move(path)), exclusive_(exclusive), options_(options), fields_(std::move(fields)) {
-  if (!fresh) open_file();
+  if (!fresh) open_file(fd, read_only);
 }
 
 CdxIndexFile::~CdxIndexFile() {
@@ -351,13 +351,20 @@ cdx::OpenOptions CdxIndexFile::open_options() const {
   return o;
 }
 
-void CdxIndexFile::open_file() {
-  int fd = io::open_file(path_, O_RDWR);
-  bool read_only = false;
+// The descriptor of the file at path_ for read and write (read-only where the system allows
+// no more), -1 with errno set when it cannot be opened.
+static int open_index_fd(const std::string& path, bool& read_only) {
+  read_only = false;
+  int fd = io::open_file(path, O_RDWR);
   if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    fd = io::open_file(path_, O_RDONLY);
+    fd = io::open_file(path, O_RDONLY);
     read_only = true;
   }
+  return fd;
+}
+
+void CdxIndexFile::open_file(int fd, bool read_only) {
+  if (fd < 0) fd = open_index_fd(path_, read_only);
   if (fd < 0) throw RtError(DRIVER_NAME, EG_OPEN, SUB_OPEN, "Open error", path_, "OPEN INDEX", errno);
   io::FileId id;
   if (!io::identify(fd, id)) {
@@ -623,9 +630,19 @@ std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, boo
   // A copy under another extension (an export) shares its name with the table it came
   // from but not its index, unless its header says it has one.
   if (::strcasecmp(ext.c_str(), ".dbf") != 0 && !(flags & kFlagStructuralIndex)) return nullptr;
-  std::string cdx = find_structural_index(dbf_path);
+  // The index under the table's own name spelled as find_structural_index() tries it first:
+  // opened at once when it is there (no look before the open); any other spelling, or a
+  // file that will not open, goes the way of the full look.
+  std::string dir = dir_name(dbf_path);
+  std::string exact = (dir.empty()  ? std::string()
+                       : dir == "/" ? dir
+                                    : dir + "/") +
+                      stem_of(dbf_path, nullptr) + ".cdx";
+  bool read_only = false;
+  int fd = open_index_fd(exact, read_only);
+  std::string cdx = fd >= 0 ? exact : find_structural_index(dbf_path);
   if (cdx.empty()) return nullptr;
-  auto f = std::make_unique<CdxIndexFile>(cdx, exclusive, options_, fields, false);
+  auto f = std::make_unique<CdxIndexFile>(cdx, exclusive, options_, fields, false, fd, read_only);
   f->sync_writes_ = settings.sync_writes;
   return f;
 }

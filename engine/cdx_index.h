@@ -103,8 +103,10 @@ class CdxTag;
 // One open CDX file of a table. Public for tools and benchmarks that want its statistics.
 class CdxIndexFile : public IndexFile {
  public:
+  // `fd`, when given, is the file at `path` already opened (read-write, or read-only where
+  // that is all the system allows, `read_only`); the index file owns it.
   CdxIndexFile(std::string path, bool exclusive, const CdxDriverOptions& options,
-               std::vector<DbfField> fields, bool fresh);
+               std::vector<DbfField> fields, bool fresh, int fd = -1, bool read_only = false);
   ~CdxIndexFile() override;
 
   const std::string& path() const override { return path_; }
@@ -130,7 +132,7 @@ class CdxIndexFile : public IndexFile {
   friend class CdxCursor;
   friend class CdxIndexDriver;
 
-  void open_file();
+  void open_file(int fd = -1, bool read_only = false);
   void ready();  // writes staged rebuilds first
   void write_staged();
   void check_identity();

@@ -24,10 +24,12 @@ std::string join(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-// `component` inside `dir`, exact spelling first, then ignoring case.
-std::optional<std::string> match_in(const std::string& dir, const std::string& component) {
+// `component` inside `dir`, exact spelling first (unless just looked for in vain), then
+// ignoring case.
+std::optional<std::string> match_in(const std::string& dir, const std::string& component,
+                                    bool exact_missing = false) {
   std::string exact = join(dir, component);
-  if (exists(exact)) return exact;
+  if (!exact_missing && exists(exact)) return exact;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
   if (!d) return std::nullopt;
   std::optional<std::string> found;
@@ -83,7 +85,11 @@ bool plain_path(const std::string& path) {
 // component; when it exists, every component matches as spelled), then component by component.
 std::optional<std::string> resolve(const std::string& start, const std::string& rel) {
   std::string exact = join(start, rel);
-  if (plain_path(exact) && exists(exact)) return exact;
+  if (!plain_path(exact)) return resolve_below(start, rel);
+  if (exists(exact)) return exact;
+  // A name alone is looked for in its folder ignoring case, without looking at the exact
+  // spelling a second time.
+  if (rel.find('/') == std::string::npos) return match_in(start, rel, true);
   return resolve_below(start, rel);
 }
 

@@ -167,6 +167,10 @@ auto Tag::read_op(const char* op, F&& f) {
       if (!had && !t.cdx_.txn_ && t.file_.lock_held() == PageFile::Lock::Shared) t.file_.unlock();
     }
   } release{*this, file_.lock_held() != PageFile::Lock::None};
+  // A tag not looked at yet reads pages: the index lock comes first, so that its header is
+  // looked at once, under the hold its pages are read under.
+  if (!synced_ && !cdx_.txn_ && !file_.mapped_file() && file_.lock_held() == PageFile::Lock::None)
+    file_.lock(PageFile::Lock::Shared, "read index");
   for (;;) {
     try {
       sync();
