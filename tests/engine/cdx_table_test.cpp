@@ -182,6 +182,56 @@ TEST_F(CdxTableTest, BuildsAMissingIndexBesideTheTableAndReadsItBack) {
   }
 }
 
+// The index beside a table is found whatever the case of either name (the desktop product
+// writes upper- and mixed-case names), and a write keeps that file. Two spellings that differ
+// only in case are not guessed between, unless one is the table's own name with ".cdx".
+TEST_F(CdxTableTest, FindsItsIndexUnderAnySpellingOfTheName) {
+  staff();
+  ws.close_all();
+  const std::string table = read_file(table_path()), index = read_file(index_path());
+  struct Case {
+    const char* table;
+    std::vector<const char*> indexes;  // copies of the index beside it
+    const char* kept;                  // the copy the table opens and writes; "" refused
+  } cases[] = {
+      {"people.dbf", {"PEOPLE.CDX"}, "PEOPLE.CDX"},
+      {"people.dbf", {"People.Cdx"}, "People.Cdx"},
+      {"PEOPLE.DBF", {"PEOPLE.CDX"}, "PEOPLE.CDX"},
+      {"PEOPLE.DBF", {"PEOPLE.cdx"}, "PEOPLE.cdx"},
+      {"PEOPLE.DBF", {"people.cdx"}, "people.cdx"},
+      {"people.dbf", {"PEOPLE.CDX", "people.cdx"}, "people.cdx"},
+      {"people.dbf", {"PEOPLE.CDX", "People.cdx"}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string what = std::string(c.table) + " beside " + c.indexes[0] + (c.indexes.size() > 1 ? " and more" : "");
+    enginetest::TempDir here;
+    { std::ofstream(here / c.table, std::ios::binary) << table; }
+    for (const char* name : c.indexes) std::ofstream(here / name, std::ios::binary) << index;
+    engine::Workspace w;
+    w.settings.default_folder = here.path();
+    w.settings.deleted_hidden = false;
+    if (!*c.kept) {
+      try {
+        w.open(c.table, "", OpenMode::Exclusive);
+        ADD_FAILURE() << what << ": opened with either index";
+      } catch (const engine::RtError& e) {
+        EXPECT_EQ(e.description, "Ambiguous file name (differs only in case)") << what;
+      }
+      continue;
+    }
+    Table& t = w[w.open(c.table, "", OpenMode::Exclusive)];
+    ASSERT_EQ(t.tag_count(), kTags.size()) << what;
+    EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{2, 3, 5, 1, 4})) << what;
+    t.go_to(2);
+    t.put("NAME", Value("Zed"));
+    EXPECT_EQ(order_of(t, "names"), (std::vector<uint32_t>{3, 5, 1, 4, 2})) << what;
+    w.close_all();
+    for (const char* name : c.indexes)
+      EXPECT_EQ(read_file(here / name) != index, std::string(name) == c.kept) << what << ": " << name;
+    EXPECT_TRUE(engine::audit_index(here / c.table, w.settings, true).ok()) << what;
+  }
+}
+
 // A unique tag holds the lowest record number of each key among the records its FOR
 // condition admits, after every change, as a rebuild would.
 TEST_F(CdxTableTest, UniqueTagsHoldTheFirstRecordOfEachKey) {
