@@ -620,7 +620,7 @@ bool Table::set_order(std::string_view name) {
   if (want.empty()) return true;
   for (size_t i = 0; i < tags_.size(); ++i) {
     if (upper10(tags_[i].tag->info().name) != want) continue;
-    if (!tags_[i].error.empty())
+    if (!ready(tags_[i]).error.empty())
       fail(EG_CORRUPTION, SUB_EXPR, "Cannot evaluate the key of tag " + want + ": " + tags_[i].error,
            "ORDER");
     order_ = static_cast<int>(i);
@@ -632,6 +632,7 @@ bool Table::set_order(std::string_view name) {
 }
 
 Key Table::key_of(const Binding& b, const char* rec, uint32_t recno) const {
+  ready(b);
   Key k = Key::of_value(b.key.eval(RecordRef{rec, recno}, env()));
   int len = b.tag->info().key_len;
   if (k.type == Type::Char && len > 0) k.chars.resize(static_cast<size_t>(len), ' ');
@@ -640,6 +641,7 @@ Key Table::key_of(const Binding& b, const char* rec, uint32_t recno) const {
 
 Table::Image Table::image(const Binding& b, const char* rec, uint32_t recno) const {
   Image im;
+  ready(b);
   im.in = !b.cond.valid() || b.cond.test(RecordRef{rec, recno}, env());
   if (im.in) im.key = key_of(b, rec, recno);
   return im;
@@ -954,7 +956,7 @@ void Table::require_writable(const char* op) {
     fail(EG_WRITE, SUB_READONLY, "Write not allowed: no index driver keeps " + orphan_index_ + " up to date",
          op);
   for (const Binding& b : tags_)
-    if (!b.error.empty())
+    if (!ready(b).error.empty())
       fail(EG_CORRUPTION, SUB_EXPR, "Cannot maintain index tag " + b.tag->info().name + ": " + b.error, op);
 }
 
@@ -999,6 +1001,7 @@ std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* aft
   const int epoch = env().epoch;
   const bool blank = append && std::memcmp(after, blank_.data(), blank_.size()) == 0;
   for (const Binding& b : tags_) {
+    ready(b);
     bool affected = append;
     for (size_t f : fields) affected = affected || b.key.uses_field(f) || b.cond.uses_field(f);
     if (!affected && fields.empty()) affected = b.key.uses_deleted() || b.cond.uses_deleted();
@@ -1615,21 +1618,27 @@ void Table::bind_tags() {
   for (size_t i = 0; i < index_->tag_count(); ++i) {
     Binding b;
     b.tag = &index_->tag(i);
-    const TagInfo& info = b.tag->info();
-    try {
-      b.key = compile(info.key_expr);
-      if (!info.for_expr.empty()) b.cond = compile(info.for_expr);
-      Type kt = b.key.type() == Type::Logical ? Type::Char : b.key.type();
-      if (kt != info.key_type)
-        b.error = "key " + info.key_expr + " is " + type_name(kt) + ", the tag holds " +
-                  type_name(info.key_type) + " keys";
-      if (b.cond.valid() && b.cond.type() != Type::Logical)
-        b.error = "FOR condition " + info.for_expr + " is not logical";
-    } catch (const RtError& e) {
-      b.error = e.description + " in " + e.operation;
-    }
     tags_.push_back(std::move(b));
   }
+}
+
+const Table::Binding& Table::ready(const Binding& b) const {
+  if (b.compiled) return b;
+  const TagInfo& info = b.tag->info();
+  try {
+    b.key = compile(info.key_expr);
+    if (!info.for_expr.empty()) b.cond = compile(info.for_expr);
+    Type kt = b.key.type() == Type::Logical ? Type::Char : b.key.type();
+    if (kt != info.key_type)
+      b.error = "key " + info.key_expr + " is " + type_name(kt) + ", the tag holds " +
+                type_name(info.key_type) + " keys";
+    if (b.cond.valid() && b.cond.type() != Type::Logical)
+      b.error = "FOR condition " + info.for_expr + " is not logical";
+  } catch (const RtError& e) {
+    b.error = e.description + " in " + e.operation;
+  }
+  b.compiled = true;
+  return b;
 }
 
 void Table::create_tag(const TagSpec& spec) {

@@ -278,11 +278,15 @@ class Table {
     bool in = false;
     Key key;
   };
+  // A tag and its expressions. A page opens many tables and uses few of their tags, so the
+  // expressions are compiled the first time the tag is used (ready()): key, cond and error
+  // mean something only once `compiled` is set.
   struct Binding {
     Tag* tag = nullptr;
-    Expr key;
-    Expr cond;
-    std::string error;  // why an expression could not be compiled
+    mutable bool compiled = false;
+    mutable Expr key;
+    mutable Expr cond;
+    mutable std::string error;  // why an expression could not be compiled
     // The tag's image of a blank record, kept from the first append that evaluated it
     // (every append starts as a blank record). Kept only for expressions that do not read
     // RECNO(): they read nothing but the record, so a blank one gives the same image each
@@ -319,6 +323,7 @@ class Table {
 
   // Index order helpers.
   Binding* active() { return order_ >= 0 ? &tags_[order_] : nullptr; }
+  const Binding& ready(const Binding& b) const;
   Key key_of(const Binding& b, const char* rec, uint32_t recno) const;
   Image image(const Binding& b, const char* rec, uint32_t recno) const;
   Key search_key(const Binding& b, const Value& v, bool exact) const;
