@@ -522,7 +522,7 @@ void Cdx::load() {
   // The open reads under the index lock, so that the tag list, its headers and the version
   // counter are one moment's. Unless the file is mapped, the start of the file comes in with
   // one read and the open's looks are served from it (anything beyond is read as before).
-  std::vector<uint8_t> start;
+  std::unique_ptr<uint8_t[]> start;  // not cleared first: only what the read gave is looked at
   bool locked = false;
   struct Done {
     PageFile& f;
@@ -535,9 +535,8 @@ void Cdx::load() {
   if (!file_.mapped_file() && file_.lock_held() == PageFile::Lock::None) {
     file_.lock(PageFile::Lock::Shared, "read index");
     locked = true;
-    start.resize(LOAD_SPAN);
-    start.resize(file_.read_prefix(start.data(), start.size()));
-    file_.use_prefix(start.data(), start.size());
+    start.reset(new uint8_t[LOAD_SPAN]);
+    file_.use_prefix(start.get(), file_.read_prefix(start.get(), LOAD_SPAN));
   }
   uint8_t h[HEADER_SIZE];
   file_.read(0, h, HEADER_SIZE, "open index");

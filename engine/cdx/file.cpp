@@ -207,8 +207,9 @@ size_t PageFile::read_prefix(uint8_t* buf, size_t len) {
       if (errno == EINTR) continue;
       throw RtError(DRIVER_NAME, EG_READ, SUB_READ_FAILED, "Read error", path_, "read header", errno);
     }
-    if (r == 0) break;
     done += size_t(r);
+    // A regular file reads short only at its end: no second call to be told so.
+    if (r == 0 || done < len) break;
   }
   return done;
 }
