@@ -503,11 +503,15 @@ bool Table::visible(uint32_t recno) const {
 
 // --- navigation ------------------------------------------------------------------------
 
-void Table::go_top() {
+void Table::go_top() { top(true); }
+
+void Table::go_top_opened() { top(false); }
+
+void Table::top(bool recount) {
   settle();
   found_ = false;
   drop_window();
-  if (!exclusive()) refresh_count();
+  if (recount && !exclusive()) refresh_count();
   bof_ = false;
   if (active()) return order_top();
   for (uint32_t n = 1; load(n, 1); ++n)

@@ -131,6 +131,9 @@ class Table {
 
   // --- position --------------------------------------------------------------------
   void go_top();
+  // go_top() of a table just opened, before anything else is done with it: the record
+  // count that the open has just read is taken as it is instead of being read again.
+  void go_top_opened();
   void go_bottom();
   void skip(long n = 1);
   void go_to(uint32_t recno);
@@ -323,6 +326,7 @@ class Table {
 
   // Index order helpers.
   Binding* active() { return order_ >= 0 ? &tags_[order_] : nullptr; }
+  void top(bool recount);
   const Binding& ready(const Binding& b) const;
   Key key_of(const Binding& b, const char* rec, uint32_t recno) const;
   Image image(const Binding& b, const char* rec, uint32_t recno) const;

@@ -55,7 +55,7 @@ Area Workspace::open_found(const std::string& path, const std::string& alias, Op
   slots_[i].alias = a;
   current_ = Area(static_cast<int>(i + 1));
   if (!order.empty()) slots_[i].table->set_order(order);
-  slots_[i].table->go_top();
+  slots_[i].table->go_top_opened();
   return current_;
 }
 
