@@ -394,7 +394,7 @@ bool Table::load(uint32_t recno, int direction, uint32_t limit) {
 // that lie close enough one after the other (up to kSweepBytes), so that it copies neither
 // the stretch past the last record it takes nor a long one between two, and takes in one
 // call about as many of the walk's steps as a window does in record order.
-bool Table::load_in_order(uint32_t recno, int direction) {
+bool Table::load_in_order(uint32_t recno, int direction, bool stepping) {
   uint32_t last = walk_last_;
   walk_last_ = recno;
   if (win_count_ && recno >= win_first_ && recno < win_first_ + win_count_) {
@@ -408,7 +408,9 @@ bool Table::load_in_order(uint32_t recno, int direction) {
     rec_ = b->bytes.data() + size_t(recno - b->first) * hdr_.record_len;
     return true;
   }
-  if (uint32_t span = sweep_span(recno, direction)) {
+  // Only a walk that steps on sweeps: a seek (a look-up among others, often in an order the
+  // records follow) would read ahead for entries it does not come to.
+  if (uint32_t span = stepping ? sweep_span(recno, direction) : 0) {
     walk_hits_ = 0;
     return load(recno, direction, span);
   }
@@ -693,13 +695,13 @@ void Table::clear_scope() {
 
 // From the cursor's entry, moves in `direction` to the first visible record
 // inside the scope; `ok` says whether the cursor is on an entry at all.
-bool Table::order_settle(bool ok, int direction) {
+bool Table::order_settle(bool ok, int direction, bool stepping) {
   Binding& b = *active();
   while (ok) {
     if (direction > 0 ? !within_bottom(b) : !within_top(b)) break;
     uint32_t r = cursor_->recno();
     if (r > count_ && !exclusive()) refresh_count();
-    if (load_in_order(r, direction) && visible(r)) {
+    if (load_in_order(r, direction, stepping) && visible(r)) {
       position(r);
       cursor_synced_ = true;
       return true;
@@ -754,7 +756,7 @@ void Table::order_skip(int direction) {
     if (eof_) return;
     Place p = sync_cursor();
     bool ok = p == Place::On ? cursor_->next() : p == Place::Following;
-    if (!order_settle(ok, 1)) set_eof();
+    if (!order_settle(ok, 1, true)) set_eof();
     return;
   }
   if (eof_) {
@@ -764,7 +766,7 @@ void Table::order_skip(int direction) {
   uint32_t from = recno_;
   Place p = sync_cursor();
   bool ok = p == Place::End ? cursor_->last() : cursor_->prev();
-  if (!order_settle(ok, -1)) {
+  if (!order_settle(ok, -1, true)) {
     if (!load(from, 0))
       set_eof();
     else

@@ -318,7 +318,7 @@ class Table {
   uint32_t read_records(char* buf, uint32_t n, uint32_t first) const;
   void drop_window();
   bool load(uint32_t recno, int direction, uint32_t limit = 0);
-  bool load_in_order(uint32_t recno, int direction);
+  bool load_in_order(uint32_t recno, int direction, bool stepping);
   uint32_t sweep_span(uint32_t recno, int direction) const;
   void position(uint32_t recno);
   void set_eof();
@@ -334,7 +334,7 @@ class Table {
   int tag_compare(const Binding& b, const Key& key, const Key& bound) const;
   bool within_bottom(const Binding& b) const;
   bool within_top(const Binding& b) const;
-  bool order_settle(bool ok, int direction);
+  bool order_settle(bool ok, int direction, bool stepping = false);
   enum class Place { On, Following, End };
   Place sync_cursor();
   void order_top();
