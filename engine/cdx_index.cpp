@@ -633,11 +633,7 @@ std::unique_ptr<IndexFile> CdxIndexDriver::open(const std::string& dbf_path, boo
   // The index under the table's own name spelled as find_structural_index() tries it first:
   // opened at once when it is there (no look before the open); any other spelling, or a
   // file that will not open, goes the way of the full look.
-  std::string dir = dir_name(dbf_path);
-  std::string exact = (dir.empty()  ? std::string()
-                       : dir == "/" ? dir
-                                    : dir + "/") +
-                      stem_of(dbf_path, nullptr) + ".cdx";
+  std::string exact = join_path(dir_name(dbf_path), stem_of(dbf_path, nullptr) + ".cdx");
   bool read_only = false;
   int fd = open_index_fd(exact, read_only);
   std::string cdx = fd >= 0 ? exact : find_structural_index(dbf_path);

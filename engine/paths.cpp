@@ -11,6 +11,12 @@
 
 namespace engine {
 
+std::string join_path(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  if (dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
 namespace {
 
 bool exists(const std::string& p) {
@@ -18,17 +24,11 @@ bool exists(const std::string& p) {
   return ::lstat(p.c_str(), &st) == 0;
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
-  if (dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
-
 // `component` inside `dir`, exact spelling first (unless just looked for in vain), then
 // ignoring case.
 std::optional<std::string> match_in(const std::string& dir, const std::string& component,
                                     bool exact_missing = false) {
-  std::string exact = join(dir, component);
+  std::string exact = join_path(dir, component);
   if (!exact_missing && exists(exact)) return exact;
   std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.empty() ? "." : dir.c_str()), ::closedir);
   if (!d) return std::nullopt;
@@ -37,8 +37,8 @@ std::optional<std::string> match_in(const std::string& dir, const std::string& c
     if (::strcasecmp(e->d_name, component.c_str()) != 0) continue;
     if (found)
       throw RtError(DRIVER_NAME, EG_OPEN, 1001, "Ambiguous file name (differs only in case)",
-                    join(dir, component), "OPEN");
-    found = join(dir, e->d_name);
+                    join_path(dir, component), "OPEN");
+    found = join_path(dir, e->d_name);
   }
   return found;
 }
@@ -57,7 +57,7 @@ std::optional<std::string> resolve_below(const std::string& start, const std::st
       continue;
     }
     if (comp == "..") {
-      cur = join(cur, comp);
+      cur = join_path(cur, comp);
       continue;
     }
     auto m = match_in(cur, comp);
@@ -84,7 +84,7 @@ bool plain_path(const std::string& path) {
 // `rel` below `start`: the exact spelling of the whole path first (one look instead of one per
 // component; when it exists, every component matches as spelled), then component by component.
 std::optional<std::string> resolve(const std::string& start, const std::string& rel) {
-  std::string exact = join(start, rel);
+  std::string exact = join_path(start, rel);
   if (!plain_path(exact)) return resolve_below(start, rel);
   if (exists(exact)) return exact;
   // A name alone is looked for in its folder ignoring case, without looking at the exact
@@ -112,12 +112,12 @@ std::string path_for_new(const Settings& settings, const std::string& name) {
   std::string folder = start;
   if (!dir.empty()) {
     auto f = resolve_below(start, dir);
-    folder = f ? *f : join(start, dir);
+    folder = f ? *f : join_path(start, dir);
   }
   // A file that exists in another case is the one meant: writing a second name
   // beside it would leave two files that differ only in case.
   if (auto existing = match_in(folder, base)) return *existing;
-  return join(folder, base);
+  return join_path(folder, base);
 }
 
 std::string with_default_extension(const std::string& name, const char* ext) {

@@ -27,5 +27,7 @@ std::string with_default_extension(const std::string& name, const char* ext = ".
 // The last component of a path, and everything before it ("" when none).
 std::string base_name(const std::string& path);
 std::string dir_name(const std::string& path);
+// `name` inside the folder `dir` ("" for the working folder).
+std::string join_path(const std::string& dir, const std::string& name);
 
 }  // namespace engine

@@ -128,10 +128,6 @@ std::vector<std::vector<JobLine>> employee_runs(const std::vector<JobLine>& line
   return runs;
 }
 
-payroll::Numbers payroll_row_deductions(engine::Table& text, std::string_view emp_no) {
-  return RowDeductions(text).of(emp_no);
-}
-
 RowDeductions::RowDeductions(engine::Table& text) : text_(text), keep_(text) { text.set_order("emp_no"); }
 
 payroll::Numbers RowDeductions::of(std::string_view emp_no) {

@@ -55,11 +55,9 @@ std::vector<std::vector<JobLine>> employee_runs(const std::vector<JobLine>& line
 std::vector<payroll::Paycheck> job_paychecks(const JobTables& t, const std::vector<JobLine>& lines,
                                              const JobState& s, PaycheckFor what);
 
-// DED1..DED18 of an employee's payroll row (the first by employee number); 0 when none.
-payroll::Numbers payroll_row_deductions(engine::Table& text, std::string_view emp_no);
-
-// The same for a pass that looks up many employees' rows: the payroll's order and
-// position are put back once, when the finder goes.
+// DED1..DED18 of employees' payroll rows (the first by employee number; 0 when none), for
+// a pass that looks up many of them: the payroll's order and position are put back once,
+// when the finder goes.
 class RowDeductions {
  public:
   explicit RowDeductions(engine::Table& text);
