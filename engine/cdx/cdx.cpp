@@ -651,28 +651,21 @@ void Cdx::begin() {
   freed_.clear();
   file_end_ = 0;
   txn_ = true;
-  for (Tag* t : trees()) t->touched_ = false;
+  for_each_tree([](Tag* t) { t->touched_ = false; });
 }
 
 void Cdx::rollback() {
-  for (Tag* t : trees())
+  for_each_tree([](Tag* t) {
     if (t->touched_) {
       t->drop_cache();
       t->synced_ = false;
       t->touched_ = false;
       t->pending_header_.clear();
     }
+  });
   freed_.clear();
   txn_ = false;
   if (file_.lock_held() != PageFile::Lock::None) file_.unlock();
-}
-
-std::vector<Tag*> Cdx::trees() {
-  std::vector<Tag*> out;
-  out.reserve(tags_.size() + 1);
-  out.push_back(dir_.get());
-  for (auto& t : tags_) out.push_back(t.get());
-  return out;
 }
 
 void Cdx::commit(const CommitHook& before_write) {
@@ -680,25 +673,22 @@ void Cdx::commit(const CommitHook& before_write) {
   try {
     // Everything the commit writes is laid out first, so that a journal can save what each
     // region holds before the first of them is written.
-    struct Out {
-      uint32_t off;
-      std::vector<uint8_t> bytes;
-      bool header = false;  // counters of a header: not counted as a page written
-      // The parts whose bytes change, when not all of them do (the span of headers written
-      // back as read, with new counters in it): what a journal has to keep.
-      std::vector<std::pair<uint64_t, uint64_t>> changed;
-      size_t heads = 0;  // instead of `bytes`: the first `heads` bytes of txn_heads_
-      size_t size() const { return heads ? heads : bytes.size(); }
-    };
-    std::vector<Out> outs;
-    std::vector<Tag::PageOut> pages;
-    std::vector<Tag*> changed_trees;
-    for (Tag* t : trees())
+    std::vector<TxnOut>& outs = outs_;
+    std::vector<Tag::PageOut>& pages = pages_;
+    std::vector<Original>& originals = originals_;
+    std::vector<Written>& written = written_;
+    outs.clear();
+    pages.clear();
+    originals.clear();
+    written.clear();
+    changed_trees_.clear();
+    for_each_tree([&](Tag* t) {
       if (t->touched_) {
-        changed_trees.push_back(t);
+        changed_trees_.push_back(t);
         t->commit_pages(pages);
       }
-    bool any = !changed_trees.empty();
+    });
+    bool any = !changed_trees_.empty();
     // Dirty nodes in file order, runs of neighbouring pages in one write.
     std::sort(pages.begin(), pages.end(), [](const auto& a, const auto& b) { return a.off < b.off; });
     pages.erase(
@@ -711,17 +701,18 @@ void Cdx::commit(const CommitHook& before_write) {
     const size_t below_heads = txn_heads_.size();
     auto as_filed = [&](uint32_t off) -> const Node* {
       if (off < below_heads) return nullptr;
-      for (Tag* t : changed_trees)
+      for (Tag* t : changed_trees_)
         if (const Node* n = t->cached(off); n && !n->dirty && n->raw.size() == PAGE_SIZE) return n;
       return nullptr;
     };
     constexpr uint32_t kGapPages = 2;
-    std::vector<Original> originals;
-    struct Written {
-      Node* node;
-      size_t out, at;
-    };
-    std::vector<Written> written;
+    // Room for the most this commit can put in out_buf_: the runs with their gaps, the freed
+    // pages and the counters of the tag headers. Grown, never cleared: every byte written is
+    // put there first.
+    const size_t most = (pages.size() * (kGapPages + 1) + freed_.size()) * PAGE_SIZE + (tags_.size() + 1) * 12;
+    if (out_buf_.size() < most) out_buf_.resize(most);
+    uint8_t* const buf = out_buf_.data();
+    size_t used = 0;
     for (size_t i = 0; i < pages.size();) {
       size_t j = i + 1;
       uint32_t end = pages[i].off + PAGE_SIZE;
@@ -734,23 +725,24 @@ void Cdx::commit(const CommitHook& before_write) {
         }
         end = pages[j++].off + PAGE_SIZE;
       }
-      Out o{pages[i].off, std::vector<uint8_t>(end - pages[i].off), false, {}};
+      const size_t run = used;
       size_t k = i;
       for (uint32_t off = pages[i].off; off < end; off += PAGE_SIZE) {
-        const size_t at = off - pages[i].off;
+        const size_t at = run + (off - pages[i].off);
         if (pages[k].off != off) {
           const Node* same = as_filed(off);
-          std::memcpy(o.bytes.data() + at, same->raw.data(), PAGE_SIZE);
+          std::memcpy(buf + at, same->raw.data(), PAGE_SIZE);
           originals.push_back(Original{off, same->raw});
           continue;
         }
         const Tag::PageOut& p = pages[k++];
-        if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, o.bytes.data() + at))
+        if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, buf + at))
           throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
         if (p.node->raw.size() == PAGE_SIZE) originals.push_back(Original{p.off, p.node->raw});
-        written.push_back(Written{p.node, outs.size(), at});
+        written.push_back(Written{p.node, at});
       }
-      outs.push_back(std::move(o));
+      used += end - pages[i].off;
+      outs.push_back(TxnOut{pages[i].off, run, end - pages[i].off, nullptr, false, false});
       i = j;
     }
     // The new counters of the headers that begin() read go out with one write at the end,
@@ -763,39 +755,41 @@ void Cdx::commit(const CommitHook& before_write) {
     for (auto& t : tags_)
       if (!t->pending_header_.empty()) {
         if (t->info_.header_offset < span) span = 0;
-        outs.push_back(Out{t->info_.header_offset, t->pending_header_, false, {}});
+        outs.push_back(TxnOut{t->info_.header_offset, 0, t->pending_header_.size(), t->pending_header_.data(),
+                              false, false});
       }
     uint32_t head = free_head_;
     if (!freed_.empty()) any = true;
     for (uint32_t off : freed_) {
       if (off < span) span = 0;
-      Out o{off, std::vector<uint8_t>(PAGE_SIZE, 0), false, {}};
-      put32(o.bytes.data(), head);
-      outs.push_back(std::move(o));
+      std::memset(buf + used, 0, PAGE_SIZE);
+      put32(buf + used, head);
+      outs.push_back(TxnOut{off, used, PAGE_SIZE, nullptr, false, false});
+      used += PAGE_SIZE;
       head = off;
     }
     uint32_t fv = file_seen_.version + 1;
     PageFile::Probe fp = file_seen_;
-    std::vector<std::pair<uint32_t, PageFile::Probe>> head_counters;  // new counters in txn_heads_
+    head_counters_.clear();
     if (any) {
       size_t end = 12;
       // The headers as begin() read them, up to the last one written, with new counters:
       // txn_heads_ stays as read for the hook and gets the new counters after it (the next
       // begin() reads it again).
-      std::vector<std::pair<uint64_t, uint64_t>> counters{{0, 12}};
+      counters_.assign(1, {0, 12});
       for (auto& t : tags_)
         if (t->touched_) {
           PageFile::Probe tp = t->seen_;
           tp.root = t->root_;
           tp.version++;
           if (uint64_t(t->info_.header_offset) + 12 <= span) {
-            head_counters.emplace_back(t->info_.header_offset, tp);
-            counters.emplace_back(t->info_.header_offset, 12);
+            head_counters_.emplace_back(t->info_.header_offset, tp);
+            counters_.emplace_back(t->info_.header_offset, 12);
             end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
           } else {
-            Out o{t->info_.header_offset, std::vector<uint8_t>(12), true, {}};
-            PageFile::store_probe(o.bytes.data(), tp);
-            outs.push_back(std::move(o));
+            PageFile::store_probe(buf + used, tp);
+            outs.push_back(TxnOut{t->info_.header_offset, used, 12, nullptr, true, false});
+            used += 12;
           }
         }
       if (dir_->touched_) fp.root = dir_->root_;
@@ -803,37 +797,33 @@ void Cdx::commit(const CommitHook& before_write) {
       bool was_empty = file_seen_.free_list == 0 || file_seen_.free_list == NO_PAGE;
       fp.free_list = head != NO_PAGE ? head : was_empty ? file_seen_.free_list : NO_PAGE;
       fp.version = fv;
-      Out o{0, {}, true, {}};
       if (span >= 12) {
-        head_counters.emplace_back(0, fp);
-        o.heads = end;
-        o.changed = std::move(counters);
+        head_counters_.emplace_back(0, fp);
+        outs.push_back(TxnOut{0, 0, end, txn_heads_.data(), true, true});
       } else {
-        o.bytes.resize(12);
-        PageFile::store_probe(o.bytes.data(), fp);
+        PageFile::store_probe(buf + used, fp);
+        outs.push_back(TxnOut{0, used, 12, nullptr, true, false});
+        used += 12;
       }
-      outs.push_back(std::move(o));
     }
     if (before_write && !outs.empty()) {
-      std::vector<std::pair<uint64_t, uint64_t>> regions;
-      regions.reserve(outs.size());
-      for (const Out& o : outs) {
-        if (o.changed.empty())
-          regions.emplace_back(o.off, o.size());
+      regions_.clear();
+      for (const TxnOut& o : outs) {
+        if (!o.heads)
+          regions_.emplace_back(o.off, o.len);
         else
-          regions.insert(regions.end(), o.changed.begin(), o.changed.end());
+          regions_.insert(regions_.end(), counters_.begin(), counters_.end());
       }
-      before_write(regions, txn_heads_, originals);
+      before_write(regions_, txn_heads_, originals);
     }
-    for (auto [off, probe] : head_counters) PageFile::store_probe(txn_heads_.data() + off, probe);
-    for (const Out& o : outs) {
-      file_.write(o.off, o.heads ? txn_heads_.data() : o.bytes.data(), o.size());
-      if (o.header) file_.stats.pages_written -= (o.size() + PAGE_SIZE - 1) / PAGE_SIZE;
+    for (auto [off, probe] : head_counters_) PageFile::store_probe(txn_heads_.data() + off, probe);
+    for (const TxnOut& o : outs) {
+      file_.write(uint32_t(o.off), o.from ? o.from : buf + o.at, o.len);
+      if (o.header) file_.stats.pages_written -= (o.len + PAGE_SIZE - 1) / PAGE_SIZE;
     }
     // What the file holds now.
     for (const Written& w : written) {
-      const uint8_t* b = outs[w.out].bytes.data() + w.at;
-      w.node->raw.assign(b, b + PAGE_SIZE);
+      w.node->raw.assign(buf + w.at, buf + w.at + PAGE_SIZE);
       w.node->clean = w.node->tail = w.node->n;
       w.node->raw_stored = w.node->stored;
     }
@@ -847,8 +837,9 @@ void Cdx::commit(const CommitHook& before_write) {
         dir_->after_commit(fv, false);
         dir_->seen_ = fp;
       }
-      for (Tag* t : trees())
+      for_each_tree([&](Tag* t) {
         if (!t->touched_ && t->synced_ && t->seen_file_ == file_seen_.version) t->seen_file_ = fv;
+      });
       if (!dir_->touched_ && dir_->synced_) dir_->seen_ = fp;
       file_seen_ = fp;
     }
@@ -858,7 +849,7 @@ void Cdx::commit(const CommitHook& before_write) {
     if (!before_write) rollback();
     throw;
   }
-  for (Tag* t : trees()) t->touched_ = false;
+  for_each_tree([](Tag* t) { t->touched_ = false; });
   txn_ = false;
   file_.unlock();
 }

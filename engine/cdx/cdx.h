@@ -352,7 +352,11 @@ class Cdx {
   auto write_op(const char* op, F&& f);
   uint32_t alloc_page();
   void release_page(uint32_t off);
-  std::vector<Tag*> trees();  // the directory, then the tags
+  template <class F>
+  void for_each_tree(F&& f) {  // the directory, then the tags
+    f(dir_.get());
+    for (auto& t : tags_) f(t.get());
+  }
 
   PageFile file_;
   OpenOptions opt_;
@@ -366,6 +370,29 @@ class Cdx {
   uint32_t free_head_ = NO_PAGE;
   std::vector<uint32_t> freed_;  // pages freed in this transaction, not yet on the list
   uint64_t file_end_ = 0;        // 0: not looked up in this transaction
+
+  // What a commit writes, laid out before the first write. Kept from one commit to the next,
+  // so that a commit reuses their room instead of asking for it again.
+  struct TxnOut {
+    uint64_t off;
+    size_t at;            // the bytes, in out_buf_, unless `from` holds them
+    size_t len;
+    const uint8_t* from;  // a rewritten tag header; the headers begin() read
+    bool header;          // counters of a header: not counted as pages written
+    bool heads;           // the span of headers begin() read: counters_ are its changed parts
+  };
+  struct Written {
+    Node* node;
+    size_t at;  // its page in out_buf_
+  };
+  std::vector<uint8_t> out_buf_;  // not cleared: every byte a commit writes is put there first
+  std::vector<TxnOut> outs_;
+  std::vector<Tag::PageOut> pages_;
+  std::vector<Tag*> changed_trees_;
+  std::vector<Original> originals_;
+  std::vector<Written> written_;
+  std::vector<std::pair<uint64_t, uint64_t>> counters_, regions_;
+  std::vector<std::pair<uint32_t, PageFile::Probe>> head_counters_;  // new counters in txn_heads_
 };
 
 // Holds a transaction open for its lifetime; rolls back unless committed.
