@@ -697,7 +697,8 @@ void Cdx::commit(const CommitHook& before_write) {
     // A page that a tag of this transaction holds unchanged, as the file has it: the tag's
     // cache was checked against its counters under the lock, and the copy is what was read
     // or last written. A run takes in a gap of such pages between two dirty ones, written back
-    // as they are (and saved by the journal like the rest): far cheaper than another write.
+    // as they are: far cheaper than another write. The journal is not told of them: a write
+    // of the bytes a page holds leaves it as it was however much of the write is done.
     const size_t below_heads = txn_heads_.size();
     auto as_filed = [&](uint32_t off) -> const Node* {
       if (off < below_heads) return nullptr;
@@ -709,10 +710,12 @@ void Cdx::commit(const CommitHook& before_write) {
     // Room for the most this commit can put in out_buf_: the runs with their gaps, the freed
     // pages and the counters of the tag headers. Grown, never cleared: every byte written is
     // put there first.
-    const size_t most = (pages.size() * (kGapPages + 1) + freed_.size()) * PAGE_SIZE + (tags_.size() + 1) * 12;
+    const size_t most =
+        (pages.size() * (kGapPages + 1) + freed_.size()) * PAGE_SIZE + (tags_.size() + 1) * 12;
     if (out_buf_.size() < most) out_buf_.resize(most);
     uint8_t* const buf = out_buf_.data();
     size_t used = 0;
+    regions_.clear();  // the runs' changed pages, then the other writes
     for (size_t i = 0; i < pages.size();) {
       size_t j = i + 1;
       uint32_t end = pages[i].off + PAGE_SIZE;
@@ -730,11 +733,13 @@ void Cdx::commit(const CommitHook& before_write) {
       for (uint32_t off = pages[i].off; off < end; off += PAGE_SIZE) {
         const size_t at = run + (off - pages[i].off);
         if (pages[k].off != off) {
-          const Node* same = as_filed(off);
-          std::memcpy(buf + at, same->raw.data(), PAGE_SIZE);
-          originals.push_back(Original{off, same->raw});
+          std::memcpy(buf + at, as_filed(off)->raw.data(), PAGE_SIZE);
           continue;
         }
+        if (k == i || pages[k - 1].off + PAGE_SIZE != off)
+          regions_.emplace_back(off, PAGE_SIZE);
+        else
+          regions_.back().second += PAGE_SIZE;
         const Tag::PageOut& p = pages[k++];
         if (!encode_node(*p.node, p.tag->klen_, p.tag->pad_, buf + at))
           throw RtError(DRIVER_NAME, EG_WRITE, 0, "Index node overflow", path(), "commit");
@@ -742,7 +747,7 @@ void Cdx::commit(const CommitHook& before_write) {
         written.push_back(Written{p.node, at});
       }
       used += end - pages[i].off;
-      outs.push_back(TxnOut{pages[i].off, run, end - pages[i].off, nullptr, false, false});
+      outs.push_back(TxnOut{pages[i].off, run, end - pages[i].off, nullptr, false, false, true});
       i = j;
     }
     // The new counters of the headers that begin() read go out with one write at the end,
@@ -756,7 +761,7 @@ void Cdx::commit(const CommitHook& before_write) {
       if (!t->pending_header_.empty()) {
         if (t->info_.header_offset < span) span = 0;
         outs.push_back(TxnOut{t->info_.header_offset, 0, t->pending_header_.size(), t->pending_header_.data(),
-                              false, false});
+                              false, false, false});
       }
     uint32_t head = free_head_;
     if (!freed_.empty()) any = true;
@@ -764,7 +769,7 @@ void Cdx::commit(const CommitHook& before_write) {
       if (off < span) span = 0;
       std::memset(buf + used, 0, PAGE_SIZE);
       put32(buf + used, head);
-      outs.push_back(TxnOut{off, used, PAGE_SIZE, nullptr, false, false});
+      outs.push_back(TxnOut{off, used, PAGE_SIZE, nullptr, false, false, false});
       used += PAGE_SIZE;
       head = off;
     }
@@ -788,7 +793,7 @@ void Cdx::commit(const CommitHook& before_write) {
             end = std::max<size_t>(end, size_t(t->info_.header_offset) + 12);
           } else {
             PageFile::store_probe(buf + used, tp);
-            outs.push_back(TxnOut{t->info_.header_offset, used, 12, nullptr, true, false});
+            outs.push_back(TxnOut{t->info_.header_offset, used, 12, nullptr, true, false, false});
             used += 12;
           }
         }
@@ -799,16 +804,16 @@ void Cdx::commit(const CommitHook& before_write) {
       fp.version = fv;
       if (span >= 12) {
         head_counters_.emplace_back(0, fp);
-        outs.push_back(TxnOut{0, 0, end, txn_heads_.data(), true, true});
+        outs.push_back(TxnOut{0, 0, end, txn_heads_.data(), true, true, false});
       } else {
         PageFile::store_probe(buf + used, fp);
-        outs.push_back(TxnOut{0, used, 12, nullptr, true, false});
+        outs.push_back(TxnOut{0, used, 12, nullptr, true, false, false});
         used += 12;
       }
     }
     if (before_write && !outs.empty()) {
-      regions_.clear();
       for (const TxnOut& o : outs) {
+        if (o.run) continue;
         if (!o.heads)
           regions_.emplace_back(o.off, o.len);
         else

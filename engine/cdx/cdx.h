@@ -326,8 +326,9 @@ class Cdx {
   // An explicit transaction: the index lock is held from begin() to commit() or rollback();
   // changes reach the file at commit(). Before its first write, commit() tells
   // `before_write` every region (offset, length) whose bytes it is about to change, so that
-  // a journal can save what they hold (a write that puts bytes back as they were, around
-  // the counters of the headers near the start, is not named). A commit that fails with a hook keeps the
+  // a journal can save what they hold (a write that puts bytes back as they were is not
+  // named: the headers near the start around their counters, the unchanged pages a run of
+  // pages takes in). A commit that fails with a hook keeps the
   // transaction and its lock: the caller puts the file back through its journal and then calls rollback();
   // without a hook the transaction is rolled back at once.
   // The hook also gets the first bytes of the file as they are now (the headers begin()
@@ -375,11 +376,12 @@ class Cdx {
   // so that a commit reuses their room instead of asking for it again.
   struct TxnOut {
     uint64_t off;
-    size_t at;            // the bytes, in out_buf_, unless `from` holds them
+    size_t at;  // the bytes, in out_buf_, unless `from` holds them
     size_t len;
     const uint8_t* from;  // a rewritten tag header; the headers begin() read
     bool header;          // counters of a header: not counted as pages written
     bool heads;           // the span of headers begin() read: counters_ are its changed parts
+    bool run;             // pages: regions_ holds its changed ones
   };
   struct Written {
     Node* node;

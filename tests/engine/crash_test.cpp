@@ -234,6 +234,54 @@ TEST_F(CrashTest, ABatchOfAppendsWithTheSyncsForPowerLoss) {
   });
 }
 
+// Tags of many leaves, mixed in the file by the appends that made them: an index commit
+// writes runs of pages that take in unchanged pages between the changed ones, and the
+// journal is told only of the changed ones.
+TEST_F(CrashTest, ABatchIntoTagsOfManyLeaves) {
+  {
+    engine::Workspace ws(settings(base_));
+    engine::Area a = ws.open("staff", "", OpenMode::Exclusive);
+    engine::Table& t = ws[a];
+    for (int i = 0; i < 1200; ++i) {
+      ASSERT_TRUE(t.append_blank());
+      const std::vector<std::pair<size_t, Value>> row = {{0, Value(std::to_string(2000 + i * 7 % 1200))},
+                                                         {1, Value("MANY " + std::to_string(i * 11 % 300))},
+                                                         {2, Value(i % 9)},
+                                                         {3, Value(static_cast<int>(i * 37 % 5000))}};
+      t.put_fields(row);
+    }
+  }
+  crash_everywhere([](engine::Workspace& ws) {
+    engine::Table& t = ws[ws.open("staff")];
+    for (uint32_t r : {60u, 400u, 900u, 1100u}) ASSERT_TRUE(t.lock_record(r));
+    engine::Table::Batch b(t);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(t.append_blank());
+      const std::vector<std::pair<size_t, Value>> row = {{0, Value(std::to_string(2100 + i * 400))},
+                                                         {1, Value("MANY " + std::to_string(i * 100))},
+                                                         {2, Value(i * 3)}};
+      t.put_fields(row);
+    }
+    // Walks of every order inside the batch: the leaves are read under the batch's hold of
+    // the index, and the writes below change some of them.
+    for (const char* order : {"names", "emp_no", "dept", "gross", "one"}) {
+      ASSERT_TRUE(t.set_order(order));
+      int walked = 0;
+      for (t.go_top(); !t.eof(); t.skip()) ++walked;
+      ASSERT_GT(walked, 0) << order;
+    }
+    ASSERT_TRUE(t.set_order(""));
+    for (uint32_t r : {60u, 400u, 900u, 1100u}) {
+      t.go_to(r);
+      const std::vector<std::pair<size_t, Value>> row = {{1, Value("MOVED " + std::to_string(r % 7))},
+                                                         {3, Value(static_cast<int>(r * 3))}};
+      t.put_fields(row);
+    }
+    b.commit();
+    t.unlock_all();
+  });
+}
+
 TEST_F(CrashTest, ABatchOfFieldWritesThatMoveKeys) {
   crash_everywhere([](engine::Workspace& ws) {
     engine::Table& t = ws[ws.open("staff")];

@@ -1,6 +1,8 @@
 // Model-based tests: random inserts and deletes on tags of every kind agree after every step
 // with a sorted in-memory model, and the file stays consistent page by page.
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "cdx_test_util.h"
@@ -71,6 +73,26 @@ std::string random_key(const Kind& k, std::mt19937& rng) {
   while (int(s.size()) < len) s += char('A' + rng() % (k.unique ? 4 : 6));
   s.resize(size_t(len));
   return cdx::char_key(s, k.len);
+}
+
+// One random change of a tag and its model: with the odds given (in percent), and always
+// in an empty tag, an insert of a random key with the record number rec() gives; otherwise
+// the removal of a random entry.
+template <class Rec>
+void random_change(cdx::Tag& t, const Kind& k, Model& m, std::mt19937& rng, unsigned insert_pct, Rec rec) {
+  if (m.empty() || rng() % 100 < insert_pct) {
+    std::string key = random_key(k, rng);
+    uint32_t r = rec();
+    bool fresh_entry = !m.count({key, r});
+    if (k.unique)
+      fresh_entry = std::none_of(m.begin(), m.end(), [&](const Entry& e) { return e.first == key; });
+    ASSERT_EQ(t.insert(key, r), fresh_entry);
+    if (fresh_entry) m.emplace(key, r);
+  } else {
+    Entry e = *std::next(m.begin(), long(rng() % m.size()));
+    ASSERT_TRUE(t.remove(e.first, e.second));
+    m.erase(e);
+  }
 }
 
 class CdxModel : public ::testing::Test {
@@ -271,19 +293,9 @@ TEST_F(CdxModel, PagesWrittenInPartReadBackWhole) {
           const Kind& k = kinds[ti];
           cdx::Tag& t = *f->find_tag(k.name);
           Model& m = after[ti];
-          if (m.empty() || rng() % 100 < (txn < 900 ? 70u : 30u)) {
-            std::string key = random_key(k, rng);
-            uint32_t rec = rng() % 3 ? 1 + rng() % 100000 : uint32_t(200000 + txn);  // some at the end
-            bool fresh_entry = !m.count({key, rec});
-            if (k.unique)
-              fresh_entry = std::none_of(m.begin(), m.end(), [&](const Entry& e) { return e.first == key; });
-            ASSERT_EQ(t.insert(key, rec), fresh_entry);
-            if (fresh_entry) m.emplace(key, rec);
-          } else {
-            Entry e = *std::next(m.begin(), long(rng() % m.size()));
-            ASSERT_TRUE(t.remove(e.first, e.second));
-            m.erase(e);
-          }
+          ASSERT_NO_FATAL_FAILURE(random_change(t, k, m, rng, txn < 900 ? 70u : 30u, [&] {
+            return rng() % 3 ? 1 + rng() % 100000 : uint32_t(200000 + txn);  // some at the end
+          }));
         }
         if (keep) w.commit();
       }
@@ -296,6 +308,70 @@ TEST_F(CdxModel, PagesWrittenInPartReadBackWhole) {
         expect_consistent(*g);
       }
     }
+  }
+}
+
+// What a commit tells its hook is what a journal saves: every byte the commit is about to
+// change must lie in a region it names, and the pages it hands over as their bytes must be
+// what the file holds. Bytes it writes without naming them must be the file's own, so that
+// a write torn anywhere leaves them as they were. Each transaction changes every tag, as a
+// record's append or change does, and looks at other entries first, so that the pages of
+// the tags lie mixed in the file and the commits write runs of them with unchanged pages
+// between.
+TEST_F(CdxModel, ACommitNamesEveryByteItChanges) {
+  auto whole = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+  };
+  for (bool mapped : {false, true}) {
+    auto f = fresh(mapped);
+    std::vector<Model> models(std::size(kinds));
+    std::mt19937 rng(mapped ? 31 : 32);
+    uint64_t unnamed_pages = 0;  // pages written back as they were, not named
+    for (int txn = 0; txn < 600; txn++) {
+      f->begin();
+      for (size_t ti = 0; ti < std::size(kinds); ti++) {
+        const Kind& k = kinds[ti];
+        cdx::Tag& t = *f->find_tag(k.name);
+        Model& m = models[ti];
+        if (!m.empty()) {
+          Entry e = *std::next(m.begin(), long(rng() % m.size()));
+          ASSERT_TRUE(t.contains(e.first, e.second));
+        }
+        ASSERT_NO_FATAL_FAILURE(random_change(t, k, m, rng, 80, [&] { return uint32_t(1 + txn); }));
+      }
+      std::vector<uint8_t> before;
+      std::vector<std::pair<uint64_t, uint64_t>> named;
+      uint64_t named_pages = 0;
+      uint64_t written0 = f->stats().pages_written;
+      f->commit([&](const std::vector<std::pair<uint64_t, uint64_t>>& regions, std::span<const uint8_t> heads,
+                    const std::vector<cdx::Cdx::Original>& pages) {
+        before = whole(path_);
+        named = regions;
+        for (auto [off, len] : regions) named_pages += len / cdx::PAGE_SIZE;
+        ASSERT_LE(heads.size(), before.size());
+        EXPECT_TRUE(std::equal(heads.begin(), heads.end(), before.begin())) << "transaction " << txn;
+        for (const cdx::Cdx::Original& p : pages) {
+          ASSERT_LE(p.off + p.bytes.size(), before.size());
+          EXPECT_TRUE(std::equal(p.bytes.begin(), p.bytes.end(), before.begin() + long(p.off)))
+              << "page " << p.off << " of transaction " << txn;
+        }
+      });
+      std::vector<uint8_t> after = whole(path_);
+      for (size_t i = 0; i < before.size() && i < after.size(); i++) {
+        if (before[i] == after[i]) continue;
+        bool in = std::any_of(named.begin(), named.end(),
+                              [&](auto r) { return i >= r.first && i < r.first + r.second; });
+        ASSERT_TRUE(in) << "byte " << i << " changed without being named, transaction " << txn
+                        << (mapped ? " (mapped)" : "");
+      }
+      unnamed_pages +=
+          f->stats().pages_written - written0 - std::min(named_pages, f->stats().pages_written - written0);
+    }
+    for (size_t ti = 0; ti < std::size(kinds); ti++)
+      ASSERT_EQ(scan(*f->find_tag(kinds[ti].name)), model_vector(models[ti])) << kinds[ti].name;
+    expect_consistent(*f);
+    EXPECT_GT(unnamed_pages, 0u) << "no commit wrote a page back as it was";
   }
 }
 
