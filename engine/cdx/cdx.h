@@ -243,6 +243,7 @@ class Tag {
 
   // Writing.
   Node* descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path, int& pos);
+  bool first_at_or_after(const Node& n, int i, const uint8_t* key, uint32_t recno) const;
   void touch(Node* n);
   Node* new_node(uint16_t attr);
   void free_node(Node* n);
@@ -287,6 +288,11 @@ class Tag {
   bool touched_ = false;  // changed in the open transaction
   std::vector<uint32_t> dirty_;
   std::vector<uint8_t> pending_header_;  // a rewritten header, written at commit
+  // Where the last descent for a change went on each level and, past its leaf entry, in
+  // its leaf: only a guess, checked against the keys before it is taken.
+  static constexpr int HINT_LEVELS = 8;
+  std::array<int, HINT_LEVELS> hint_{};
+  int hint_pos_ = 0;
   NodeCache cache_;
 };
 

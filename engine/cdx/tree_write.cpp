@@ -376,17 +376,41 @@ void Tag::fix_after_delete(std::vector<PathEl>& path, Node* n) {
   }
 }
 
+// Whether entry i of n is the first at or after (key, recno) (i == n.n: none is): where
+// search() with Bound::EntryGE puts it.
+bool Tag::first_at_or_after(const Node& n, int i, const uint8_t* key, uint32_t recno) const {
+  if (i < 0 || i > n.n) return false;
+  if (i > 0 && compare_entry(n.key(i - 1, klen_), n.recnos[i - 1], key, recno, klen_) >= 0) return false;
+  return i == n.n || compare_entry(n.key(i, klen_), n.recnos[i], key, recno, klen_) >= 0;
+}
+
+// The descent looks first where the last one went on each level (the next record's keys
+// mostly go beside the last one's: appends of blank records, records written in key order),
+// and searches a node only when that place is not the one a search would find.
 Node* Tag::descend_for_write(const uint8_t* key, uint32_t recno, std::vector<PathEl>& path, int& pos) {
   path.reserve(8);  // deeper than any tag of a table this engine serves: one allocation
   Node* n = node(root_);
   int depth = 0;
   while (!n->leaf()) {
-    int i = search(*n, key, klen_, recno, Bound::EntryGE);
-    if (i == n->n) i = n->n - 1;  // a new highest entry goes to the last child
+    int i = depth < HINT_LEVELS ? hint_[depth] : -1;
+    // The child whose highest entry is the first at or after the new one; a new highest
+    // entry of the node goes to the last child.
+    bool guessed =
+        i >= 0 && i < n->n &&
+        (first_at_or_after(*n, i, key, recno) || (i == n->n - 1 && first_at_or_after(*n, n->n, key, recno)));
+    if (!guessed) {
+      i = search(*n, key, klen_, recno, Bound::EntryGE);
+      if (i == n->n) i = n->n - 1;
+    }
+    if (depth < HINT_LEVELS) hint_[depth] = i;
     path.push_back({n, i});
     n = child(n, i, ++depth);
   }
-  pos = search(*n, key, klen_, recno, Bound::EntryGE);
+  if (first_at_or_after(*n, hint_pos_, key, recno))
+    pos = hint_pos_;
+  else
+    pos = search(*n, key, klen_, recno, Bound::EntryGE);
+  hint_pos_ = pos + 1;  // after the entry an insert puts there
   return n;
 }
 
