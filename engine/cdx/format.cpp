@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 
 namespace engine::cdx {
 
@@ -234,8 +235,9 @@ const char* decode_node(const uint8_t* page, uint32_t offset, int key_len, uint8
   return nullptr;
 }
 
+// Every byte of the page is written: the header, the entries and the key bytes, and zeros in
+// the free space between them (cleared alone, not the whole page first).
 bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
-  std::memset(page, 0, PAGE_SIZE);
   put16(page, node.attr);
   put16(page + 2, uint16_t(node.n));
   put32(page + 4, node.left);
@@ -248,6 +250,7 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
       put32be(e + key_len, node.recnos[i]);
       put32be(e + key_len + 4, node.children[i]);
     }
+    std::memset(e, 0, size_t(page + PAGE_SIZE - e));
     return true;
   }
   const int count_bits = bits_for(uint32_t(key_len));
@@ -262,17 +265,17 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   const int entries_end = LEAF_HEAD + node.n * nb;
   if (entries_end > int(PAGE_SIZE)) return false;
   const Node* c = &node;
-  Node fresh;
+  std::unique_ptr<Node> fresh;
   if (node.dup.size() != size_t(node.n) || node.trail.size() != size_t(node.n)) {
-    fresh = node;  // a node put together without its compression (a build)
-    compress(fresh, key_len, pad);
-    c = &fresh;
+    fresh = std::make_unique<Node>(node);  // a node put together without its compression (a build)
+    compress(*fresh, key_len, pad);
+    c = fresh.get();
   }
   int pos = PAGE_SIZE;
   int first = 0, last = node.n;  // entries [first, last) are encoded here
   int tail_stored = 0;           // the key bytes of the entries after them
   const uint8_t* raw = node.raw.data();
-  if (c == &node && node.raw.size() == PAGE_SIZE && (node.clean > 0 || node.tail > 0) &&
+  if (!fresh && node.raw.size() == PAGE_SIZE && (node.clean > 0 || node.tail > 0) &&
       std::memcmp(raw + 14, page + 14, LEAF_HEAD - 14) == 0) {
     // The leading and trailing entries that the page already holds in this layout are
     // copied, not encoded again: their entry words, and their key bytes (the leading
@@ -313,6 +316,7 @@ bool encode_node(const Node& node, int key_len, uint8_t pad, uint8_t* page) {
   }
   pos -= tail_stored;
   put16(page + 12, uint16_t(pos - entries_end));
+  std::memset(page + entries_end, 0, size_t(pos - entries_end));
   return true;
 }
 
