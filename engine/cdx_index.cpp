@@ -235,8 +235,19 @@ void CdxTag::change(F&& f) {
   if (own) file_.end_update();
 }
 
+namespace {
+// encode_key() without a copy of a character key (nearly every tag's): `scratch` holds the
+// bytes of the other types.
+std::string_view key_bytes(const Key& key, std::string& scratch) {
+  if (key.type != Type::Number && key.type != Type::Date) return key.chars;
+  scratch = encode_key(key);
+  return scratch;
+}
+}  // namespace
+
 void CdxTag::insert(const Key& key, uint32_t recno) {
-  std::string k = encode_key(key);
+  std::string scratch;
+  std::string_view k = key_bytes(key, scratch);
   change([&](cdx::Tag& t) {
     if (info_.unique)
       insert_unique(t.make_key(k), recno);
@@ -246,7 +257,8 @@ void CdxTag::insert(const Key& key, uint32_t recno) {
 }
 
 void CdxTag::remove(const Key& key, uint32_t recno) {
-  std::string k = encode_key(key);
+  std::string scratch;
+  std::string_view k = key_bytes(key, scratch);
   change([&](cdx::Tag& t) { t.remove(k, recno); });
 }
 

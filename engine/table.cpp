@@ -1014,7 +1014,7 @@ std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* aft
     if (!affected) continue;
     Image now, was;
     if (blank && b.blank && b.blank_epoch == epoch) {
-      if (b.blank->in) ops.push_back({b.tag, false, b.blank->key});
+      if (b.blank->in) ops.push_back({b.tag, false, Key{}, &b.blank->key});
       continue;
     }
     try {
@@ -1186,9 +1186,9 @@ void Table::apply_ops(std::vector<IndexOp>& ops, uint32_t recno) {
   bool refill = false;
   for (IndexOp& op : ops) {
     if (op.remove)
-      op.tag->remove(op.key, recno);
+      op.tag->remove(op.key(), recno);
     else
-      op.tag->insert(op.key, recno);
+      op.tag->insert(op.key(), recno);
     refill |= op.remove && op.tag->info().unique;
   }
   // A unique tag holds the first record of each key. When that record leaves the key,
@@ -1196,7 +1196,7 @@ void Table::apply_ops(std::vector<IndexOp>& ops, uint32_t recno) {
   // number), so that the tag stays what a rebuild would make.
   if (refill) {
     for (IndexOp& op : ops)
-      if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key, recno);
+      if (op.remove && op.tag->info().unique) refill_unique(*op.tag, op.key(), recno);
     forget_records();
     if (!load(recno_, 0)) set_eof();
   }
@@ -1363,7 +1363,9 @@ bool Table::append_blank() {
     if (took && !try_lock(fd_, record_lock(s, lock_shape(), recno), true, path_.c_str())) return refuse();
     locked_.insert(recno);
     appended_.push_back(recno);
-    pending_ = Pending{recno, blank_};
+    pending_ = Pending{recno, {}};
+    pending_->image.reserve(blank_.size() + 1);  // and the end-of-file byte that settle() adds
+    pending_->image.assign(blank_);
     count_ = recno;
     forget_records();
     rec_ = pending_->image.data();
@@ -1400,7 +1402,7 @@ void Table::settle() {
   try {
     std::vector<IndexOp> ops = index_ops(nullptr, image.data(), recno, {}, true);
     if (!ops.empty()) index_begin();
-    std::string rec = image;
+    std::string rec = std::move(image);
     rec.push_back(kEofByte);
     const uint64_t at = record_offset(recno);
     std::vector<Journal::Known> known;
@@ -1445,7 +1447,7 @@ void Table::settle() {
       apply_ops(ops, recno);
     }
     count_ = recno;
-    win_.assign(image.begin(), image.end());
+    win_.assign(rec.begin(), rec.end() - 1);  // the record without its end-of-file byte
     win_first_ = recno;
     win_count_ = 1;
     if (recno_ == recno && !eof_) rec_ = win_.data();

@@ -352,7 +352,9 @@ class Table {
   struct IndexOp {
     Tag* tag;
     bool remove;
-    Key key;
+    Key own;
+    const Key* kept = nullptr;  // a blank record's key kept in the tag's Binding, not copied
+    const Key& key() const { return kept ? *kept : own; }
   };
   std::vector<IndexOp> index_ops(const char* before, const char* after, uint32_t recno,
                                  std::span<const size_t> fields, bool append) const;
