@@ -573,8 +573,8 @@ void CdxIndexFile::end_update_with(const std::function<void()>& first) {
       // After a rollback the file's version counter moves on, so that other processes that
       // looked at the half-written file drop what they cached of it.
       journal_->bump_on_rollback(slot, 8);
-      std::vector<Journal::Known> known;
-      known.reserve(pages.size() + 1);
+      std::vector<Journal::Known>& known = known_;
+      known.clear();
       known.push_back(Journal::Known{0, heads});
       for (const cdx::Cdx::Original& p : pages) known.push_back(Journal::Known{p.off, p.bytes});
       journal_->protect(slot, regions, known);

@@ -53,6 +53,7 @@
 #include "engine/cdx/check.h"
 #include "engine/dbf.h"
 #include "engine/index.h"
+#include "engine/journal.h"
 #include "engine/settings.h"
 
 namespace engine {
@@ -137,6 +138,7 @@ class CdxIndexFile : public IndexFile {
   void write_staged();
   void check_identity();
   std::optional<uint64_t> size_seen_;  // the file's size, looked up under the index lock
+  std::vector<Journal::Known> known_;  // what a commit hands the journal (storage kept)
   void check_tag_list();
   cdx::OpenOptions open_options() const;
   [[noreturn]] void refuse(const std::string& why, const char* op) const;

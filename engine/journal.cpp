@@ -360,7 +360,10 @@ bool Journal::same_file() {
 }
 
 void Journal::reset() {
-  slots_.clear();
+  while (!slots_.empty()) {
+    spare_.push_back(std::move(slots_.back()));
+    slots_.pop_back();
+  }
   kept_.clear();
   buf_.clear();
   end_ = 0;
@@ -397,11 +400,26 @@ bool Journal::begin(int table_fd) {
     unlock();
     throw;
   }
-  Slot s;
-  s.fd = table_fd;
-  s.path = table_path_;
-  slots_.push_back(std::move(s));
+  new_slot(table_fd, table_path_);
   return recovered;
+}
+
+// A slot of this change, made from one of the last change's when there is one (the
+// same files, mostly: their name and saved list keep their storage).
+int Journal::new_slot(int fd, const std::string& path) {
+  if (spare_.empty()) {
+    slots_.emplace_back();
+  } else {
+    slots_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+  }
+  Slot& s = slots_.back();
+  s.fd = fd;
+  s.path.assign(path);
+  s.named = s.sized = s.size_logged = s.size_fresh = false;
+  s.size0 = 0;
+  s.saved.clear();
+  return static_cast<int>(slots_.size() - 1);
 }
 
 int Journal::add_file(int fd, const std::string& path, std::optional<uint64_t> size) {
@@ -415,15 +433,13 @@ int Journal::add_file(int fd, const std::string& path, std::optional<uint64_t> s
       }
       return static_cast<int>(i);
     }
-  Slot s;
-  s.fd = fd;
-  s.path = path;
+  int i = new_slot(fd, path);
   if (size) {
+    Slot& s = slots_[size_t(i)];
     s.sized = s.size_fresh = true;
     s.size0 = *size;
   }
-  slots_.push_back(std::move(s));
-  return static_cast<int>(slots_.size() - 1);
+  return i;
 }
 
 void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t len) {
@@ -465,22 +481,25 @@ void Journal::size_of(Slot& s, int slot) {
   (void)slot;
 }
 
-void Journal::protect(int slot, uint64_t off, uint64_t len) { protect(slot, {{off, len}}); }
-
-void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, uint64_t known_off,
-                      std::span<const uint8_t> known) {
-  std::vector<Known> k;
-  if (!known.empty()) k.push_back(Known{known_off, known});
-  protect(slot, std::move(regions), std::move(k));
+void Journal::protect(int slot, uint64_t off, uint64_t len) {
+  const Region r{off, len};
+  protect(slot, std::span<const Region>(&r, 1));
 }
 
-void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions,
-                      std::vector<Known> known) {
+void Journal::protect(int slot, std::span<const Region> regions, uint64_t known_off,
+                      std::span<const uint8_t> known) {
+  const Known k{known_off, known};
+  protect(slot, regions, known.empty() ? std::span<const Known>() : std::span<const Known>(&k, 1));
+}
+
+void Journal::protect(int slot, std::span<const Region> regions_in, std::span<const Known> known_in) {
   if (!locked_) throw RtError(DRIVER_NAME, EG_ARG, 0, "Journal not in a change", path_, "JOURNAL");
   Slot& s = slots_.at(static_cast<size_t>(slot));
   bool looked = !s.sized || s.size_fresh;  // the size is the file's as of now
   s.size_fresh = false;
   size_of(s, slot);
+  std::vector<Region>& regions = regions_;
+  regions.assign(regions_in.begin(), regions_in.end());
   std::sort(regions.begin(), regions.end());
   bool past_end = false;
   for (auto [off, len] : regions) past_end = past_end || (len && off + len > s.size0);
@@ -493,7 +512,8 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
     s.size_logged = true;
   }
   // What is not saved yet, below the old end of the file.
-  std::vector<std::pair<uint64_t, uint64_t>> need;
+  std::vector<Region>& need = need_;
+  need.clear();
   for (auto [off, len] : regions) {
     if (!len) continue;
     uint64_t from = off, to = std::min(off + len, s.size0);
@@ -510,15 +530,19 @@ void Journal::protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regio
   std::sort(need.begin(), need.end());
   name(slot);
   // What the caller knows is saved from memory; the rest is read.
+  std::vector<Known>& known = known_;
+  known.assign(known_in.begin(), known_in.end());
   std::sort(known.begin(), known.end(), [](const Known& a, const Known& b) { return a.off < b.off; });
   // reach[i]: of the stretches up to i, the one that ends last.
-  std::vector<size_t> reach(known.size());
+  std::vector<size_t>& reach = reach_;
+  reach.resize(known.size());
   for (size_t i = 0; i < known.size(); ++i)
     reach[i] =
         i && known[reach[i - 1]].off + known[reach[i - 1]].bytes.size() > known[i].off + known[i].bytes.size()
             ? reach[i - 1]
             : i;
-  std::vector<std::pair<uint64_t, uint64_t>> unknown;
+  std::vector<Region>& unknown = unknown_;
+  unknown.clear();
   for (auto& r : need) {
     uint64_t from = r.first;
     while (from < r.second) {

@@ -73,14 +73,15 @@ class Journal {
   // `known`, when given, holds what the file has at [known_off, known_off + known.size())
   // now (the caller read it under a lock that kept it so): regions inside it are saved from
   // it, not read again.
-  void protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, uint64_t known_off = 0,
+  using Region = std::pair<uint64_t, uint64_t>;  // offset, length
+  void protect(int slot, std::span<const Region> regions, uint64_t known_off = 0,
                std::span<const uint8_t> known = {});
   // The same with several stretches of what the file holds now.
   struct Known {
     uint64_t off;
     std::span<const uint8_t> bytes;
   };
-  void protect(int slot, std::vector<std::pair<uint64_t, uint64_t>> regions, std::vector<Known> known);
+  void protect(int slot, std::span<const Region> regions, std::span<const Known> known);
   // Puts what protect() saved into the journal file (and on disk, with sync) before the
   // caller overwrites those regions.
   void flush();
@@ -118,6 +119,7 @@ class Journal {
   void entry(int kind, int slot, uint64_t off, const char* data, size_t len);
   void name(int slot);
   void size_of(Slot& s, int slot);
+  int new_slot(int fd, const std::string& path);
   static void mark_saved(Slot& s, uint64_t from, uint64_t to);
   void reset();
 
@@ -132,6 +134,12 @@ class Journal {
   bool locked_ = false;
   bool created_ = false;
   std::vector<Slot> slots_;
+  // What every change needs again, kept with its storage: the slots of the last change
+  // (their names and saved lists), protect()'s working lists.
+  std::vector<Slot> spare_;
+  std::vector<Region> regions_, need_, unknown_;
+  std::vector<Known> known_;
+  std::vector<size_t> reach_;
   std::vector<std::string> kept_;  // second names made by keep_replaced
   std::string buf_;                // entries not yet in the file
   uint32_t seed_ = 0;              // the crc of this change's nonce: where each entry's crc starts

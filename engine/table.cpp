@@ -1405,8 +1405,9 @@ void Table::settle() {
     std::string rec = std::move(image);
     rec.push_back(kEofByte);
     const uint64_t at = record_offset(recno);
-    std::vector<Journal::Known> known;
-    if (head_known_) known.push_back({1, {reinterpret_cast<const uint8_t*>(head_now_), 7}});
+    Journal::Known known[2];
+    size_t n_known = 0;
+    if (head_known_) known[n_known++] = {1, {reinterpret_cast<const uint8_t*>(head_now_), 7}};
     head_known_ = false;
     if (!batch_) {
       // A change of its own: what the file holds where the record goes (its end-of-file
@@ -1417,13 +1418,14 @@ void Table::settle() {
       do n = ::pread(fd_, tail_now_.data(), tail_now_.size(), static_cast<off_t>(at));
       while (n < 0 && errno == EINTR);
       if (n > 0) {
-        known.push_back({at, {reinterpret_cast<const uint8_t*>(tail_now_.data()), size_t(n)}});
+        known[n_known++] = {at, {reinterpret_cast<const uint8_t*>(tail_now_.data()), size_t(n)}};
         if (size_t(n) < tail_now_.size()) journal_->add_file(fd_, path_, at + uint64_t(n));
       }
     }
     // Both regions into the journal at once, then the record and end-of-file byte, then
     // the count.
-    journal_->protect(0, {{at, rec.size()}, {1, 7}}, std::move(known));
+    const Journal::Region regions[] = {{at, rec.size()}, {1, 7}};
+    journal_->protect(0, regions, std::span<const Journal::Known>(known, n_known));
     auto write_record = [&] {
       jwrite(rec.data(), rec.size(), at, "APPEND");
       if (batch_) {
