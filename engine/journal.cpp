@@ -79,6 +79,26 @@ __attribute__((target("sse4.2"))) uint32_t crc32c_sse42(const char* p, size_t n,
   for (; n > 0; --n, ++p) c32 = __builtin_ia32_crc32qi(c32, static_cast<unsigned char>(*p));
   return ~c32;
 }
+
+// Three at once: the instruction takes three cycles to give its result but starts a new one
+// every cycle, so three independent sums cost little more than one.
+__attribute__((target("sse4.2"))) void crc32c_sse42_x3(const char* const p[3], const size_t n[3], uint32_t crc,
+                                                       uint32_t out[3]) {
+  uint64_t a = ~crc, b = ~crc, c = ~crc;
+  const char *pa = p[0], *pb = p[1], *pc = p[2];
+  for (size_t left = std::min({n[0], n[1], n[2]}) / 8; left > 0; --left, pa += 8, pb += 8, pc += 8) {
+    uint64_t va, vb, vc;
+    std::memcpy(&va, pa, 8);
+    std::memcpy(&vb, pb, 8);
+    std::memcpy(&vc, pc, 8);
+    a = __builtin_ia32_crc32di(a, va);
+    b = __builtin_ia32_crc32di(b, vb);
+    c = __builtin_ia32_crc32di(c, vc);
+  }
+  out[0] = crc32c_sse42(pa, n[0] - size_t(pa - p[0]), ~uint32_t(a));
+  out[1] = crc32c_sse42(pb, n[1] - size_t(pb - p[1]), ~uint32_t(b));
+  out[2] = crc32c_sse42(pc, n[2] - size_t(pc - p[2]), ~uint32_t(c));
+}
 #endif
 
 // CRC-32C, by the processor where it can.
@@ -88,6 +108,15 @@ uint32_t crc32c(const char* p, size_t n, uint32_t crc = 0) {
   if (hw) return crc32c_sse42(p, n, crc);
 #endif
   return crc_sliced<0x82F63B78u>(p, n, crc);
+}
+
+// The CRC-32C of three buffers, each from `crc`.
+void crc32c_x3(const char* const p[3], const size_t n[3], uint32_t crc, uint32_t out[3]) {
+#if defined(__x86_64__)
+  static const bool hw = __builtin_cpu_supports("sse4.2");
+  if (hw) return crc32c_sse42_x3(p, n, crc, out);
+#endif
+  for (int k = 0; k < 3; ++k) out[k] = crc_sliced<0x82F63B78u>(p[k], n[k], crc);
 }
 
 // The checksum a journal with this magic uses; null for none that this build knows.
@@ -366,6 +395,7 @@ void Journal::reset() {
   }
   kept_.clear();
   buf_.clear();
+  unsummed_.clear();
   end_ = 0;
 }
 
@@ -463,7 +493,31 @@ void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t l
   put_u32(h + 4, static_cast<uint32_t>(len));
   put_u64(h + 8, off);
   if (len) std::memcpy(h + kEntryHead, data, len);
-  put_u32(h + kEntryHead + len, crc32c(h, kEntryHead + len, seed_));
+  unsummed_.push_back(at);  // its crc follows in flush()
+}
+
+// The crcs of the entries in buf_ that have none yet, three at a time (entries that follow
+// each other are mostly of one length: index pages, then the tag headers' counters).
+void Journal::sum_entries() {
+  std::vector<size_t>& at = unsummed_;
+  auto len = [&](size_t a) { return kEntryHead + get_u32(buf_.data() + a + 4); };
+  size_t i = 0;
+  for (; i + 3 <= at.size(); i += 3) {
+    const char* p[3];
+    size_t n[3];
+    uint32_t crc[3];
+    for (int k = 0; k < 3; ++k) {
+      p[k] = buf_.data() + at[i + size_t(k)];
+      n[k] = len(at[i + size_t(k)]);
+    }
+    crc32c_x3(p, n, seed_, crc);
+    for (int k = 0; k < 3; ++k) put_u32(buf_.data() + at[i + size_t(k)] + n[k], crc[k]);
+  }
+  for (; i < at.size(); ++i) {
+    size_t n = len(at[i]);
+    put_u32(buf_.data() + at[i] + n, crc32c(buf_.data() + at[i], n, seed_));
+  }
+  at.clear();
 }
 
 void Journal::name(int slot) {
@@ -603,6 +657,7 @@ void Journal::mark_saved(Slot& s, uint64_t from, uint64_t to) {
 
 void Journal::flush() {
   if (buf_.empty()) return;
+  sum_entries();
   io::write_at(fd_, buf_.data(), buf_.size(), end_, path_, "JOURNAL");
   end_ += buf_.size();
   buf_.clear();

@@ -117,6 +117,7 @@ class Journal {
   void unlock();
   bool same_file();
   void entry(int kind, int slot, uint64_t off, const char* data, size_t len);
+  void sum_entries();
   void name(int slot);
   void size_of(Slot& s, int slot);
   int new_slot(int fd, const std::string& path);
@@ -142,6 +143,7 @@ class Journal {
   std::vector<size_t> reach_;
   std::vector<std::string> kept_;  // second names made by keep_replaced
   std::string buf_;                // entries not yet in the file
+  std::vector<size_t> unsummed_;   // where those of them start that have no crc yet
   uint32_t seed_ = 0;              // the crc of this change's nonce: where each entry's crc starts
   uint64_t end_ = 0;               // bytes in the journal file
   uint64_t pid_ = 0;               // of the process, for the nonces of its changes
