@@ -943,6 +943,42 @@ Value Expr::eval(const RecordRef& rec, const EvalEnv& env) const {
   return eval_node(*prog_, prog_->root, rec, env);
 }
 
+Expr Expr::for_record(const RecordRef& rec, const EvalEnv& env) const {
+  if (!prog_) return *this;
+  auto prog = std::make_shared<Program>(*prog_);
+  std::vector<int8_t> reads(prog->nodes.size(), -1);  // reads RECNO(): -1 not known yet
+  auto reads_recno = [&](auto& self, int i) -> bool {
+    if (reads[i] < 0) {
+      const Node& n = prog->nodes[i];
+      bool r = n.op == Op::Call && n.fn == Fn::RecNo;
+      for (int a : n.args) r = self(self, a) || r;
+      reads[i] = r;
+    }
+    return reads[i] != 0;
+  };
+  reads_recno(reads_recno, prog->root);
+  auto fix = [&](auto& self, int i) -> void {
+    Node& n = prog->nodes[i];
+    if (!reads[i]) {
+      if (n.op == Op::Lit) return;
+      try {
+        Value v = eval_node(*prog_, i, rec, env);
+        n.op = Op::Lit;
+        n.lit = std::move(v);
+        n.args.clear();
+        return;
+      } catch (const std::exception&) {
+        // An IIF branch that is never taken, say: evaluated only where the original would be.
+      }
+    }
+    for (int a : n.args) self(self, a);
+  };
+  fix(fix, prog->root);
+  Expr e;
+  e.prog_ = std::move(prog);
+  return e;
+}
+
 bool Expr::test(const RecordRef& rec, const EvalEnv& env) const {
   if (!prog_) return true;
   if (type() != Type::Logical)

@@ -57,6 +57,12 @@ class Expr {
   int width() const;
 
   Value eval(const RecordRef& rec, const EvalEnv& env) const;
+  // The expression for one record image whose record number is not known yet (a new,
+  // blank record): every part that does not read RECNO() is evaluated on `rec` now and
+  // kept as its value, so that eval() with that image computes only what the number
+  // changes and gives what this expression gives. A part that fails to evaluate is kept as
+  // it is (it fails again, where it would have).
+  Expr for_record(const RecordRef& rec, const EvalEnv& env) const;
   // For conditions: throws unless the expression is logical.
   bool test(const RecordRef& rec, const EvalEnv& env) const;
 

@@ -637,19 +637,32 @@ bool Table::set_order(std::string_view name) {
   return false;
 }
 
+namespace {
+// A key expression's value as the tag keeps it: character keys padded to the key length.
+Key tag_key(Value v, int key_len) {
+  Key k = Key::of_value(std::move(v));
+  if (k.type == Type::Char && key_len > 0) k.chars.resize(static_cast<size_t>(key_len), ' ');
+  return k;
+}
+}  // namespace
+
 Key Table::key_of(const Binding& b, const char* rec, uint32_t recno) const {
   ready(b);
-  Key k = Key::of_value(b.key.eval(RecordRef{rec, recno}, env()));
-  int len = b.tag->info().key_len;
-  if (k.type == Type::Char && len > 0) k.chars.resize(static_cast<size_t>(len), ' ');
-  return k;
+  return tag_key(b.key.eval(RecordRef{rec, recno}, env()), b.tag->info().key_len);
 }
 
 Table::Image Table::image(const Binding& b, const char* rec, uint32_t recno) const {
-  Image im;
   ready(b);
-  im.in = !b.cond.valid() || b.cond.test(RecordRef{rec, recno}, env());
-  if (im.in) im.key = key_of(b, rec, recno);
+  return image_of(b, b.key, b.cond, rec, recno);
+}
+
+// The tag's image with its expressions as given (the tag's own, or those for a blank record).
+Table::Image Table::image_of(const Binding& b, const Expr& key, const Expr& cond, const char* rec,
+                             uint32_t recno) const {
+  Image im;
+  const RecordRef r{rec, recno};
+  im.in = !cond.valid() || cond.test(r, env());
+  if (im.in) im.key = tag_key(key.eval(r, env()), b.tag->info().key_len);
   return im;
 }
 
@@ -1018,7 +1031,19 @@ std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* aft
       continue;
     }
     try {
-      now = image(b, after, recno);
+      if (blank && (b.key.uses_recno() || b.cond.uses_recno())) {
+        // The same blank record each time but for its number: only what reads the number
+        // is evaluated again.
+        if (!b.fixed || b.fixed_epoch != epoch) {
+          b.fixed_key = b.key.for_record(RecordRef{after, recno}, env());
+          b.fixed_cond = b.cond.for_record(RecordRef{after, recno}, env());
+          b.fixed = true;
+          b.fixed_epoch = epoch;
+        }
+        now = image_of(b, b.fixed_key, b.fixed_cond, after, recno);
+      } else {
+        now = image(b, after, recno);
+      }
       if (blank && !b.key.uses_recno() && !b.cond.uses_recno()) {
         b.blank = now;
         b.blank_epoch = epoch;

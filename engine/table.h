@@ -296,6 +296,11 @@ class Table {
     // time; `blank_epoch` is the epoch it was evaluated under (CTOD).
     mutable std::optional<Image> blank;
     mutable int blank_epoch = 0;
+    // For expressions that read RECNO(): the expressions for a blank record, all but the
+    // record number evaluated (Expr::for_record), under `fixed_epoch`.
+    mutable bool fixed = false;
+    mutable Expr fixed_key, fixed_cond;
+    mutable int fixed_epoch = 0;
   };
 
   Table(std::string path, OpenMode mode, const Settings& settings);
@@ -330,6 +335,7 @@ class Table {
   const Binding& ready(const Binding& b) const;
   Key key_of(const Binding& b, const char* rec, uint32_t recno) const;
   Image image(const Binding& b, const char* rec, uint32_t recno) const;
+  Image image_of(const Binding& b, const Expr& key, const Expr& cond, const char* rec, uint32_t recno) const;
   Key search_key(const Binding& b, const Value& v, bool exact) const;
   int tag_compare(const Binding& b, const Key& key, const Key& bound) const;
   bool within_bottom(const Binding& b) const;

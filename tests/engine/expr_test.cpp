@@ -193,6 +193,36 @@ TEST(Expr, ReportsStaticTypeAndWidth) {
   EXPECT_FALSE(e.uses_deleted());
 }
 
+// The expression for a record whose number comes later (a blank record being appended)
+// gives what the expression gives, at any number; what fails fails at the same numbers only.
+TEST(Expr, ForARecordGivesWhatTheExpressionGivesAtEveryNumber) {
+  Record r = sample();
+  const engine::EvalEnv env{1990};
+  const char* cases[] = {
+      "DTOS(CTOD(DATE))+STR(DEPT,4)+UPPER(NAME)+STR(RECNO(),4)",
+      "IIF(RECNO() > 8, NAME, UPPER(NAME))",
+      "STR(RECNO() * AMT, 12, 2) + EMP_NO",
+      "IIF(ACTIVE, STR(RECNO(), 5), PADR(NAME, 70000))",  // the branch that fails is never taken
+      "RECNO() = 9 .OR. PADR(NAME, 70000) = 'x'",         // fails unless the number is 9
+      "RECNO() > 5 .AND. !DELETED()",
+      "UPPER(NAME) + 'x'",
+  };
+  auto value = [&](const Expr& e, uint32_t recno) {
+    try {
+      return render(e.eval(engine::RecordRef{r.bytes.data(), recno}, env));
+    } catch (const engine::RtError& x) {
+      return "error: " + x.description;
+    }
+  };
+  for (const char* text : cases) {
+    Expr e = Expr::compile(text, r.fields);
+    Expr fixed = e.for_record(engine::RecordRef{r.bytes.data(), 0}, env);
+    for (uint32_t recno : {1u, 9u, 12345u}) EXPECT_EQ(value(fixed, recno), value(e, recno)) << text << " at " << recno;
+  }
+  EXPECT_EQ(value(Expr::compile("RECNO() = 9 .OR. PADR(NAME, 70000) = 'x'", r.fields), 1),
+            "error: Argument error: PADR length too large");
+}
+
 TEST(Expr, RefusesWhatItCannotEvaluateNamingIt) {
   Record r = sample();
   struct Case {
