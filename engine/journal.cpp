@@ -484,16 +484,16 @@ void Journal::entry(int kind, int slot, uint64_t off, const char* data, size_t l
     buf_.append(head, kHead);
     seed_ = crc32c(head + sizeof kMagic, kHead - sizeof kMagic);
   }
-  size_t at = buf_.size();
-  buf_.resize(at + kEntryHead + len + 4);
-  char* h = buf_.data() + at;
-  std::memset(h, 0, kEntryHead);
+  char h[kEntryHead] = {};
   h[0] = static_cast<char>(kind);
   h[1] = static_cast<char>(slot);
   put_u32(h + 4, static_cast<uint32_t>(len));
   put_u64(h + 8, off);
-  if (len) std::memcpy(h + kEntryHead, data, len);
-  unsummed_.push_back(at);  // its crc follows in flush()
+  unsummed_.push_back(buf_.size());  // its crc follows in flush()
+  // Appended piece by piece: the saved bytes are copied once, not cleared first.
+  buf_.append(h, kEntryHead);
+  if (len) buf_.append(data, len);
+  buf_.append(4, '\0');
 }
 
 // The crcs of the entries in buf_ that have none yet, three at a time (entries that follow
@@ -554,7 +554,7 @@ void Journal::protect(int slot, std::span<const Region> regions_in, std::span<co
   size_of(s, slot);
   std::vector<Region>& regions = regions_;
   regions.assign(regions_in.begin(), regions_in.end());
-  std::sort(regions.begin(), regions.end());
+  if (!std::is_sorted(regions.begin(), regions.end())) std::sort(regions.begin(), regions.end());
   bool past_end = false;
   for (auto [off, len] : regions) past_end = past_end || (len && off + len > s.size0);
   if (past_end && !s.size_logged) {
@@ -581,12 +581,13 @@ void Journal::protect(int slot, std::span<const Region> regions_in, std::span<co
     if (from < to) need.emplace_back(from, to);
   }
   if (need.empty()) return;
-  std::sort(need.begin(), need.end());
+  if (!std::is_sorted(need.begin(), need.end())) std::sort(need.begin(), need.end());
   name(slot);
   // What the caller knows is saved from memory; the rest is read.
   std::vector<Known>& known = known_;
   known.assign(known_in.begin(), known_in.end());
-  std::sort(known.begin(), known.end(), [](const Known& a, const Known& b) { return a.off < b.off; });
+  auto by_off = [](const Known& a, const Known& b) { return a.off < b.off; };
+  if (!std::is_sorted(known.begin(), known.end(), by_off)) std::sort(known.begin(), known.end(), by_off);
   // reach[i]: of the stretches up to i, the one that ends last.
   std::vector<size_t>& reach = reach_;
   reach.resize(known.size());
