@@ -1,9 +1,11 @@
 // Many users of one company at the same moment, through the web server: fifty sign-ins
-// and fifty saves of the payroll grid at once all get their page, the saves all store
-// their hours, and every tag of the tables they wrote is right afterwards.
+// and fifty saves of the payroll grid at once all get their page, every row holds the hours
+// of a save that stored it (a save refused a row's lock says so), and every tag of the
+// tables they wrote is right afterwards.
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -114,26 +116,36 @@ TEST_F(AtOnce, FiftySavesOfOneCompanysGrid) {
     for (const std::string& k : keys) fields.emplace_back("Hours" + k, std::to_string(10 + i));
     return c.Post(program("wagesheet"), form_encode(fields), "application/x-www-form-urlencoded");
   });
+  // A row whose lock does not come within its three seconds (six tries, half a second
+  // apart) is refused to that save: its page names the row, and the row keeps what it held.
+  // Whether that happens depends on how the fifty programs fall in time.
+  std::vector<std::string> refused(pages.size());  // the sentence that names them
   for (size_t i = 0; i < pages.size(); ++i) {
     EXPECT_EQ(title_of(pages[i]), title) << i;
     EXPECT_FALSE(has(pages[i], "PROBLEM WITH DATABASE"))
         << i << ": " << pages[i].substr(std::min(pages[i].size(), pages[i].find("PROBLEM WITH")), 300);
-    EXPECT_FALSE(has(pages[i], "Another user is working on")) << i;
+    size_t at = pages[i].find("Another user is working on");
+    if (at != std::string::npos) refused[i] = pages[i].substr(at, pages[i].find("NOT saved", at) - at);
   }
-  // The last save wins, whole: every row carries the hours of one and the same post.
-  std::set<std::string> posted;
-  for (int i = 0; i < 50; ++i) posted.insert(std::to_string(10 + i));
+  // Every row holds the hours of a save that stored it; with no row refused, the last save
+  // wins whole: every row carries the hours of one and the same post.
+  bool any_refused = false;
+  for (const std::string& r : refused) any_refused = any_refused || !r.empty();
   std::set<std::string> seen;
   for (const Row& r : rows(site->data(), "ABC_TEXT")) {
-    std::string key = r.at("EMP_NO");
-    bool hourly = false;
-    for (const std::string& k : keys) hourly = hourly || k.rfind(key, 0) == 0;
-    if (!hourly) continue;
+    std::string row_key = r.at("EMP_NO") + r.at("MYSERIAL");
+    row_key.erase(row_key.find_last_not_of(' ') + 1);  // as the grid names the row
+    if (std::find(keys.begin(), keys.end(), row_key) == keys.end()) continue;  // not hourly
     std::string h = r.at("HOURS");
-    seen.insert(h.substr(0, h.find('.')));
+    h = h.substr(0, h.find('.'));
+    seen.insert(h);
+    int post = std::stoi(h) - 10;
+    ASSERT_TRUE(post >= 0 && post < 50) << row_key << " holds " << h << ", which no save posted";
+    EXPECT_EQ(refused[static_cast<size_t>(post)].find("(" + row_key + ")"), std::string::npos)
+        << row_key << " holds the hours of a save that was refused it: " << refused[static_cast<size_t>(post)];
   }
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_TRUE(posted.count(*seen.begin())) << *seen.begin();
+  ASSERT_FALSE(seen.empty());
+  if (!any_refused) EXPECT_EQ(seen.size(), 1u);
   expect_every_tag_right("ABC_TEXT");
 }
 
