@@ -145,7 +145,9 @@ TEST_F(AtOnce, FiftySavesOfOneCompanysGrid) {
         << row_key << " holds the hours of a save that was refused it: " << refused[static_cast<size_t>(post)];
   }
   ASSERT_FALSE(seen.empty());
-  if (!any_refused) EXPECT_EQ(seen.size(), 1u);
+  if (!any_refused) {
+    EXPECT_EQ(seen.size(), 1u);
+  }
   expect_every_tag_right("ABC_TEXT");
 }
 
