@@ -1031,20 +1031,20 @@ std::vector<Table::IndexOp> Table::index_ops(const char* before, const char* aft
       continue;
     }
     try {
-      if (blank && (b.key.uses_recno() || b.cond.uses_recno())) {
+      const bool reads_recno = b.key.uses_recno() || b.cond.uses_recno();
+      if (blank && reads_recno) {
         // The same blank record each time but for its number: only what reads the number
         // is evaluated again.
-        if (!b.fixed || b.fixed_epoch != epoch) {
+        if (!b.fixed_key.valid() || b.blank_epoch != epoch) {
           b.fixed_key = b.key.for_record(RecordRef{after, recno}, env());
           b.fixed_cond = b.cond.for_record(RecordRef{after, recno}, env());
-          b.fixed = true;
-          b.fixed_epoch = epoch;
+          b.blank_epoch = epoch;
         }
         now = image_of(b, b.fixed_key, b.fixed_cond, after, recno);
       } else {
         now = image(b, after, recno);
       }
-      if (blank && !b.key.uses_recno() && !b.cond.uses_recno()) {
+      if (blank && !reads_recno) {
         b.blank = now;
         b.blank_epoch = epoch;
       }

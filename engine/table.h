@@ -293,14 +293,12 @@ class Table {
     // The tag's image of a blank record, kept from the first append that evaluated it
     // (every append starts as a blank record). Kept only for expressions that do not read
     // RECNO(): they read nothing but the record, so a blank one gives the same image each
-    // time; `blank_epoch` is the epoch it was evaluated under (CTOD).
+    // time. For expressions that read RECNO(), the expressions for a blank record are kept
+    // instead, all but the record number evaluated (Expr::for_record). `blank_epoch` is the
+    // epoch (CTOD) that either was worked out under.
     mutable std::optional<Image> blank;
-    mutable int blank_epoch = 0;
-    // For expressions that read RECNO(): the expressions for a blank record, all but the
-    // record number evaluated (Expr::for_record), under `fixed_epoch`.
-    mutable bool fixed = false;
     mutable Expr fixed_key, fixed_cond;
-    mutable int fixed_epoch = 0;
+    mutable int blank_epoch = 0;
   };
 
   Table(std::string path, OpenMode mode, const Settings& settings);
